@@ -1,0 +1,39 @@
+# Thin front door over CMake. Every target first installs missing Debian packages.
+JOBS ?= $(shell nproc)
+CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
+
+.PHONY: all deps build run test bench fuzz clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps.sh
+
+# Optimised build of the programs, used by `make run`.
+build: deps
+	cmake -S . -B build/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORLANE_TESTS=OFF
+	cmake --build build/release -j $(JOBS)
+
+run: build
+	@bash scripts/run.sh build/release
+
+# Every test, built with AddressSanitizer and UBSan and warnings as errors.
+test: deps
+	cmake -S . -B build/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+	  -DQUORLANE_SANITIZE=ON -DQUORLANE_WERROR=ON
+	cmake --build build/test -j $(JOBS)
+	cd build/test && ctest -LE bench --output-on-failure -j $(JOBS)
+
+bench: deps
+	cmake -S . -B build/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DQUORLANE_BENCH=ON -DQUORLANE_TESTS=OFF
+	cmake --build build/bench -j $(JOBS)
+	cd build/bench && ctest -L bench --verbose
+
+# libFuzzer programs (clang); run one as build/fuzz/fuzz/<layer>/<name>_fuzzer fuzz/corpus/<name>.
+fuzz: deps
+	cmake -S . -B build/fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+	  -DCMAKE_CXX_COMPILER=clang++ -DQUORLANE_FUZZ=ON -DQUORLANE_TESTS=OFF -DQUORLANE_GUI=OFF
+	cmake --build build/fuzz -j $(JOBS)
+
+clean:
+	rm -rf build

@@ -1,0 +1,39 @@
+#include "base/messages.h"
+
+namespace quorlane {
+
+void ThreadMessageQueue::Post(ThreadMessage message) {
+  {
+    std::lock_guard lock(mutex_);
+    if (closed_) return;
+    messages_.push_back(std::move(message));
+  }
+  ready_.notify_one();
+}
+
+std::optional<ThreadMessage> ThreadMessageQueue::Peek() {
+  std::lock_guard lock(mutex_);
+  if (messages_.empty()) return std::nullopt;
+  ThreadMessage message = std::move(messages_.front());
+  messages_.pop_front();
+  return message;
+}
+
+std::optional<ThreadMessage> ThreadMessageQueue::Wait() {
+  std::unique_lock lock(mutex_);
+  ready_.wait(lock, [this] { return closed_ || !messages_.empty(); });
+  if (messages_.empty()) return std::nullopt;
+  ThreadMessage message = std::move(messages_.front());
+  messages_.pop_front();
+  return message;
+}
+
+void ThreadMessageQueue::Close() {
+  {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+  }
+  ready_.notify_all();
+}
+
+}  // namespace quorlane

@@ -1,0 +1,32 @@
+#include "base/profile.h"
+
+namespace quorlane {
+
+int MemoryProfile::GetInt(std::string_view section, std::string_view name, int defaultValue) const {
+  std::lock_guard lock(mutex_);
+  const auto it = values_.find(Key(section, name));
+  if (it == values_.end()) return defaultValue;
+  const int* value = std::get_if<int>(&it->second);
+  return value != nullptr ? *value : defaultValue;
+}
+
+std::string MemoryProfile::GetString(std::string_view section, std::string_view name,
+                                     std::string_view defaultValue) const {
+  std::lock_guard lock(mutex_);
+  const auto it = values_.find(Key(section, name));
+  if (it == values_.end()) return std::string(defaultValue);
+  const std::string* value = std::get_if<std::string>(&it->second);
+  return value != nullptr ? *value : std::string(defaultValue);
+}
+
+void MemoryProfile::WriteInt(std::string_view section, std::string_view name, int value) {
+  std::lock_guard lock(mutex_);
+  values_[Key(section, name)] = value;
+}
+
+void MemoryProfile::WriteString(std::string_view section, std::string_view name, std::string_view value) {
+  std::lock_guard lock(mutex_);
+  values_[Key(section, name)] = std::string(value);
+}
+
+}  // namespace quorlane

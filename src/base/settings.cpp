@@ -1,0 +1,65 @@
+#include "base/settings.h"
+
+#include <array>
+#include <cstdio>
+#include <strings.h>
+
+namespace quorlane {
+namespace settings {
+
+namespace {
+constexpr std::array kIntSettings{kThreadNumber, kAutomatic,     kDownPeriod, kRssMinLenEnable,
+                                  kRssMinLenValue, kSelectTimeType, kFontSize, kLeft,
+                                  kTop,          kWidth,         kHeight};
+}  // namespace
+
+std::span<const IntSetting> IntSettings() { return kIntSettings; }
+
+const IntSetting* FindIntSetting(std::string_view name) {
+  for (const IntSetting& setting : kIntSettings) {
+    if (setting.name.size() == name.size() &&
+        strncasecmp(setting.name.data(), name.data(), name.size()) == 0) {
+      return &setting;
+    }
+  }
+  return nullptr;
+}
+
+StringSetting ListView() { return {std::string(kSettings), "ListView", ""}; }
+StringSetting TreeView() { return {std::string(kSettings), "TreeView", ""}; }
+
+StringSetting SplitterPanes(int level) {
+  char name[32];
+  std::snprintf(name, sizeof name, "Panes_%d", level);
+  return {"SplitterWnd", name, "-1 150 -1 150"};
+}
+
+StringSetting TypedUrl(int place) {
+  char name[32];
+  std::snprintf(name, sizeof name, "url%d", place);
+  return {"TypedUrls", name, ""};
+}
+
+}  // namespace settings
+
+int ReadSetting(const Profile& profile, const IntSetting& setting) {
+  return profile.GetInt(setting.section, setting.name, setting.defaultValue);
+}
+
+std::string ReadSetting(const Profile& profile, const StringSetting& setting) {
+  return profile.GetString(setting.section, setting.name, setting.defaultValue);
+}
+
+void WriteSetting(Profile& profile, const IntSetting& setting, int value) {
+  profile.WriteInt(setting.section, setting.name, value);
+}
+
+void WriteSetting(Profile& profile, const StringSetting& setting, std::string_view value) {
+  profile.WriteString(setting.section, setting.name, value);
+}
+
+bool InLimits(const IntSetting& setting, int value) {
+  return value >= setting.minimum && value <= setting.maximum;
+}
+
+}  // namespace quorlane

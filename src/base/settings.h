@@ -1,0 +1,69 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "base/profile.h"
+
+namespace quorlane {
+
+// One integer value of the settings catalogue. Limits are those the settings dialog (and
+// quorlane-cli) accept; readers use a stored value as it stands, in range or not.
+struct IntSetting {
+  std::string_view section;
+  std::string_view name;
+  int defaultValue;
+  int minimum;
+  int maximum;
+};
+
+struct StringSetting {
+  std::string section;
+  std::string name;
+  std::string defaultValue;
+};
+
+namespace settings {
+
+inline constexpr std::string_view kSettings = "Settings";
+inline constexpr std::string_view kPosition = "Position";
+
+inline constexpr int kNoLimit = 0x7fffffff;
+
+// Download behaviour (the settings dialog).
+inline constexpr IntSetting kThreadNumber{kSettings, "ThreadNumber", 2, 1, 10};
+inline constexpr IntSetting kAutomatic{kSettings, "Automatic", 0, 0, 1};
+inline constexpr IntSetting kDownPeriod{kSettings, "DownPeriod", 10, 10, kNoLimit};
+inline constexpr IntSetting kRssMinLenEnable{kSettings, "RssMinLenEnable", 0, 0, 1};
+inline constexpr IntSetting kRssMinLenValue{kSettings, "RssMinLenValue", 256, 0, 65536};
+// View state.
+inline constexpr IntSetting kSelectTimeType{kSettings, "SelectTimeType", 2, 0, 4};
+inline constexpr IntSetting kFontSize{kSettings, "FontSize", 2, 0, 4};
+inline constexpr IntSetting kLeft{kPosition, "Left", 0, -kNoLimit, kNoLimit};
+inline constexpr IntSetting kTop{kPosition, "Top", 0, -kNoLimit, kNoLimit};
+inline constexpr IntSetting kWidth{kPosition, "Width", 640, 0, kNoLimit};
+inline constexpr IntSetting kHeight{kPosition, "Height", 480, 0, kNoLimit};
+
+// Every integer value, in catalogue order.
+std::span<const IntSetting> IntSettings();
+// Looks an integer value up by its name (ASCII case ignored); null when there is none.
+const IntSetting* FindIntSetting(std::string_view name);
+
+// Column layouts of the two report controls.
+StringSetting ListView();
+StringSetting TreeView();
+// Hidden pane and pane sizes of splitter level 0 (outer) or 1 (inner).
+StringSetting SplitterPanes(int level);
+// Place 0 to 9 of the typed address history of the OPML open dialog.
+StringSetting TypedUrl(int place);
+
+}  // namespace settings
+
+int ReadSetting(const Profile& profile, const IntSetting& setting);
+std::string ReadSetting(const Profile& profile, const StringSetting& setting);
+void WriteSetting(Profile& profile, const IntSetting& setting, int value);
+void WriteSetting(Profile& profile, const StringSetting& setting, std::string_view value);
+bool InLimits(const IntSetting& setting, int value);
+
+}  // namespace quorlane

@@ -1,0 +1,152 @@
+#include "feeds/codepage.h"
+
+#include <array>
+#include <memory>
+
+namespace quorlane {
+
+namespace {
+
+struct Pair {
+  uint16_t code;
+  uint16_t unicode;
+};
+
+constexpr Pair kPairs[] = {
+#include "feeds/cp936_table.inc"
+};
+
+constexpr uint16_t kUnmapped = 0xFFFF;  // U+FFFF is no character, and no code is 0xFFFF
+
+// Both directions indexed directly; built once, read-only afterwards.
+struct Tables {
+  std::array<uint16_t, 0x10000> toUnicode;
+  std::array<uint16_t, 0x10000> toCode;
+  Tables() {
+    toUnicode.fill(kUnmapped);
+    toCode.fill(kUnmapped);
+    for (const Pair& p : kPairs) {
+      toUnicode[p.code] = p.unicode;
+      toCode[p.unicode] = p.code;
+    }
+  }
+};
+
+const Tables& GetTables() {
+  static const auto tables = std::make_unique<const Tables>();
+  return *tables;
+}
+
+void AppendCode(std::string& out, uint16_t code) {
+  if (code >= 0x100) out.push_back(static_cast<char>(code >> 8));
+  out.push_back(static_cast<char>(code & 0xFF));
+}
+
+// Length of the RFC 2279 sequence that starts with lead, 0 for a byte that cannot lead.
+int SequenceLength(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead < 0xC2) return 0;  // continuation bytes, and the overlong 0xC0 and 0xC1
+  if (lead < 0xE0) return 2;
+  if (lead < 0xF0) return 3;
+  if (lead < 0xF8) return 4;
+  if (lead < 0xFC) return 5;
+  if (lead < 0xFE) return 6;
+  return 0;
+}
+
+// Smallest second byte of a sequence that is not overlong, by length.
+unsigned char MinimumSecond(int length, unsigned char lead) {
+  static constexpr unsigned char kMinimum[7] = {0, 0, 0x80, 0xA0, 0x90, 0x88, 0x84};
+  static constexpr unsigned char kFirstLead[7] = {0, 0, 0xC2, 0xE0, 0xF0, 0xF8, 0xFC};
+  return lead == kFirstLead[length] && length > 2 ? kMinimum[length] : 0x80;
+}
+
+}  // namespace
+
+int32_t GbCodeToUnicode(uint16_t code) {
+  const uint16_t u = GetTables().toUnicode[code];
+  return u == kUnmapped ? -1 : u;
+}
+
+int32_t UnicodeToGbCode(uint32_t codePoint) {
+  if (codePoint > 0xFFFF) return -1;
+  const uint16_t code = GetTables().toCode[codePoint];
+  return code == kUnmapped ? -1 : code;
+}
+
+std::string Utf8ToGb(std::string_view utf8) {
+  const Tables& tables = GetTables();
+  std::string out;
+  out.reserve(utf8.size());
+  size_t i = 0;
+  while (i < utf8.size()) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const int length = SequenceLength(lead);
+    if (length == 0 || i + static_cast<size_t>(length) > utf8.size()) break;
+    uint32_t codePoint = length == 1 ? lead : lead & (0x7F >> length);
+    bool valid = true;
+    for (int k = 1; k < length; ++k) {
+      const auto c = static_cast<unsigned char>(utf8[i + k]);
+      if (c < (k == 1 ? MinimumSecond(length, lead) : 0x80) || c > 0xBF) {
+        valid = false;
+        break;
+      }
+      codePoint = (codePoint << 6) | (c & 0x3F);
+    }
+    if (!valid) break;
+    i += static_cast<size_t>(length);
+    if (codePoint <= 0xFFFF && tables.toCode[codePoint] != kUnmapped) {
+      AppendCode(out, tables.toCode[codePoint]);
+    }
+  }
+  return out;
+}
+
+void AppendUtf8(std::string& out, uint32_t codePoint) {
+  if (codePoint < 0x80) {
+    out.push_back(static_cast<char>(codePoint));
+  } else if (codePoint < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (codePoint >> 6)));
+    out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+  } else if (codePoint < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (codePoint >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (codePoint >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+  }
+}
+
+std::string GbToUtf8(std::string_view gb) {
+  constexpr uint32_t kReplacement = 0xFFFD;
+  const Tables& tables = GetTables();
+  std::string out;
+  out.reserve(gb.size() * 3 / 2);
+  size_t i = 0;
+  while (i < gb.size()) {
+    const auto lead = static_cast<unsigned char>(gb[i]);
+    uint16_t code = lead;
+    size_t length = 1;
+    if (lead >= 0x81 && lead <= 0xFE) {
+      if (i + 1 < gb.size()) {
+        code = static_cast<uint16_t>(lead << 8 | static_cast<unsigned char>(gb[i + 1]));
+        length = 2;
+      }
+      if (length == 1 || tables.toUnicode[code] == kUnmapped) {
+        // A cut or unmapped pair: replace the lead byte and read on from the next byte.
+        AppendUtf8(out, kReplacement);
+        ++i;
+        continue;
+      }
+    }
+    const uint16_t u = tables.toUnicode[code];
+    AppendUtf8(out, u == kUnmapped ? kReplacement : u);
+    i += length;
+  }
+  return out;
+}
+
+}  // namespace quorlane

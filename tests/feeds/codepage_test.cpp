@@ -1,0 +1,60 @@
+#include "feeds/codepage.h"
+
+#include <gtest/gtest.h>
+
+namespace quorlane {
+namespace {
+
+TEST(CodepageTest, TableHoldsEveryPairOfCodePage936) {
+  int pairs = 0;
+  for (uint32_t code = 0; code < 0x10000; ++code) {
+    const int32_t u = GbCodeToUnicode(static_cast<uint16_t>(code));
+    if (u < 0) continue;
+    ++pairs;
+    EXPECT_EQ(UnicodeToGbCode(static_cast<uint32_t>(u)), static_cast<int32_t>(code));
+  }
+  EXPECT_EQ(pairs, 24070);
+  EXPECT_EQ(GbCodeToUnicode(0x80), 0x20AC);
+  EXPECT_EQ(GbCodeToUnicode(0xFF), 0xF8F5);
+  EXPECT_EQ(GbCodeToUnicode(0xD6D0), 0x4E2D);
+  EXPECT_EQ(GbCodeToUnicode(0x81), -1);  // a lead byte alone
+  EXPECT_EQ(UnicodeToGbCode(0x1F600), -1);
+}
+
+TEST(CodepageTest, Utf8ToGbStopsAtTheFirstInvalidSequence) {
+  struct Case {
+    std::string utf8;
+    std::string gb;
+  };
+  const Case cases[] = {
+      {"\xE4\xB8\xAD", "\xD6\xD0"},                  // U+4E2D
+      {"a\xFF" "b", "a"},                            // invalid byte ends the text
+      {"a\xF0\x9F\x98\x80" "b", "ab"},               // U+1F600 has no code: no output
+      {"\xE2\x82\xAC", "\x80"},                      // euro sign is the single byte 0x80
+      {"x\xC0\xAF", "x"},                            // overlong lead
+      {"x\xE0\x80\xAF", "x"},                        // overlong three-byte form
+      {"x\xE4\xB8", "x"},                            // cut by the end of the text
+      {"x\xF8\x88\x80\x80\x80y", "xy"},              // five-byte form: valid, unmapped
+      {"x\xFC\x84\x80\x80\x80\x80y", "xy"},          // six-byte form
+      {"x\xFC\x83\x80\x80\x80\x80y", "x"},           // overlong six-byte form
+      {"x\x80y", "x"},                               // continuation byte as lead
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Utf8ToGb(c.utf8), c.gb) << c.utf8;
+}
+
+TEST(CodepageTest, GbToUtf8RoundTripsEveryMappedCodeAndReplacesTheRest) {
+  for (uint32_t code = 0x8140; code < 0x10000; ++code) {
+    const int32_t u = GbCodeToUnicode(static_cast<uint16_t>(code));
+    if (u < 0) continue;
+    const std::string gb{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+    ASSERT_EQ(Utf8ToGb(GbToUtf8(gb)), gb) << std::hex << code;
+  }
+  EXPECT_EQ(GbToUtf8("\xD6\xD0\xCE\xC4"), "中文");
+  EXPECT_EQ(GbToUtf8("a\xD6"), "a\xEF\xBF\xBD");     // cut pair
+  EXPECT_EQ(GbToUtf8("\x81\x20z"), "\xEF\xBF\xBD z");  // bad trail byte is read on its own
+  EXPECT_EQ(GbToUtf8("\x80\xFF"), "\xE2\x82\xAC\xEF\xA3\xB5");
+}
+
+}  // namespace
+}  // namespace quorlane
