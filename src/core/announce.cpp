@@ -1,0 +1,133 @@
+#include "core/announce.h"
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+namespace quorlane {
+
+namespace {
+
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+}
+
+// An empty cell counts as 0.
+std::string Increment(const std::string& count) {
+  return std::to_string(std::atoi(count.c_str()) + 1);
+}
+
+int FindChannelRow(const ReportModel& tree, std::string_view source) {
+  for (int row = 0; row < tree.RowCount(); ++row) {
+    const std::string address = tree.Text(row, tree_column::kAddress);
+    if (!address.empty() && address == source) return row;
+  }
+  return -1;
+}
+
+}  // namespace
+
+std::string CleanListTitle(std::string_view title) {
+  std::string text(title);
+  const size_t open = text.find('<');
+  if (open != std::string::npos) {
+    const size_t close = text.find('>', open);
+    if (close != std::string::npos) text.erase(open, close - open + 1);
+  }
+  ReplaceAll(text, "&nbsp;", " ");
+  ReplaceAll(text, "&quot;", "\"");
+  return text;
+}
+
+int ScanInsertPosition(const ReportModel& list, int column, bool ascending, std::string_view key) {
+  const int count = list.RowCount();
+  if (!ascending) {
+    for (int row = 0; row < count; ++row) {
+      if (list.Text(row, column) < key) return row;
+    }
+    return count;
+  }
+  for (int row = count - 1; row >= 0; --row) {
+    if (list.Text(row, column) < key) return row + 1;
+  }
+  return 0;
+}
+
+int SortedInsertPosition(const ReportModel& list, int column, bool ascending, std::string_view key) {
+  // Rows smaller than the key form a suffix (descending) or a prefix (ascending).
+  int low = 0;
+  int high = list.RowCount();
+  while (low < high) {
+    const int middle = low + (high - low) / 2;
+    const bool smaller = list.Text(middle, column) < key;
+    if (smaller == ascending) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  return low;
+}
+
+std::string ChannelPath(const ReportModel& tree, std::string_view source) {
+  int row = -1;
+  for (int i = 0; i < tree.RowCount() && row < 0; ++i) {
+    if (tree.Text(i, tree_column::kAddress) == source) row = i;
+  }
+  std::string path;
+  for (int level = 0; level < 3 && row >= 0; ++level, row = tree.Parent(row)) {
+    const std::string name = tree.Text(row, tree_column::kName);
+    path = level == 0 ? name : name + std::string(kPathSeparator) + path;
+  }
+  return path;
+}
+
+void AnnounceNewsItem(CRecursiveLock& viewLock, ViewModels& views, const CurrentChannel& current,
+                      const NewsItemRecord& record) {
+  const std::string title = CleanListTitle(FieldText(record.title));
+  const std::string_view source = FieldText(record.source);
+  const bool unread = record.readFlag[0] == 'N';
+  ReportModel& list = views.newsList;
+  ReportModel& tree = views.channelTree;
+
+  CLockGuard guard(viewLock);
+  const std::string channel = current.Get();
+  if (channel.empty() || channel == source) {
+    const int sortColumn = list.SortColumn();
+    int position = list.RowCount();
+    if (sortColumn >= 0 && sortColumn <= 3) {
+      const std::string_view keys[] = {FieldText(record.readFlag), title, source,
+                                       FieldText(record.publicationTime)};
+      const bool ascending = list.SortAscending();
+      position = list.IsSortedBySortColumn()
+                     ? SortedInsertPosition(list, sortColumn, ascending, keys[sortColumn])
+                     : ScanInsertPosition(list, sortColumn, ascending, keys[sortColumn]);
+    }
+    if (list.RowCount() == 0) {
+      list.Redraw();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (list.VerticalPageSize() == 1) list.RequestLayout();
+    const int count = list.RowCount();
+    const int row = list.InsertRow(position, "", unread ? list_image::kUnread : list_image::kRead, unread,
+                                   unread ? 2 : 0);
+    list.SetItemData(row, count);
+    list.SetText(row, list_column::kTitle, title);
+    list.SetText(row, list_column::kPath, ChannelPath(tree, source));
+    list.SetText(row, list_column::kPublished, FieldText(record.publicationTime));
+    list.SetText(row, list_column::kAddress, FieldText(record.url));
+  }
+  const int channelRow = FindChannelRow(tree, source);
+  if (channelRow >= 0) {
+    tree.SetText(channelRow, tree_column::kTotal, Increment(tree.Text(channelRow, tree_column::kTotal)));
+    if (unread) {
+      tree.SetText(channelRow, tree_column::kUnread, Increment(tree.Text(channelRow, tree_column::kUnread)));
+      tree.SetBold(channelRow, true);
+    }
+  }
+}
+
+}  // namespace quorlane

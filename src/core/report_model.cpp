@@ -1,0 +1,392 @@
+#include "core/report_model.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+
+namespace quorlane {
+
+namespace {
+
+// Reads the next decimal number of a layout string, skipping anything else before it.
+bool NextNumber(std::string_view& text, int& value) {
+  size_t i = 0;
+  while (i < text.size() && !(text[i] >= '0' && text[i] <= '9') && text[i] != '-') ++i;
+  const auto [end, error] = std::from_chars(text.data() + i, text.data() + text.size(), value);
+  if (error != std::errc()) return false;
+  text.remove_prefix(static_cast<size_t>(end - text.data()));
+  return true;
+}
+
+}  // namespace
+
+void ReportModel::SetListener(ReportListener* listener) {
+  std::lock_guard lock(mutex_);
+  listener_ = listener;
+}
+
+void ReportModel::Emit(ReportEvent event) {
+  if (listener_ != nullptr) listener_->OnReportEvent(event);
+}
+
+void ReportModel::EmitSimple(ReportEvent::Kind kind, int row) {
+  if (listener_ == nullptr) return;
+  ReportEvent event;
+  event.kind = kind;
+  event.row = row;
+  Emit(std::move(event));
+}
+
+void ReportModel::EmitRowChanged(int row) {
+  if (listener_ == nullptr) return;
+  ReportEvent event;
+  event.kind = ReportEvent::Kind::kRowChanged;
+  event.row = row;
+  event.rowData = rows_[row];
+  Emit(std::move(event));
+}
+
+void ReportModel::EmitColumns() {
+  if (listener_ == nullptr) return;
+  ReportEvent event;
+  event.kind = ReportEvent::Kind::kColumnsChanged;
+  event.columns = columns_;
+  event.shown = shown_;
+  event.sortColumn = sortColumn_;
+  event.sortAscending = sortAscending_;
+  Emit(std::move(event));
+}
+
+int ReportModel::DefineColumn(std::string caption, int width) {
+  std::lock_guard lock(mutex_);
+  columns_.push_back({std::move(caption), width});
+  const int column = static_cast<int>(columns_.size()) - 1;
+  shown_.push_back(column);
+  for (ReportRow& row : rows_) row.cells.resize(columns_.size());
+  RecountOrder();
+  EmitColumns();
+  return column;
+}
+
+int ReportModel::ColumnCount() const {
+  std::lock_guard lock(mutex_);
+  return static_cast<int>(columns_.size());
+}
+
+ReportColumn ReportModel::Column(int column) const {
+  std::lock_guard lock(mutex_);
+  if (column < 0 || column >= static_cast<int>(columns_.size())) return {};
+  return columns_[column];
+}
+
+void ReportModel::SetColumnWidth(int column, int width) {
+  std::lock_guard lock(mutex_);
+  if (column < 0 || column >= static_cast<int>(columns_.size())) return;
+  columns_[column].width = width;
+  EmitColumns();
+}
+
+std::vector<int> ReportModel::ShownColumns() const {
+  std::lock_guard lock(mutex_);
+  return shown_;
+}
+
+void ReportModel::SetShownColumns(std::vector<int> shown) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(shown, [this](int c) { return c < 0 || c >= static_cast<int>(columns_.size()); });
+  shown_ = std::move(shown);
+  EmitColumns();
+}
+
+std::string ReportModel::LayoutString() const {
+  std::lock_guard lock(mutex_);
+  std::string layout = "(" + std::to_string(columns_.size()) + "," + std::to_string(shown_.size()) + ")";
+  for (const ReportColumn& column : columns_) layout += " " + std::to_string(column.width);
+  for (int column : shown_) layout += " " + std::to_string(column);
+  return layout;
+}
+
+bool ReportModel::ApplyLayoutString(std::string_view layout) {
+  int defined = 0;
+  int shownCount = 0;
+  if (layout.empty() || layout.front() != '(' || !NextNumber(layout, defined) ||
+      !NextNumber(layout, shownCount)) {
+    return false;
+  }
+  std::lock_guard lock(mutex_);
+  if (defined != static_cast<int>(columns_.size()) || shownCount <= 0 || shownCount > defined) return false;
+  std::vector<int> widths(defined);
+  std::vector<int> shown(shownCount);
+  for (int& width : widths) {
+    if (!NextNumber(layout, width)) return false;
+  }
+  for (int& column : shown) {
+    if (!NextNumber(layout, column) || column < 0 || column >= defined) return false;
+  }
+  for (int i = 0; i < defined; ++i) columns_[i].width = widths[i];
+  shown_ = std::move(shown);
+  EmitColumns();
+  return true;
+}
+
+int ReportModel::InsertAt(int index, ReportRow row) {
+  row.cells.resize(std::max<size_t>(columns_.size(), 1));
+  outOfOrder_ -= CountOutOfOrder(index - 1, index - 1);
+  rows_.insert(rows_.begin() + index, std::move(row));
+  outOfOrder_ += CountOutOfOrder(index - 1, index);
+  if (selected_ >= index) ++selected_;
+  if (listener_ != nullptr) {
+    ReportEvent event;
+    event.kind = ReportEvent::Kind::kInserted;
+    event.row = index;
+    event.rowData = rows_[index];
+    Emit(std::move(event));
+  }
+  return index;
+}
+
+int ReportModel::InsertRow(int index, std::string_view text, int image, bool bold, int previewDepth) {
+  std::lock_guard lock(mutex_);
+  if (index < 0 || index > static_cast<int>(rows_.size())) return -1;
+  ReportRow row;
+  row.cells.emplace_back(text);
+  row.image = image;
+  row.bold = bold;
+  row.previewDepth = previewDepth;
+  return InsertAt(index, std::move(row));
+}
+
+int ReportModel::InsertChild(int parent, bool first, std::string_view text, int image, bool bold,
+                             int previewDepth) {
+  std::lock_guard lock(mutex_);
+  if (parent != -1 && !Valid(parent)) return -1;
+  ReportRow row;
+  row.cells.emplace_back(text);
+  row.image = image;
+  row.bold = bold;
+  row.previewDepth = previewDepth;
+  int index = 0;
+  if (parent == -1) {
+    index = first ? 0 : static_cast<int>(rows_.size());
+  } else {
+    row.depth = rows_[parent].depth + 1;
+    index = parent + 1;
+    if (!first) {
+      while (index < static_cast<int>(rows_.size()) && rows_[index].depth > rows_[parent].depth) ++index;
+    }
+  }
+  return InsertAt(index, std::move(row));
+}
+
+void ReportModel::DeleteAllRows() {
+  std::lock_guard lock(mutex_);
+  rows_.clear();
+  selected_ = -1;
+  outOfOrder_ = 0;
+  EmitSimple(ReportEvent::Kind::kCleared, -1);
+}
+
+int ReportModel::RowCount() const {
+  std::lock_guard lock(mutex_);
+  return static_cast<int>(rows_.size());
+}
+
+int ReportModel::Parent(int row) const {
+  std::lock_guard lock(mutex_);
+  if (!Valid(row) || rows_[row].depth == 0) return -1;
+  for (int i = row - 1; i >= 0; --i) {
+    if (rows_[i].depth < rows_[row].depth) return i;
+  }
+  return -1;
+}
+
+ReportRow ReportModel::Row(int row) const {
+  std::lock_guard lock(mutex_);
+  return Valid(row) ? rows_[row] : ReportRow{};
+}
+
+std::string ReportModel::Text(int row, int column) const {
+  std::lock_guard lock(mutex_);
+  if (!Valid(row) || column < 0 || column >= static_cast<int>(rows_[row].cells.size())) return {};
+  return rows_[row].cells[column];
+}
+
+void ReportModel::SetText(int row, int column, std::string_view text) {
+  std::lock_guard lock(mutex_);
+  if (!Valid(row) || column < 0 || column >= static_cast<int>(rows_[row].cells.size())) return;
+  std::string& cell = rows_[row].cells[column];
+  if (cell == text) return;
+  const bool sortKey = column == sortColumn_;
+  if (sortKey) outOfOrder_ -= CountOutOfOrder(row - 1, row);
+  cell.assign(text);
+  if (sortKey) outOfOrder_ += CountOutOfOrder(row - 1, row);
+  if (listener_ != nullptr) {
+    ReportEvent event;
+    event.kind = ReportEvent::Kind::kCellChanged;
+    event.row = row;
+    event.column = column;
+    event.text = cell;
+    Emit(std::move(event));
+  }
+}
+
+template <typename Member, typename Value>
+void ReportModel::SetMember(int row, Member member, Value value) {
+  std::lock_guard lock(mutex_);
+  if (!Valid(row) || rows_[row].*member == value) return;
+  rows_[row].*member = value;
+  EmitRowChanged(row);
+}
+
+int64_t ReportModel::ItemData(int row) const {
+  std::lock_guard lock(mutex_);
+  return Valid(row) ? rows_[row].itemData : 0;
+}
+void ReportModel::SetItemData(int row, int64_t data) { SetMember(row, &ReportRow::itemData, data); }
+
+int ReportModel::Image(int row) const {
+  std::lock_guard lock(mutex_);
+  return Valid(row) ? rows_[row].image : 0;
+}
+void ReportModel::SetImage(int row, int image) { SetMember(row, &ReportRow::image, image); }
+
+int ReportModel::StateImage(int row) const {
+  std::lock_guard lock(mutex_);
+  return Valid(row) ? rows_[row].stateImage : 0;
+}
+void ReportModel::SetStateImage(int row, int image) { SetMember(row, &ReportRow::stateImage, image); }
+
+bool ReportModel::Bold(int row) const {
+  std::lock_guard lock(mutex_);
+  return Valid(row) && rows_[row].bold;
+}
+void ReportModel::SetBold(int row, bool bold) { SetMember(row, &ReportRow::bold, bold); }
+
+int ReportModel::PreviewDepth(int row) const {
+  std::lock_guard lock(mutex_);
+  return Valid(row) ? rows_[row].previewDepth : 0;
+}
+void ReportModel::SetPreviewDepth(int row, int depth) { SetMember(row, &ReportRow::previewDepth, depth); }
+
+void ReportModel::Expand(int row) { SetMember(row, &ReportRow::expanded, true); }
+
+void ReportModel::ExpandAll() {
+  std::lock_guard lock(mutex_);
+  for (ReportRow& row : rows_) row.expanded = true;
+  EmitSimple(ReportEvent::Kind::kExpanded, -1);
+}
+
+int ReportModel::FirstSelected() const {
+  std::lock_guard lock(mutex_);
+  return selected_;
+}
+
+void ReportModel::SelectOnly(int row) {
+  std::lock_guard lock(mutex_);
+  const int selected = Valid(row) ? row : -1;
+  if (selected == selected_) return;
+  selected_ = selected;
+  EmitSimple(ReportEvent::Kind::kSelected, selected_);
+}
+
+void ReportModel::EnsureVisible(int row) {
+  std::lock_guard lock(mutex_);
+  if (Valid(row)) EmitSimple(ReportEvent::Kind::kEnsureVisible, row);
+}
+
+int ReportModel::VerticalPageSize() const {
+  std::lock_guard lock(mutex_);
+  return pageSize_;
+}
+
+void ReportModel::SetVerticalPageSize(int rows) {
+  std::lock_guard lock(mutex_);
+  pageSize_ = rows;
+}
+
+int ReportModel::SortColumn() const {
+  std::lock_guard lock(mutex_);
+  return sortColumn_;
+}
+
+bool ReportModel::SortAscending() const {
+  std::lock_guard lock(mutex_);
+  return sortAscending_;
+}
+
+void ReportModel::SetSort(int column, bool ascending) {
+  std::lock_guard lock(mutex_);
+  sortColumn_ = column;
+  sortAscending_ = ascending;
+  RecountOrder();
+  EmitColumns();
+}
+
+bool ReportModel::IsSortedBySortColumn() const {
+  std::lock_guard lock(mutex_);
+  return sortColumn_ >= 0 && sortColumn_ < static_cast<int>(columns_.size()) && outOfOrder_ == 0;
+}
+
+bool ReportModel::OutOfOrder(int row) const {
+  const std::string& a = rows_[row].cells[sortColumn_];
+  const std::string& b = rows_[row + 1].cells[sortColumn_];
+  return sortAscending_ ? b < a : a < b;
+}
+
+int ReportModel::CountOutOfOrder(int first, int last) const {
+  if (sortColumn_ < 0 || sortColumn_ >= static_cast<int>(columns_.size())) return 0;
+  int count = 0;
+  for (int row = std::max(first, 0); row <= last && row + 1 < static_cast<int>(rows_.size()); ++row) {
+    count += OutOfOrder(row) ? 1 : 0;
+  }
+  return count;
+}
+
+void ReportModel::RecountOrder() { outOfOrder_ = CountOutOfOrder(0, static_cast<int>(rows_.size()) - 2); }
+
+void ReportModel::SortBy(int column) {
+  std::lock_guard lock(mutex_);
+  if (mode_ != Mode::kList || column < 0 || column >= static_cast<int>(columns_.size())) return;
+  sortAscending_ = column == sortColumn_ ? !sortAscending_ : true;
+  sortColumn_ = column;
+  const bool ascending = sortAscending_;
+  // Keep the selected row selected wherever it moves.
+  const ReportRow* selected = Valid(selected_) ? &rows_[selected_] : nullptr;
+  std::vector<int> order(rows_.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    const std::string& x = rows_[a].cells[column];
+    const std::string& y = rows_[b].cells[column];
+    return ascending ? x < y : y < x;
+  });
+  std::vector<ReportRow> sorted;
+  sorted.reserve(rows_.size());
+  int newSelected = -1;
+  for (int i : order) {
+    if (&rows_[i] == selected) newSelected = static_cast<int>(sorted.size());
+    sorted.push_back(std::move(rows_[i]));
+  }
+  rows_ = std::move(sorted);
+  selected_ = newSelected;
+  outOfOrder_ = 0;
+  EmitColumns();
+  if (listener_ != nullptr) {
+    ReportEvent event;
+    event.kind = ReportEvent::Kind::kReordered;
+    event.row = selected_;
+    event.rows = rows_;
+    Emit(std::move(event));
+  }
+}
+
+void ReportModel::Redraw() {
+  std::lock_guard lock(mutex_);
+  EmitSimple(ReportEvent::Kind::kRedraw, -1);
+}
+
+void ReportModel::RequestLayout() {
+  std::lock_guard lock(mutex_);
+  EmitSimple(ReportEvent::Kind::kLayout, -1);
+}
+
+}  // namespace quorlane

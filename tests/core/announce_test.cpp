@@ -1,0 +1,154 @@
+#include "core/announce.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "feeds/codepage.h"
+
+namespace quorlane {
+namespace {
+
+class AnnounceTest : public ::testing::Test {
+ protected:
+  void Announce(std::string_view title, std::string_view source, std::string_view time,
+                std::string_view url, std::string_view flag = "N") {
+    AnnounceNewsItem(lock, views, current, MakeNewsItemRecord(title, source, url, time, flag));
+  }
+  std::vector<std::string> ListColumn(int column) const {
+    std::vector<std::string> texts;
+    for (int i = 0; i < views.newsList.RowCount(); ++i) texts.push_back(views.newsList.Text(i, column));
+    return texts;
+  }
+  int AddChannel(int parent, std::string_view name, std::string_view url) {
+    const int row = views.channelTree.InsertChild(parent, false, name, 1, false, 0);
+    views.channelTree.SetText(row, tree_column::kAddress, url);
+    return row;
+  }
+
+  CRecursiveLock lock;
+  ViewModels views;
+  CurrentChannel current;
+};
+
+TEST_F(AnnounceTest, NewRowGoesBetweenOlderAndNewerInBothDirections) {
+  struct Case {
+    bool ascending;
+    std::vector<std::string> rows;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {false, {"2005-03-01 10:00:00", "2005-03-01 08:00:00"},
+       {"2005-03-01 10:00:00", "2005-03-01 09:00:00", "2005-03-01 08:00:00"}},
+      {true, {"2005-03-01 08:00:00", "2005-03-01 10:00:00"},
+       {"2005-03-01 08:00:00", "2005-03-01 09:00:00", "2005-03-01 10:00:00"}},
+  };
+  for (const Case& c : cases) {
+    views.newsList.DeleteAllRows();
+    views.newsList.SetSort(list_column::kPublished, c.ascending);
+    for (const std::string& t : c.rows) {
+      const int row = views.newsList.InsertRow(views.newsList.RowCount(), "", 3, true, 2);
+      views.newsList.SetText(row, list_column::kPublished, t);
+    }
+    Announce("t", "http://a/", "2005-03-01 09:00:00", "http://a/1");
+    EXPECT_EQ(ListColumn(list_column::kPublished), c.expected);
+  }
+}
+
+TEST_F(AnnounceTest, BisectionFindsTheScanRowOnSortedListsAndTheScanServesUnsortedOnes) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 200; ++round) {
+    ReportModel list(ReportModel::Mode::kList);
+    for (int i = 0; i < 5; ++i) list.DefineColumn("c", 1);
+    const bool ascending = round % 2 == 0;
+    list.SetSort(3, ascending);
+    const int rows = static_cast<int>(random() % 30);
+    for (int i = 0; i < rows; ++i) {
+      const std::string text(1, static_cast<char>('a' + random() % 6));
+      list.SetText(list.InsertRow(list.RowCount(), "", 3, true, 2), 3, text);
+    }
+    if (round % 4 < 2) {
+      list.SortBy(3);
+      list.SortBy(3);  // the second click restores the recorded direction
+    }
+    std::vector<std::string> texts;
+    for (int i = 0; i < list.RowCount(); ++i) texts.push_back(list.Text(i, 3));
+    const bool ordered = std::is_sorted(texts.begin(), texts.end(),
+                                        [&](const auto& a, const auto& b) { return ascending ? a < b : b < a; });
+    ASSERT_EQ(list.IsSortedBySortColumn(), ordered);
+    for (const char* key : {"a", "c", "cc", "f", "g", ""}) {
+      if (list.IsSortedBySortColumn()) {
+        EXPECT_EQ(SortedInsertPosition(list, 3, ascending, key), ScanInsertPosition(list, 3, ascending, key));
+      }
+    }
+  }
+}
+
+TEST_F(AnnounceTest, SortednessFollowsInsertsAndEdits) {
+  ReportModel& list = views.newsList;  // sorted by publication time, descending
+  EXPECT_TRUE(list.IsSortedBySortColumn());
+  list.SetText(list.InsertRow(0, "", 3, true, 2), 3, "2");
+  list.SetText(list.InsertRow(1, "", 3, true, 2), 3, "1");
+  EXPECT_TRUE(list.IsSortedBySortColumn());
+  list.SetText(1, 3, "3");
+  EXPECT_FALSE(list.IsSortedBySortColumn());
+  // On an unsorted list the announcement follows the scan: first row smaller than the key.
+  Announce("t", "s", "25", "u");
+  EXPECT_EQ(ListColumn(3), (std::vector<std::string>{"25", "2", "3"}));
+  list.SetText(2, 3, "0");
+  EXPECT_TRUE(list.IsSortedBySortColumn());
+}
+
+TEST_F(AnnounceTest, TitlesAreCleanedOfTheFirstTagAndTwoEntities) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"<b>word</b>", "word</b>"},
+      {"a&nbsp;&nbsp;b", "a  b"},
+      {"&quot;q&quot;", "\"q\""},
+      {"no > tag < here", "no > tag < here"},
+      {"x < y", "x < y"},
+  };
+  for (const auto& [raw, clean] : cases) EXPECT_EQ(CleanListTitle(raw), clean) << raw;
+}
+
+TEST_F(AnnounceTest, RowsCarryPathCountsAndBoldAndOnlyTheShownChannelIsListed) {
+  const int outer = views.channelTree.InsertChild(-1, false, "A", 5, false, 0);
+  const int middle = views.channelTree.InsertChild(outer, false, "B", 5, false, 0);
+  const int inner = views.channelTree.InsertChild(middle, false, "C", 5, false, 0);
+  AddChannel(inner, "feed", "http://deep/");
+  AddChannel(-1, "other", "http://other/");
+
+  Announce("deep item", "http://deep/", "2005-03-01 10:00:00", "http://deep/1");
+  ASSERT_EQ(views.newsList.RowCount(), 1);
+  const std::string sep(kPathSeparator);
+  EXPECT_EQ(views.newsList.Text(0, list_column::kPath), "B" + sep + "C" + sep + "feed");
+  EXPECT_TRUE(views.newsList.Bold(0));
+  EXPECT_EQ(views.newsList.Row(0).image, list_image::kUnread);
+  EXPECT_EQ(views.newsList.PreviewDepth(0), 2);
+
+  current.Set("http://deep/");
+  Announce("read one", "http://deep/", "2005-03-01 11:00:00", "http://deep/2", "Y");
+  Announce("elsewhere", "http://other/", "2005-03-01 12:00:00", "http://other/1");
+  Announce("no channel", "http://gone/", "2005-03-01 12:00:00", "http://gone/1");
+  EXPECT_EQ(ListColumn(list_column::kTitle), (std::vector<std::string>{"read one", "deep item"}));
+  EXPECT_FALSE(views.newsList.Bold(0));
+  EXPECT_EQ(views.newsList.Row(0).image, list_image::kRead);
+  EXPECT_EQ(views.newsList.ItemData(0), 1);
+
+  ReportModel& tree = views.channelTree;
+  EXPECT_EQ(tree.Text(3, tree_column::kTotal), "2");
+  EXPECT_EQ(tree.Text(3, tree_column::kUnread), "1");
+  EXPECT_EQ(tree.Text(4, tree_column::kTotal), "1");  // counted although not listed
+  EXPECT_TRUE(tree.Bold(4));
+  EXPECT_EQ(tree.Text(2, tree_column::kTotal), "");  // directories keep their counts
+}
+
+TEST_F(AnnounceTest, ColumnsCarryTheirCaptions) {
+  EXPECT_EQ(views.channelTree.Column(tree_column::kName).caption, Utf8ToGb("描述"));
+  EXPECT_EQ(views.newsList.Column(list_column::kPublished).caption, Utf8ToGb("发布日期"));
+  EXPECT_EQ(views.newsList.SortColumn(), list_column::kPublished);
+  EXPECT_FALSE(views.newsList.SortAscending());
+}
+
+}  // namespace
+}  // namespace quorlane

@@ -1,0 +1,149 @@
+#include "core/report_model.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace quorlane {
+namespace {
+
+// Replays the events as a front end would, to check that they describe the model exactly.
+class Mirror : public ReportListener {
+ public:
+  void OnReportEvent(const ReportEvent& e) override {
+    using Kind = ReportEvent::Kind;
+    switch (e.kind) {
+      case Kind::kCleared: rows.clear(); break;
+      case Kind::kInserted: rows.insert(rows.begin() + e.row, e.rowData); break;
+      case Kind::kCellChanged: rows[e.row].cells[e.column] = e.text; break;
+      case Kind::kRowChanged: rows[e.row] = e.rowData; break;
+      case Kind::kReordered: rows = e.rows; break;
+      case Kind::kExpanded:
+        for (auto& r : rows) r.expanded = true;
+        break;
+      default: break;
+    }
+    ++events;
+  }
+  std::vector<ReportRow> rows;
+  int events = 0;
+};
+
+std::vector<std::string> Column(const ReportModel& model, int column) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < model.RowCount(); ++i) texts.push_back(model.Text(i, column));
+  return texts;
+}
+
+
+TEST(ReportModelTest, LayoutStringRoundTripsAndBadLayoutsAreIgnored) {
+  ReportModel model(ReportModel::Mode::kList);
+  for (int w : {20, 100, 50, 50, 0}) model.DefineColumn("c", w);
+  model.SetShownColumns({0, 2, 1, 3});
+  const std::string layout = model.LayoutString();
+  EXPECT_EQ(layout, "(5,4) 20 100 50 50 0 0 2 1 3");
+
+  ReportModel other(ReportModel::Mode::kList);
+  for (int i = 0; i < 5; ++i) other.DefineColumn("c", 10);
+  ASSERT_TRUE(other.ApplyLayoutString(layout));
+  EXPECT_EQ(other.LayoutString(), layout);
+
+  const char* ignored[] = {"(4,4) 1 2 3 4 0 1 2 3", "(5,0) 1 2 3 4 5", "", "garbage", "(5,2) 1 2 3",
+                           "(5,2) 1 2 3 4 5 0 9"};
+  for (const char* bad : ignored) {
+    EXPECT_FALSE(other.ApplyLayoutString(bad)) << bad;
+    EXPECT_EQ(other.LayoutString(), layout) << bad;
+  }
+}
+
+TEST(ReportModelTest, TreeRowsStayInDisplayOrderWithTheirParents) {
+  ReportModel tree(ReportModel::Mode::kTree);
+  for (int i = 0; i < 5; ++i) tree.DefineColumn("c", 10);
+  const int news = tree.InsertChild(-1, false, "News", 5, false, 0);
+  const int sport = tree.InsertChild(-1, false, "Sport", 5, false, 0);
+  const int world = tree.InsertChild(news, false, "World", 5, false, 0);
+  EXPECT_EQ(world, 1);
+  tree.InsertChild(tree.InsertChild(-1, false, "x", 1, false, 0), false, "y", 1, false, 0);
+  const int asia = tree.InsertChild(1, false, "Asia", 1, false, 0);
+  tree.InsertChild(0, false, "Local", 1, false, 0);  // after News's whole subtree
+  tree.InsertChild(-1, true, "Quorlane", 5, false, 0);
+  (void)sport;
+  (void)asia;
+  EXPECT_EQ(Column(tree, 0), (std::vector<std::string>{"Quorlane", "News", "World", "Asia", "Local", "Sport",
+                                                       "x", "y"}));
+  EXPECT_EQ(tree.Parent(3), 2);  // Asia in World
+  EXPECT_EQ(tree.Parent(2), 1);
+  EXPECT_EQ(tree.Parent(4), 1);
+  EXPECT_EQ(tree.Parent(1), -1);
+  EXPECT_EQ(tree.Parent(7), 6);
+  EXPECT_EQ(tree.InsertChild(42, false, "bad", 1, false, 0), -1);
+}
+
+TEST(ReportModelTest, HeaderClickSortsAscendingFirstThenTheOtherWayAndKeepsTheSelection) {
+  ReportModel list(ReportModel::Mode::kList);
+  for (int i = 0; i < 5; ++i) list.DefineColumn("c", 10);
+  Mirror mirror;
+  list.SetListener(&mirror);
+  const char* times[] = {"2005-03-01 10:00:00", "2005-03-01 08:00:00", "2005-03-02 00:00:00"};
+  for (const char* t : times) {
+    const int row = list.InsertRow(list.RowCount(), "", 3, true, 2);
+    list.SetText(row, 3, t);
+  }
+  list.SelectOnly(0);
+  list.SortBy(3);
+  EXPECT_TRUE(list.SortAscending());
+  EXPECT_EQ(Column(list, 3), (std::vector<std::string>{times[1], times[0], times[2]}));
+  EXPECT_EQ(list.FirstSelected(), 1);
+  list.SortBy(3);
+  EXPECT_FALSE(list.SortAscending());
+  EXPECT_EQ(Column(list, 3), (std::vector<std::string>{times[2], times[0], times[1]}));
+  list.SortBy(1);
+  EXPECT_TRUE(list.SortAscending());
+  EXPECT_EQ(list.SortColumn(), 1);
+  ASSERT_EQ(mirror.rows.size(), 3u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(mirror.rows[i].cells, list.Row(i).cells);
+}
+
+TEST(ReportModelTest, EventsLetAMirrorFollowEveryChangeFromManyThreads) {
+  ReportModel list(ReportModel::Mode::kList);
+  for (int i = 0; i < 5; ++i) list.DefineColumn("c", 10);
+  Mirror mirror;
+  list.SetListener(&mirror);
+  std::vector<std::thread> writers;
+  for (int t = 0; t < 4; ++t) {
+    writers.emplace_back([&list, t] {
+      for (int i = 0; i < 200; ++i) {
+        const int row = list.InsertRow(0, "", 3, true, 2);
+        list.SetText(row, 1, "t" + std::to_string(t) + "-" + std::to_string(i));
+        list.SetBold(row, false);
+      }
+    });
+  }
+  for (auto& w : writers) w.join();
+  ASSERT_EQ(list.RowCount(), 800);
+  ASSERT_EQ(mirror.rows.size(), 800u);
+  for (int i = 0; i < 800; ++i) {
+    EXPECT_EQ(mirror.rows[i].cells, list.Row(i).cells);
+    EXPECT_EQ(mirror.rows[i].bold, list.Bold(i));
+  }
+  list.DeleteAllRows();
+  EXPECT_TRUE(mirror.rows.empty());
+  EXPECT_EQ(list.FirstSelected(), -1);
+}
+
+TEST(ReportModelTest, BadRowsAndColumnsAreHarmless) {
+  ReportModel list(ReportModel::Mode::kList);
+  list.DefineColumn("c", 10);
+  EXPECT_EQ(list.InsertRow(1, "x", 0, false, 0), -1);
+  EXPECT_EQ(list.Text(0, 0), "");
+  list.SetText(5, 0, "x");
+  list.SetBold(-1, true);
+  EXPECT_EQ(list.ItemData(3), 0);
+  list.InsertRow(0, "a", 0, false, 0);
+  EXPECT_EQ(list.Text(0, 3), "");
+  list.SelectOnly(9);
+  EXPECT_EQ(list.FirstSelected(), -1);
+}
+
+}  // namespace
+}  // namespace quorlane
