@@ -1,0 +1,49 @@
+// Announcing a list load: rows arrive newest first into a list sorted by publication time,
+// as the list loader hands them over. Reports time per load and the heap that the loaded list holds.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <cstdio>
+
+#include "core/announce.h"
+
+namespace quorlane {
+namespace {
+
+size_t HeapInUse() { return mallinfo2().uordblks; }
+
+void BM_AnnounceListLoad(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  CRecursiveLock lock;
+  CurrentChannel current;
+  std::vector<NewsItemRecord> records;
+  records.reserve(rows);
+  for (int i = 0; i < rows; ++i) {
+    char time[32];
+    const int minutes = rows - i;  // newest first
+    std::snprintf(time, sizeof time, "2005-%02d-%02d %02d:%02d:00", 1 + minutes / 44640 % 12,
+                  1 + minutes / 1440 % 31, minutes / 60 % 24, minutes % 60);
+    char url[64];
+    std::snprintf(url, sizeof url, "http://news.example.com/a/%d.html", i);
+    records.push_back(MakeNewsItemRecord("\xD0\xC2\xCE\xC5 headline of a typical length for the list", "http://feed/",
+                                         url, time, "N"));
+  }
+  double listBytes = 0;
+  for (auto _ : state) {
+    const size_t before = HeapInUse();
+    ViewModels views;
+    views.channelTree.SetText(views.channelTree.InsertChild(-1, false, "feed", 1, false, 0), 4, "http://feed/");
+    for (const NewsItemRecord& record : records) AnnounceNewsItem(lock, views, current, record);
+    benchmark::DoNotOptimize(views.newsList.RowCount());
+    listBytes = static_cast<double>(HeapInUse() - before);
+  }
+  state.counters["rows"] = rows;
+  state.counters["list_MB"] = listBytes / (1024.0 * 1024.0);
+}
+
+BENCHMARK(BM_AnnounceListLoad)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace quorlane
+
+BENCHMARK_MAIN();
