@@ -40,6 +40,18 @@ StringSetting TypedUrl(int place) {
   return {"TypedUrls", name, ""};
 }
 
+StringSetting SearchAction() { return {"Search", "Action", "http://www.google.com/custom"}; }
+StringSetting SearchHome() { return {"Search", "Home", "http://www.google.com/"}; }
+StringSetting SearchLogo() { return {"Search", "Logo", "http://www.google.com/logos/Logo_25wht.gif"}; }
+StringSetting SearchName() { return {"Search", "Name", "Google"}; }
+StringSetting SearchClient() { return {"Search", "Client", ""}; }
+StringSetting SearchLookAndFeel() {
+  return {"Search", "Cof",
+          "GALT:#008000;GL:1;DIV:#336699;VLC:663399;AH:center;BGC:FFFFFF;LBGC:336699;ALC:0000FF;LC:0000FF;"
+          "T:000000;GFNT:0000FF;GIMP:0000FF;FORID:1;"};
+}
+StringSetting HomePage() { return {std::string(kSettings), "HomePage", ""}; }
+
 }  // namespace settings
 
 int ReadSetting(const Profile& profile, const IntSetting& setting) {

@@ -58,6 +58,17 @@ StringSetting SplitterPanes(int level);
 // Place 0 to 9 of the typed address history of the OPML open dialog.
 StringSetting TypedUrl(int place);
 
+// The web search form under every composed page: the service's search address, home
+// address, logo image, name, partner account id and look-and-feel string.
+StringSetting SearchAction();
+StringSetting SearchHome();
+StringSetting SearchLogo();
+StringSetting SearchName();
+StringSetting SearchClient();
+StringSetting SearchLookAndFeel();
+// The product home page shown by the home page command; empty shows the About page.
+StringSetting HomePage();
+
 }  // namespace settings
 
 int ReadSetting(const Profile& profile, const IntSetting& setting);
