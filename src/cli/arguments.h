@@ -1,0 +1,43 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorlane::cli {
+
+// One command of quorlane-cli as the user wrote it.
+struct Arguments {
+  std::string command;                         // empty with --help alone
+  std::vector<std::string> positional;
+  std::map<std::string, std::string> options;  // without the leading "--"
+  std::optional<std::string> dataDir;
+  bool help = false;
+
+  std::optional<std::string> Option(const std::string& name) const {
+    const auto it = options.find(name);
+    return it == options.end() ? std::nullopt : std::optional(it->second);
+  }
+};
+
+struct CommandSpec {
+  std::string_view name;
+  int minPositional;
+  int maxPositional;
+  std::vector<std::string_view> options;  // each takes one value
+  std::string_view usage;
+  std::string_view summary;
+};
+
+std::span<const CommandSpec> Commands();
+
+// Parses argv (without the program name); on failure returns nothing and sets error.
+std::optional<Arguments> ParseArguments(std::span<const std::string> args, std::string& error);
+
+// The text of --help: every command with its usage and summary.
+std::string HelpText();
+
+}  // namespace quorlane::cli

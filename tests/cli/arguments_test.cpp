@@ -1,0 +1,53 @@
+#include "cli/arguments.h"
+
+#include <gtest/gtest.h>
+
+namespace quorlane::cli {
+namespace {
+
+std::optional<Arguments> Parse(std::vector<std::string> args, std::string& error) {
+  return ParseArguments(args, error);
+}
+
+TEST(ArgumentsTest, CommandsWithOptionsAndTheDataFolderAnywhere) {
+  std::string error;
+  auto a = Parse({"--data-dir", "/d", "subscribe", "http://x/rss", "--name", "新闻", "--dir=00000002"}, error);
+  ASSERT_TRUE(a) << error;
+  EXPECT_EQ(a->command, "subscribe");
+  EXPECT_EQ(a->positional, std::vector<std::string>{"http://x/rss"});
+  EXPECT_EQ(a->Option("name"), "新闻");
+  EXPECT_EQ(a->Option("dir"), "00000002");
+  EXPECT_EQ(a->dataDir, "/d");
+
+  a = Parse({"list", "--window", "4", "--data-dir=/e"}, error);
+  ASSERT_TRUE(a) << error;
+  EXPECT_EQ(a->Option("window"), "4");
+  EXPECT_FALSE(a->Option("search"));
+  EXPECT_EQ(a->dataDir, "/e");
+  EXPECT_TRUE(Parse({"--help"}, error)->help);
+}
+
+TEST(ArgumentsTest, BadArgumentsSayWhatIsWrong) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{}, "no command given"},
+      {{"fetch"}, "unknown command 'fetch'"},
+      {{"subscribe"}, "usage: quorlane-cli subscribe URL [--name NAME] [--dir ID]"},
+      {{"channels", "extra"}, "usage: quorlane-cli channels"},
+      {{"list", "--colour", "red"}, "'list' has no option --colour"},
+      {{"list", "--window"}, "option --window needs a value"},
+      {{"settings", "a", "b", "c"}, "usage: quorlane-cli settings [NAME [VALUE]]"},
+  };
+  for (const auto& [args, message] : cases) {
+    std::string error;
+    EXPECT_FALSE(Parse(args, error));
+    EXPECT_EQ(error, message);
+  }
+}
+
+TEST(ArgumentsTest, HelpListsEveryCommand) {
+  const std::string help = HelpText();
+  for (const CommandSpec& spec : Commands()) EXPECT_NE(help.find(spec.usage), std::string::npos) << spec.name;
+}
+
+}  // namespace
+}  // namespace quorlane::cli
