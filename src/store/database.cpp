@@ -178,7 +178,7 @@ void Database::Open(const std::string& path) {
     throw SQLException(rc);
   }
   // New files get schema format 1 and pages of 1024 bytes; both only act before the first write.
-  sqlite3_db_config(raw, SQLITE_DBCONFIG_LEGACY_FILE_FORMAT, 1, nullptr);
+  sqlite3_db_config(raw, SQLITE_DBCONFIG_LEGACY_FILE_FORMAT, 1, static_cast<int*>(nullptr));
   schema_.reset();
   LoadSchema();
   if (const int pageRc = sqlite3_exec(raw, "pragma page_size=1024", nullptr, nullptr, nullptr);

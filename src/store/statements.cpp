@@ -142,7 +142,8 @@ void SelectNewsList(Database& news, const NewsListFilter& filter,
   Values values{filter.cutoff};
   std::string pattern;
   if (filter.search) {
-    pattern = "%" + std::string(*filter.search) + "%";
+    pattern.reserve(filter.search->size() + 2);
+    pattern.append(1, '%').append(*filter.search).append(1, '%');
     values.emplace_back(pattern);
   }
   if (filter.channel) values.emplace_back(*filter.channel);

@@ -77,6 +77,15 @@ TEST_F(DatabaseTest, NewFileCarriesOurHeaderAndTheOldFileFormat) {
   EXPECT_FALSE(std::filesystem::exists(path_ + "-wal"));
 }
 
+TEST_F(DatabaseTest, WriteAheadLogIsNeverUsed) {
+  query().Execute("pragma journal_mode=wal");
+  query().Execute("create table t(a); insert into t values (1)");
+  EXPECT_FALSE(std::filesystem::exists(path_ + "-wal"));
+  database_.Close();
+  EXPECT_EQ(ReadFileBytes(path_).substr(18, 2), std::string("\x01\x01", 2));
+  EXPECT_FALSE(std::filesystem::exists(path_ + "-journal"));
+}
+
 TEST_F(DatabaseTest, ReopenedFileKeepsItsSchema) {
   query().Execute("create table news_cont(title)");
   database_.Open(path_);
@@ -89,6 +98,7 @@ TEST_F(DatabaseTest, StandardFileIsRefused) {
   const std::string standard = dir_.File("standard.db");
   PlainConnection(standard).Exec("create table channels(url)");
   ExpectFailure([&] { database_.Open(standard); }, 26, "Unknown database error");
+  EXPECT_TRUE(database_.IsOpen());  // the failed schema load leaves the connection open
 }
 
 TEST_F(DatabaseTest, RowsComeOneByOneAndFieldsAsText) {

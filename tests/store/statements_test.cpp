@@ -123,6 +123,7 @@ TEST_F(StatementsTest, CheckAndInsertHoldTheLockOnce) {
     EXPECT_TRUE(Store("held", "http://held", "2005-03-01 10:00:01"));
   }
   std::vector<std::thread> threads;
+  threads.reserve(4);
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([this] {
       for (int i = 0; i < 40; ++i) {
