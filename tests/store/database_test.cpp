@@ -1,8 +1,11 @@
 #include "store/database.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <sqlite3.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -222,14 +225,53 @@ TEST_F(DatabaseTest, LockedFileIsReported) {
   EXPECT_TRUE(other.GetSchema()->HasObject("t", "table"));
 }
 
+// Makes a file unwritable for the duration of a test: by its mode, and for the superuser, whom
+// modes do not bind, by the file system's immutable flag where the file system has one.
+class ReadOnlyFile {
+ public:
+  explicit ReadOnlyFile(const std::string& path) : path_(path) {
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_read);
+    SetImmutable(true);
+  }
+  ~ReadOnlyFile() {
+    SetImmutable(false);
+    std::filesystem::permissions(path_,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  }
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+  bool Holds() const {
+    const int fd = ::open(path_.c_str(), O_RDWR);
+    if (fd >= 0) ::close(fd);
+    return fd < 0;
+  }
+
+ private:
+  void SetImmutable(bool on) const {
+    const int fd = ::open(path_.c_str(), O_RDONLY);
+    if (fd < 0) return;
+    int flags = 0;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+      ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    }
+    ::close(fd);
+  }
+
+  std::string path_;
+};
+
 TEST_F(DatabaseTest, ReadOnlyFileRefusesWrites) {
-  if (::geteuid() == 0) GTEST_SKIP() << "file modes do not bind the superuser";
   query().Execute("create table t(a)");
   database_.Close();
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_read);
+  ReadOnlyFile readOnly(path_);
+  if (!readOnly.Holds()) GTEST_SKIP() << "this file system lets the superuser write any file";
   database_.Open(path_);
+  EXPECT_TRUE(database_.GetSchema()->HasObject("t", "table"));
   ExpectFailure([&] { query().Execute("insert into t values (1)"); }, 8,
                 "Attempt to write a readonly database");
+  database_.Close();
 }
 
 }  // namespace

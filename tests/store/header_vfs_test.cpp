@@ -32,7 +32,9 @@ class VfsFile {
         vfs_->xOpen(vfs_, path.c_str(), file_, kind | SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
         SQLITE_OK);
   }
-  ~VfsFile() { file_->pMethods->xClose(file_); }
+  ~VfsFile() {
+    if (file_->pMethods != nullptr) file_->pMethods->xClose(file_);
+  }
   VfsFile(const VfsFile&) = delete;
   VfsFile& operator=(const VfsFile&) = delete;
 
