@@ -1,0 +1,115 @@
+// Storing news items one by one as the item store does, and listing them as the list loader does.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "base/locks.h"
+#include "store/database.h"
+#include "store/statements.h"
+
+namespace quorlane {
+namespace {
+
+constexpr int kItems = 100000;
+constexpr int kSlice = 10000;
+constexpr time_t kFirstPubtime = 1104537600;  // 2005-01-01 00:00:00 UTC
+constexpr int kSecondsApart = 350;            // 100,000 items span about 405 days
+
+class BenchDir {
+ public:
+  BenchDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quorlane-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~BenchDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  BenchDir(const BenchDir&) = delete;
+  BenchDir& operator=(const BenchDir&) = delete;
+  std::string File(const char* name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string Timestamp(time_t when) {
+  std::tm parts{};
+  gmtime_r(&when, &parts);
+  char text[80];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", parts.tm_year + 1900, parts.tm_mon + 1,
+                parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
+  return text;
+}
+
+// Stores items [from, to) through the item store's check-before-insert sequence.
+void StoreItems(Ovalith::Database& news, CRecursiveLock& lock, int from, int to) {
+  const std::string content(600, 'c');
+  for (int i = from; i < to; ++i) {
+    const std::string url = "http://news.example.com/2005/item-" + std::to_string(i) + ".html";
+    const std::string title = "Headline number " + std::to_string(i);
+    const std::string pubtime = Timestamp(kFirstPubtime + static_cast<time_t>(i) * kSecondsApart);
+    StoreNewsItemRow(news, lock, {title, url, pubtime, "http://news.example.com/rss.xml", content});
+  }
+}
+
+double ItemsPerSecond(Ovalith::Database& news, CRecursiveLock& lock, int from, int to) {
+  const auto start = std::chrono::steady_clock::now();
+  StoreItems(news, lock, from, to);
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  return (to - from) / elapsed.count();
+}
+
+void BM_StoreNewsItems(benchmark::State& state) {
+  for (auto _ : state) {
+    BenchDir dir;
+    CRecursiveLock lock;
+    Ovalith::Database news;
+    news.Open(dir.File("webhtml.ncx"));
+    EnsureNewsTables(news);
+    const double first = ItemsPerSecond(news, lock, 0, kSlice);
+    StoreItems(news, lock, kSlice, kItems - kSlice);
+    const double last = ItemsPerSecond(news, lock, kItems - kSlice, kItems);
+    state.counters["first_10k_items_per_s"] = first;
+    state.counters["last_10k_items_per_s"] = last;
+    state.counters["last_to_first"] = last / first;
+  }
+}
+BENCHMARK(BM_StoreNewsItems)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+void BM_NewsListOneYear(benchmark::State& state) {
+  BenchDir dir;
+  CRecursiveLock lock;
+  Ovalith::Database news;
+  news.Open(dir.File("webhtml.ncx"));
+  EnsureNewsTables(news);
+  news.Executor().Execute("begin");  // filling the table is not what is measured
+  StoreItems(news, lock, 0, kItems);
+  news.Executor().Execute("commit");
+  const time_t newest = kFirstPubtime + static_cast<time_t>(kItems - 1) * kSecondsApart;
+  const std::string cutoff = Timestamp(newest - static_cast<time_t>(365) * 24 * 3600);
+  int64_t listed = 0;
+  for (auto _ : state) {
+    CLockGuard guard(lock);
+    listed = 0;
+    SelectNewsList(news, {cutoff, {}, {}}, [&](const NewsListRow& row) {
+      benchmark::DoNotOptimize(row.title.data());
+      ++listed;
+      return true;
+    });
+  }
+  state.counters["rows_listed"] = static_cast<double>(listed);
+}
+BENCHMARK(BM_NewsListOneYear)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace quorlane
+
+BENCHMARK_MAIN();

@@ -1,0 +1,142 @@
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace Ovalith {
+
+// Every failure of the engine or of this layer. Built from a code, the message comes from
+// the code table; built from a text, the code is 0.
+class SQLException {
+ public:
+  explicit SQLException(int32_t code);
+  explicit SQLException(std::string message) : message_(std::move(message)) {}
+
+  const std::string& Message() const { return message_; }
+  int32_t Code() const { return code_; }
+
+  static const char* MessageOf(int32_t code);
+
+ private:
+  std::string message_;
+  int32_t code_ = 0;
+};
+
+// One value bound to a statement parameter, in order; std::nullopt binds SQL NULL.
+using Value = std::optional<std::string_view>;
+
+struct ConnectionCloser {
+  void operator()(sqlite3* connection) const;
+};
+struct StatementFinalizer {
+  void operator()(sqlite3_stmt* statement) const;
+};
+using ConnectionHandle = std::unique_ptr<sqlite3, ConnectionCloser>;
+using StatementHandle = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+// A cursor over the rows of one query. Owned by the Query whose Select made it.
+class ResultSet {
+ public:
+  // Steps to the first row at once. Throws for a null statement and for a failed step.
+  explicit ResultSet(StatementHandle statement);
+  ResultSet(const ResultSet&) = delete;
+  ResultSet& operator=(const ResultSet&) = delete;
+
+  // True while a row is available; the first call yields the row already reached.
+  bool Next();
+  // The column's text in the current row, counted from 1; null for SQL NULL and for a column
+  // beyond the select list. Valid until the next Next or the end of the result set.
+  const char* GetField(int column) const;
+  // The column's bytes copied, NULL as empty text.
+  std::string FieldText(int column) const;
+
+ private:
+  StatementHandle statement_;
+  int32_t lastStep_ = 0;
+  bool firstRowPending_ = true;
+};
+
+// Runs statements over a connection borrowed from its Database.
+class Query {
+ public:
+  explicit Query(sqlite3* connection) : connection_(connection) {}
+  Query(const Query&) = delete;
+  Query& operator=(const Query&) = delete;
+
+  // Runs one or more statements that return no rows; each statement takes the next values
+  // for its parameters, and all values must be used.
+  void Execute(std::string_view sql, std::span<const Value> values = {});
+  void Execute(std::string_view sql, std::initializer_list<Value> values) {
+    Execute(sql, std::span<const Value>(values.begin(), values.size()));
+  }
+  // Prepares one query with the values bound and steps to its first row. The result set
+  // stays valid until the next Select on this Query or NewQuery or Close on its Database.
+  ResultSet* Select(std::string_view sql, std::span<const Value> values = {});
+  ResultSet* Select(std::string_view sql, std::initializer_list<Value> values) {
+    return Select(sql, std::span<const Value>(values.begin(), values.size()));
+  }
+
+ private:
+  sqlite3* connection_;
+  std::unique_ptr<ResultSet> current_;
+};
+
+// One row of the engine's master table.
+struct SchemaEntry {
+  std::string name;
+  std::string type;
+  std::string sql;
+};
+
+class SchemaList {
+ public:
+  explicit SchemaList(std::vector<SchemaEntry> entries) : entries_(std::move(entries)) {}
+  // True when an entry has that name and type, both compared without regard to ASCII case.
+  bool HasObject(std::string_view name, std::string_view type) const;
+  const std::vector<SchemaEntry>& Entries() const { return entries_; }
+
+ private:
+  std::vector<SchemaEntry> entries_;
+};
+
+// A connection to one database file. The layer takes no lock: callers hold the database lock
+// around every use of a Database, its Query and the Query's result set.
+class Database {
+ public:
+  Database() = default;
+  ~Database() { Close(); }
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  // Opens or creates the file at path and loads the schema. A failed schema load leaves the
+  // connection open; any other failure leaves the Database closed.
+  void Open(const std::string& path);
+  // Safe on a closed Database.
+  void Close() noexcept;
+  bool IsOpen() const { return connection_ != nullptr; }
+
+  // Replaces the executor with a new one over the current connection; the Database owns it.
+  Query* NewQuery();
+  // The current executor, made by NewQuery on first use.
+  Query& Executor();
+
+  void LoadSchema();
+  // Null before the first LoadSchema.
+  const SchemaList* GetSchema() const { return schema_.get(); }
+
+ private:
+  ConnectionHandle connection_;
+  std::unique_ptr<Query> query_;
+  std::unique_ptr<SchemaList> schema_;
+};
+
+}  // namespace Ovalith

@@ -1,0 +1,235 @@
+#include "store/statements.h"
+
+#include <array>
+
+namespace quorlane {
+namespace {
+
+using Ovalith::Database;
+using Ovalith::ResultSet;
+using Ovalith::Value;
+using Values = std::vector<Value>;
+
+constexpr IndexDefinition kNewsContIndexes[] = {
+    {"news_cont_url", "create index if not exists news_cont_url on news_cont(url)"},
+    {"news_cont_pubtime", "create index if not exists news_cont_pubtime on news_cont(pubtime)"},
+};
+constexpr IndexDefinition kNewsUrlIndexes[] = {
+    {"news_url_url_source", "create index if not exists news_url_url_source on news_url(url, source)"},
+};
+constexpr IndexDefinition kChannelsIndexes[] = {
+    {"channels_url", "create index if not exists channels_url on channels(url)"},
+};
+
+// Rows of the news list, by whether a search text and a channel are given.
+constexpr std::array<std::array<const char*, 2>, 2> kNewsList = {{
+    {"select title, source, url, pubtime, readflag from news_cont where pubtime > ? "
+     "order by pubtime desc",
+     "select title, source, url, pubtime, readflag from news_cont where pubtime > ? and source = ? "
+     "order by pubtime desc"},
+    {"select title, source, url, pubtime, readflag from news_cont where pubtime > ? and title like ? "
+     "order by pubtime desc",
+     "select title, source, url, pubtime, readflag from news_cont where pubtime > ? and title like ? "
+     "and source = ? order by pubtime desc"},
+}};
+
+void ForEachRow(Database& database, std::string_view sql, const Values& values,
+                const std::function<bool(const ResultSet&)>& onRow) {
+  ResultSet* rows = database.Executor().Select(sql, values);
+  while (rows->Next()) {
+    if (!onRow(*rows)) return;
+  }
+}
+
+template <typename Row, typename Make>
+std::vector<Row> CollectRows(Database& database, std::string_view sql, const Values& values, Make make) {
+  std::vector<Row> result;
+  ForEachRow(database, sql, values, [&](const ResultSet& rows) {
+    result.push_back(make(rows));
+    return true;
+  });
+  return result;
+}
+
+bool HasRow(Database& database, std::string_view sql, const Values& values) {
+  return database.Executor().Select(sql, values)->Next();
+}
+
+void ExecuteAndReload(Database& database, std::string_view sql, const Values& values = {}) {
+  database.Executor().Execute(sql, values);
+  database.LoadSchema();
+}
+
+// The check and the insert under one hold of the lock, so no other thread can insert the same
+// key between them.
+bool InsertUnlessFound(Database& database, CRecursiveLock& lock, std::string_view check,
+                       const Values& checkValues, std::string_view insert, const Values& insertValues) {
+  CLockGuard guard(lock);
+  const bool absent = !HasRow(database, check, checkValues);
+  if (absent) database.Executor().Execute(insert, insertValues);
+  database.LoadSchema();
+  return absent;
+}
+
+ChannelRow ChannelNameOf(const ResultSet& rows) { return {rows.FieldText(1), rows.FieldText(2), {}}; }
+DirectoryRow DirectoryOf(const ResultSet& rows) { return {rows.FieldText(1), rows.FieldText(2)}; }
+
+}  // namespace
+
+const TableDefinition kNewsContTable = {
+    "news_cont",
+    "create table news_cont(title VARCHAR(256), url VARCHAR(256), pubtime CHAR(20), source CHAR(20), "
+    "content VARCHAR(64000), readflag CHAR(1))",
+    kNewsContIndexes};
+const TableDefinition kNewsUrlTable = {"news_url", "create table news_url(url CHAR(256), source CHAR(256))",
+                                       kNewsUrlIndexes};
+const TableDefinition kChannelsTable = {
+    "channels",
+    "create table channels(url CHAR(256), desc CHAR(20), disp_tree_id CHAR(256), offline CHAR(1)) ",
+    kChannelsIndexes};
+const TableDefinition kDispTreeTable = {
+    "disp_tree", "create table disp_tree(name CHAR(256), id CHAR(8), father_id CHAR(8), desc CHAR(20))", {}};
+
+bool EnsureTable(Database& database, const TableDefinition& table) {
+  if (database.GetSchema() == nullptr) database.LoadSchema();
+  const Ovalith::SchemaList& schema = *database.GetSchema();
+  bool created = false;
+  if (!schema.HasObject(table.name, "table")) {
+    database.Executor().Execute(table.sql);
+    created = true;
+  }
+  for (const IndexDefinition& index : table.indexes) {
+    if (schema.HasObject(index.name, "index")) continue;
+    database.Executor().Execute(index.sql);
+    created = true;
+  }
+  if (created) database.LoadSchema();
+  return created;
+}
+
+void EnsureStoreTables(Database& news, Database& channels) {
+  EnsureTable(news, kNewsContTable);
+  EnsureTable(news, kNewsUrlTable);
+  EnsureTable(channels, kChannelsTable);
+  EnsureTable(channels, kDispTreeTable);
+  news.LoadSchema();
+  channels.LoadSchema();
+}
+
+std::vector<ChannelRow> SelectChannelNames(Database& channels) {
+  return CollectRows<ChannelRow>(channels, "select url, desc from channels", {}, ChannelNameOf);
+}
+
+std::vector<DirectoryRow> SelectChildDirectories(Database& channels, std::string_view fatherId) {
+  return CollectRows<DirectoryRow>(channels, "select name, id from disp_tree where father_id = ?", {fatherId},
+                                   DirectoryOf);
+}
+
+std::vector<ChannelRow> SelectChannels(Database& channels) {
+  return CollectRows<ChannelRow>(channels, "select url, desc, disp_tree_id from channels", {},
+                                 [](const ResultSet& rows) -> ChannelRow {
+                                   return {rows.FieldText(1), rows.FieldText(2), rows.FieldText(3)};
+                                 });
+}
+
+void EnsureNewsTables(Database& news) {
+  EnsureTable(news, kNewsUrlTable);
+  EnsureTable(news, kNewsContTable);
+}
+
+void SelectNewsList(Database& news, const NewsListFilter& filter,
+                    const std::function<bool(const NewsListRow&)>& onRow) {
+  Values values{filter.cutoff};
+  std::string pattern;
+  if (filter.search) {
+    pattern.reserve(filter.search->size() + 2);
+    pattern.append(1, '%').append(*filter.search).append(1, '%');
+    values.emplace_back(pattern);
+  }
+  if (filter.channel) values.emplace_back(*filter.channel);
+  const char* sql = kNewsList[filter.search ? 1 : 0][filter.channel ? 1 : 0];
+  ForEachRow(news, sql, values, [&](const ResultSet& rows) {
+    return onRow(
+        {rows.FieldText(1), rows.FieldText(2), rows.FieldText(3), rows.FieldText(4), rows.FieldText(5)});
+  });
+}
+
+bool IsPageRecorded(Database& news, std::string_view url, std::string_view source) {
+  return HasRow(news, "select url from news_url where url = ? and source = ?", {url, source});
+}
+
+bool RecordPage(Database& news, CRecursiveLock& database, std::string_view url, std::string_view source) {
+  return InsertUnlessFound(news, database, "select url from news_url where url = ? and source = ?",
+                           {url, source}, "insert into news_url (url, source) values (?, ?)", {url, source});
+}
+
+bool IsNewsItemStored(Database& news, std::string_view url) {
+  return HasRow(news, "select url from news_cont where url = ?", {url});
+}
+
+bool StoreNewsItemRow(Database& news, CRecursiveLock& database, const NewNewsItem& item) {
+  return InsertUnlessFound(
+      news, database, "select url from news_cont where url = ?", {item.url},
+      "insert into news_cont (title, url, pubtime, source, content, readflag) values (?, ?, ?, ?, ?, ?)",
+      {item.title, item.url, item.pubtime, item.source, item.content, "N"});
+}
+
+void ClearOfflineContent(Database& news) { ExecuteAndReload(news, "delete from news_cont"); }
+
+void DeleteChannel(Database& channels, std::string_view url) {
+  ExecuteAndReload(channels, "delete from channels where url = ?", {url});
+}
+
+std::optional<NewsItemRow> SelectNewsItem(Database& news, std::string_view url) {
+  std::optional<NewsItemRow> item;
+  ForEachRow(news, "select title, url, pubtime, readflag, content, source from news_cont where url = ?",
+             {url}, [&](const ResultSet& rows) {
+               item = NewsItemRow{rows.FieldText(1), rows.FieldText(2), rows.FieldText(3),
+                                  rows.FieldText(4), rows.FieldText(5), rows.FieldText(6)};
+               return false;
+             });
+  return item;
+}
+
+void MarkNewsItemRead(Database& news, std::string_view url) {
+  news.Executor().Execute("update news_cont set readflag = ? where url = ?", {"Y", url});
+}
+
+std::vector<DirectoryRow> SelectAllDirectories(Database& channels) {
+  return CollectRows<DirectoryRow>(channels, "select name, id from disp_tree", {}, DirectoryOf);
+}
+
+bool AddDirectory(Database& channels, CRecursiveLock& database, std::string_view name, std::string_view id,
+                  std::string_view fatherId) {
+  return InsertUnlessFound(channels, database, "select name from disp_tree where father_id = ? and name = ?",
+                           {fatherId, name},
+                           "insert into disp_tree (name, id, father_id, desc) values (?, ?, ?, ?)",
+                           {name, id, fatherId, std::nullopt});
+}
+
+bool AddChannel(Database& channels, CRecursiveLock& database, std::string_view url, std::string_view desc,
+                std::string_view directoryId) {
+  return InsertUnlessFound(
+      channels, database, "select url from channels where (url = ? or desc = ?) and disp_tree_id = ?",
+      {url, desc, directoryId}, "insert into channels (url, desc, disp_tree_id) values (?, ?, ?)",
+      {url, desc, directoryId});
+}
+
+void DeleteDirectory(Database& channels, std::string_view id) {
+  ExecuteAndReload(channels, "delete from disp_tree where id = ?", {id});
+}
+
+void DeleteEverything(Database& channels, Database& news) {
+  channels.Executor().Execute("delete from channels");
+  channels.Executor().Execute("delete from disp_tree");
+  channels.LoadSchema();
+  ExecuteAndReload(news, "delete from news_cont");
+}
+
+bool ImportChannel(Database& channels, CRecursiveLock& database, std::string_view url,
+                   std::string_view desc) {
+  return InsertUnlessFound(channels, database, "select url from channels where url = ? or desc = ?",
+                           {url, desc}, "insert into channels (url, desc) values (?, ?)", {url, desc});
+}
+
+}  // namespace quorlane

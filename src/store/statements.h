@@ -1,0 +1,146 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/locks.h"
+#include "store/database.h"
+
+// Every SQL statement the program issues, grouped by the work that issues it. Values are
+// always bound. Unless a function takes the database lock itself (those that insert a keyed
+// row: the check and the insert must happen under one hold), the caller holds the database
+// lock around the call. Every function throws Ovalith::SQLException. Text fields read as
+// SQL NULL come back empty.
+namespace quorlane {
+
+// A table and the indexes that go with it, created when missing.
+struct IndexDefinition {
+  const char* name;
+  const char* sql;
+};
+struct TableDefinition {
+  const char* name;
+  const char* sql;
+  std::span<const IndexDefinition> indexes;
+};
+
+extern const TableDefinition kNewsContTable;
+extern const TableDefinition kNewsUrlTable;
+extern const TableDefinition kChannelsTable;
+extern const TableDefinition kDispTreeTable;
+
+// Creates the table when the schema has no table of that name, and each of its indexes when
+// missing, then reloads the schema. Returns true when anything was created.
+bool EnsureTable(Ovalith::Database& database, const TableDefinition& table);
+
+struct ChannelRow {
+  std::string url;
+  std::string desc;
+  std::string directoryId;  // disp_tree_id; empty for NULL (the top level)
+};
+
+struct DirectoryRow {
+  std::string name;
+  std::string id;
+};
+
+struct NewsListRow {
+  std::string title;
+  std::string source;
+  std::string url;
+  std::string pubtime;
+  std::string readflag;
+};
+
+struct NewsItemRow {
+  std::string title;
+  std::string url;
+  std::string pubtime;
+  std::string readflag;
+  std::string content;
+  std::string source;
+};
+
+struct NewNewsItem {
+  std::string_view title;
+  std::string_view url;
+  std::string_view pubtime;
+  std::string_view source;
+  std::string_view content;
+};
+
+// --- Start-up: all four tables, then a schema reload of both databases.
+void EnsureStoreTables(Ovalith::Database& news, Ovalith::Database& channels);
+
+// --- Refresh scheduler and OPML export: "select url, desc from channels" (url and desc).
+std::vector<ChannelRow> SelectChannelNames(Ovalith::Database& channels);
+
+// --- Channel tree reload and channel dialog.
+// Name and id of the directories whose father_id is fatherId.
+std::vector<DirectoryRow> SelectChildDirectories(Ovalith::Database& channels, std::string_view fatherId);
+// "select url, desc, disp_tree_id from channels".
+std::vector<ChannelRow> SelectChannels(Ovalith::Database& channels);
+
+// --- News list loader.
+// The news tables, each followed by a schema reload when it had to be created.
+void EnsureNewsTables(Ovalith::Database& news);
+
+struct NewsListFilter {
+  std::string_view cutoff;                  // rows with pubtime greater than this
+  std::optional<std::string_view> search;   // title like '%' search '%'; wildcards stay wildcards
+  std::optional<std::string_view> channel;  // source equal to this channel url
+};
+// Streams the matching rows, newest first, to onRow until it returns false. The caller holds
+// the database lock for the whole call, the rows being read under one hold.
+void SelectNewsList(Ovalith::Database& news, const NewsListFilter& filter,
+                    const std::function<bool(const NewsListRow&)>& onRow);
+
+// --- Harvested-page register.
+bool IsPageRecorded(Ovalith::Database& news, std::string_view url, std::string_view source);
+// Looks up and, when absent, inserts the pair under one hold of the lock; then a schema reload.
+// Returns true when the pair was inserted.
+bool RecordPage(Ovalith::Database& news, CRecursiveLock& database, std::string_view url,
+                std::string_view source);
+
+// --- News item store.
+bool IsNewsItemStored(Ovalith::Database& news, std::string_view url);
+// Inserts the item with readflag "N" unless an item with its url is stored (under one hold of
+// the lock), then reloads the schema. Returns true when the item was inserted.
+bool StoreNewsItemRow(Ovalith::Database& news, CRecursiveLock& database, const NewNewsItem& item);
+
+// --- Menu commands.
+// "delete from news_cont", then a schema reload.
+void ClearOfflineContent(Ovalith::Database& news);
+// The channel rows with this url, then a schema reload.
+void DeleteChannel(Ovalith::Database& channels, std::string_view url);
+
+// --- News display.
+std::optional<NewsItemRow> SelectNewsItem(Ovalith::Database& news, std::string_view url);
+void MarkNewsItemRead(Ovalith::Database& news, std::string_view url);
+
+// --- Channel and directory dialog (the tree uses SelectChildDirectories and SelectChannels).
+// "select name, id from disp_tree".
+std::vector<DirectoryRow> SelectAllDirectories(Ovalith::Database& channels);
+// Inserts the directory unless its parent already holds one of that name; then a schema
+// reload. Returns true when inserted.
+bool AddDirectory(Ovalith::Database& channels, CRecursiveLock& database, std::string_view name,
+                  std::string_view id, std::string_view fatherId);
+// Inserts the channel unless the directory already holds one with that url or that desc; then
+// a schema reload. Returns true when inserted.
+bool AddChannel(Ovalith::Database& channels, CRecursiveLock& database, std::string_view url,
+                std::string_view desc, std::string_view directoryId);
+// The directory's own row only, then a schema reload.
+void DeleteDirectory(Ovalith::Database& channels, std::string_view id);
+// Every channel and directory, then every news item, each database reloaded.
+void DeleteEverything(Ovalith::Database& channels, Ovalith::Database& news);
+
+// --- OPML import: inserts (url, desc) unless any channel anywhere has that url or that desc;
+// then a schema reload. Returns true when inserted. Export uses SelectChannelNames.
+bool ImportChannel(Ovalith::Database& channels, CRecursiveLock& database, std::string_view url,
+                   std::string_view desc);
+
+}  // namespace quorlane

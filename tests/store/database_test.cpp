@@ -1,0 +1,278 @@
+#include "store/database.h"
+
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sqlite3.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+
+#include "plain_connection.h"
+#include "support/temp_dir.h"
+
+namespace Ovalith {
+namespace {
+
+using quorlane::testing::PlainConnection;
+using quorlane::testing::ReadFileBytes;
+using quorlane::testing::TempDir;
+using quorlane::testing::WriteFileBytes;
+
+// Runs work and gives the exception it must throw.
+SQLException Thrown(const std::function<void()>& work) {
+  try {
+    work();
+  } catch (const SQLException& e) {
+    return e;
+  }
+  ADD_FAILURE() << "no SQLException";
+  return SQLException("none");
+}
+
+void ExpectFailure(const std::function<void()>& work, int32_t code, const std::string& message) {
+  const SQLException e = Thrown(work);
+  EXPECT_EQ(e.Code(), code);
+  EXPECT_EQ(e.Message(), message);
+}
+
+class DatabaseTest : public ::testing::Test {
+ protected:
+  void SetUp() override { database_.Open(path_); }
+  Query& query() { return database_.Executor(); }
+
+  TempDir dir_;
+  std::string path_ = dir_.File("webhtml.ncx");
+  Database database_;
+};
+
+TEST(SQLExceptionTest, MessagesComeFromTheCodeTable) {
+  EXPECT_EQ(SQLException(1).Message(), "SQL error or missing database");
+  EXPECT_EQ(SQLException(19).Message(), "Abort due to contraint violation");
+  EXPECT_EQ(SQLException(23).Message(), "Authorization denied");
+  for (int32_t code : {0, 24, 26, 101, -1}) {
+    EXPECT_EQ(SQLException(code).Message(), "Unknown database error") << code;
+    EXPECT_EQ(SQLException(code).Code(), code);
+  }
+  EXPECT_EQ(SQLException("own text").Code(), 0);
+}
+
+TEST_F(DatabaseTest, NewFileCarriesOurHeaderAndTheOldFileFormat) {
+  const SchemaList* schema = database_.GetSchema();
+  ASSERT_NE(schema, nullptr);
+  EXPECT_TRUE(schema->Entries().empty());
+  EXPECT_FALSE(schema->HasObject("news_cont", "table"));
+
+  query().Execute("create table news_cont(title, url)");
+  database_.Close();
+  const std::string bytes = ReadFileBytes(path_);
+  ASSERT_GE(bytes.size(), 1024u);
+  EXPECT_EQ(bytes.substr(0, 16), std::string("Ovalith format1\0", 16));
+  EXPECT_EQ(bytes.substr(16, 2), std::string("\x04\x00", 2));          // page size 1024
+  EXPECT_EQ(bytes.substr(18, 2), std::string("\x01\x01", 2));          // rollback journal
+  EXPECT_EQ(bytes.substr(44, 4), std::string("\x00\x00\x00\x01", 4));  // schema format 1
+  EXPECT_FALSE(std::filesystem::exists(path_ + "-journal"));
+  EXPECT_FALSE(std::filesystem::exists(path_ + "-wal"));
+}
+
+TEST_F(DatabaseTest, WriteAheadLogIsNeverUsed) {
+  query().Execute("pragma journal_mode=wal");
+  query().Execute("create table t(a); insert into t values (1)");
+  EXPECT_FALSE(std::filesystem::exists(path_ + "-wal"));
+  database_.Close();
+  EXPECT_EQ(ReadFileBytes(path_).substr(18, 2), std::string("\x01\x01", 2));
+  EXPECT_FALSE(std::filesystem::exists(path_ + "-journal"));
+}
+
+TEST_F(DatabaseTest, ReopenedFileKeepsItsSchema) {
+  query().Execute("create table news_cont(title)");
+  database_.Open(path_);
+  EXPECT_TRUE(database_.GetSchema()->HasObject("NEWS_CONT", "TABLE"));
+  EXPECT_FALSE(database_.GetSchema()->HasObject("news_cont", "index"));
+  EXPECT_FALSE(database_.GetSchema()->HasObject("news_con", "table"));
+}
+
+TEST_F(DatabaseTest, StandardFileIsRefused) {
+  const std::string standard = dir_.File("standard.db");
+  PlainConnection(standard).Exec("create table channels(url)");
+  ExpectFailure([&] { database_.Open(standard); }, 26, "Unknown database error");
+  EXPECT_TRUE(database_.IsOpen());  // the failed schema load leaves the connection open
+}
+
+TEST_F(DatabaseTest, RowsComeOneByOneAndFieldsAsText) {
+  query().Execute("create table t(a, b); insert into t values ('one', null); insert into t values (?, ?)",
+                  {"two", "2"});
+  query().Execute("insert into t values (?, ?)", {std::nullopt, "3"});
+  ResultSet* rows = query().Select("select a, b from t where a is null or a <> ?", {"nothing"});
+  std::vector<std::string> seen;
+  while (rows->Next()) {
+    const char* a = rows->GetField(1);
+    seen.push_back(a == nullptr ? "<null>" : a);
+    EXPECT_EQ(rows->GetField(3), nullptr);  // beyond the select list
+  }
+  EXPECT_THAT(seen, ::testing::ElementsAre("one", "two", "<null>"));
+  EXPECT_FALSE(rows->Next());
+}
+
+TEST_F(DatabaseTest, EmptyTableGivesNoRow) {
+  query().Execute("create table channels(url)");
+  EXPECT_FALSE(query().Select("select url from channels")->Next());
+}
+
+TEST_F(DatabaseTest, NullFieldAndInvalidColumn) {
+  ResultSet* rows = query().Select("select null, 'x'");
+  ASSERT_TRUE(rows->Next());
+  EXPECT_EQ(rows->GetField(1), nullptr);
+  EXPECT_STREQ(rows->GetField(2), "x");
+  ExpectFailure([&] { rows->GetField(0); }, 0, "Invalid column number");
+  ExpectFailure([&] { rows->GetField(-3); }, 0, "Invalid column number");
+}
+
+TEST_F(DatabaseTest, StatementFailuresCarryTheirCode) {
+  ExpectFailure([&] { query().Select(""); }, 0, "NULL statement object");
+  ExpectFailure([&] { query().Select("  -- nothing here"); }, 0, "NULL statement object");
+  ExpectFailure([&] { query().Execute("insert into missing values (?)", {"x"}); }, 1,
+                "SQL error or missing database");
+  ExpectFailure([&] { query().Select("select ?", {}); }, 0, "Too few values for the statement");
+  ExpectFailure([&] { query().Execute("create table t(a)", {"stray"}); }, 0,
+                "Too many values for the statement");
+}
+
+TEST_F(DatabaseTest, SecondSelectReleasesTheFirstResultSet) {
+  query().Execute("create table t(a); insert into t values (1); insert into t values (2)");
+  Database writer;
+  writer.Open(path_);
+  ResultSet* first = query().Select("select a from t");
+  ASSERT_TRUE(first->Next());
+  // The unfinished first result set still reads the file, so a writer is shut out.
+  ExpectFailure([&] { writer.Executor().Execute("insert into t values (3)"); }, 5,
+                "The database file is locked");
+
+  // A failed prepare keeps the first result set current and usable.
+  EXPECT_EQ(Thrown([&] { query().Select("select from"); }).Code(), 1);
+  ASSERT_TRUE(first->Next());
+  EXPECT_STREQ(first->GetField(1), "2");
+
+  ResultSet* second = query().Select("select 'other'");
+  ASSERT_TRUE(second->Next());
+  writer.Executor().Execute("insert into t values (3)");  // the first statement is gone
+}
+
+TEST_F(DatabaseTest, NewQueryAndCloseEndTheExecutor) {
+  Query* first = database_.NewQuery();
+  EXPECT_EQ(&database_.Executor(), first);
+  Query* second = database_.NewQuery();
+  EXPECT_EQ(&database_.Executor(), second);
+  database_.Close();
+  database_.Close();
+  EXPECT_FALSE(database_.IsOpen());
+  EXPECT_EQ(database_.GetSchema(), nullptr);
+  ExpectFailure([&] { database_.Executor().Select("select 1"); }, 21, "Library used incorrectly");
+  ExpectFailure([&] { database_.LoadSchema(); }, 21, "Library used incorrectly");
+}
+
+TEST_F(DatabaseTest, BadFilesGiveAClearException) {
+  const std::string random = dir_.File("random.ncx");
+  std::mt19937 generator(7);
+  std::string noise(4096, '\0');
+  for (char& c : noise) c = static_cast<char>(generator());
+  WriteFileBytes(random, noise);
+
+  const std::string truncated = dir_.File("truncated.ncx");
+  {
+    Database full;
+    full.Open(truncated);
+    full.Executor().Execute("create table t(a)");
+    for (int i = 0; i < 200; ++i) full.Executor().Execute("insert into t values (randomblob(300))");
+  }
+  std::filesystem::resize_file(truncated, std::filesystem::file_size(truncated) / 2);
+
+  struct Case {
+    std::string path;
+    int32_t code;
+  };
+  const Case cases[] = {
+      {dir_.File("missing/webhtml.ncx"), 14},
+      {dir_.path().string(), 14},  // a folder
+      {random, 26},
+      {truncated, 11},
+  };
+  for (const Case& c : cases) {
+    Database database;
+    const SQLException e = Thrown([&] {
+      database.Open(c.path);
+      ResultSet* rows = database.Executor().Select("select count(*) from t");
+      while (rows->Next()) {
+      }
+    });
+    EXPECT_EQ(e.Code(), c.code) << c.path;
+    EXPECT_EQ(e.Message(), SQLException::MessageOf(c.code)) << c.path;
+  }
+}
+
+TEST_F(DatabaseTest, LockedFileIsReported) {
+  query().Execute("create table t(a)");
+  query().Execute("begin exclusive");
+  Database other;
+  ExpectFailure([&] { other.Open(path_); }, 5, "The database file is locked");
+  query().Execute("commit");
+  other.Open(path_);
+  EXPECT_TRUE(other.GetSchema()->HasObject("t", "table"));
+}
+
+// Makes a file unwritable for the duration of a test: by its mode, and for the superuser, whom
+// modes do not bind, by the file system's immutable flag where the file system has one.
+class ReadOnlyFile {
+ public:
+  explicit ReadOnlyFile(const std::string& path) : path_(path) {
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_read);
+    SetImmutable(true);
+  }
+  ~ReadOnlyFile() {
+    SetImmutable(false);
+    std::filesystem::permissions(path_,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  }
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+  bool Holds() const {
+    const int fd = ::open(path_.c_str(), O_RDWR);
+    if (fd >= 0) ::close(fd);
+    return fd < 0;
+  }
+
+ private:
+  void SetImmutable(bool on) const {
+    const int fd = ::open(path_.c_str(), O_RDONLY);
+    if (fd < 0) return;
+    int flags = 0;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+      ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    }
+    ::close(fd);
+  }
+
+  std::string path_;
+};
+
+TEST_F(DatabaseTest, ReadOnlyFileRefusesWrites) {
+  query().Execute("create table t(a)");
+  database_.Close();
+  ReadOnlyFile readOnly(path_);
+  if (!readOnly.Holds()) GTEST_SKIP() << "this file system lets the superuser write any file";
+  database_.Open(path_);
+  EXPECT_TRUE(database_.GetSchema()->HasObject("t", "table"));
+  ExpectFailure([&] { query().Execute("insert into t values (1)"); }, 8,
+                "Attempt to write a readonly database");
+  database_.Close();
+}
+
+}  // namespace
+}  // namespace Ovalith

@@ -1,0 +1,255 @@
+#include "store/statements.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "plain_connection.h"
+#include "store/header_vfs.h"
+#include "support/temp_dir.h"
+
+namespace quorlane {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using testing::PlainConnection;
+using testing::ReadFileBytes;
+using testing::TempDir;
+using testing::WriteFileBytes;
+
+class StatementsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    news_.Open(dir_.File("webhtml.ncx"));
+    channels_.Open(dir_.File("vellora.ncx"));
+    EnsureStoreTables(news_, channels_);
+  }
+
+  std::string Count(Ovalith::Database& database, const char* sql) {
+    Ovalith::ResultSet* rows = database.Executor().Select(sql);
+    return rows->Next() ? rows->FieldText(1) : "";
+  }
+
+  bool Store(std::string_view title, std::string_view url, std::string_view pubtime,
+             std::string_view source = "http://feed/a") {
+    return StoreNewsItemRow(news_, lock_, {title, url, pubtime, source, "content"});
+  }
+
+  std::vector<std::string> ListedTitles(const NewsListFilter& filter) {
+    std::vector<std::string> titles;
+    SelectNewsList(news_, filter, [&](const NewsListRow& row) {
+      titles.push_back(row.title);
+      return true;
+    });
+    return titles;
+  }
+
+  TempDir dir_;
+  CRecursiveLock lock_;
+  Ovalith::Database news_;
+  Ovalith::Database channels_;
+};
+
+TEST_F(StatementsTest, FirstStartMakesFourEmptyTablesWithTheirIndexes) {
+  for (const char* table : {"news_cont", "news_url"})
+    EXPECT_TRUE(news_.GetSchema()->HasObject(table, "table"));
+  for (const char* table : {"channels", "disp_tree"}) {
+    EXPECT_TRUE(channels_.GetSchema()->HasObject(table, "table"));
+  }
+  for (const char* index : {"news_cont_url", "news_cont_pubtime", "news_url_url_source"}) {
+    EXPECT_TRUE(news_.GetSchema()->HasObject(index, "index")) << index;
+  }
+  EXPECT_TRUE(channels_.GetSchema()->HasObject("channels_url", "index"));
+  EXPECT_EQ(Count(news_, "select count(*) from news_cont"), "0");
+  EXPECT_EQ(Count(news_, "select count(*) from news_url"), "0");
+  EXPECT_EQ(Count(channels_, "select count(*) from channels"), "0");
+  EXPECT_EQ(Count(channels_, "select count(*) from disp_tree"), "0");
+  EXPECT_FALSE(EnsureTable(news_, kNewsContTable));  // nothing left to create
+}
+
+TEST_F(StatementsTest, FileIsAStandardDatabaseOnceItsHeaderIsSwappedBack) {
+  ASSERT_TRUE(Store("title", "http://a/1", "2005-03-01 10:00:01"));
+  news_.Close();
+  std::string bytes = ReadFileBytes(dir_.File("webhtml.ncx"));
+  ASSERT_EQ(bytes.substr(0, 16), kFileHeader);
+  bytes.replace(0, 16, kEngineHeader);
+  WriteFileBytes(dir_.File("copy.db"), bytes);
+
+  PlainConnection plain(dir_.File("copy.db"));
+  EXPECT_EQ(plain.SelectText("pragma integrity_check"), "ok");
+  EXPECT_EQ(plain.SelectText("select url from news_cont"), "http://a/1");
+  EXPECT_EQ(plain.SelectText("select count(*) from sqlite_master where type = 'index'"), "3");
+}
+
+TEST_F(StatementsTest, DroppedTableIsRepairedWhenNextEnsured) {
+  ASSERT_TRUE(Store("title", "http://a/1", "2005-03-01 10:00:01"));
+  news_.Executor().Execute("drop table news_cont");
+  news_.LoadSchema();
+  EXPECT_FALSE(news_.GetSchema()->HasObject("news_cont", "table"));
+
+  EnsureNewsTables(news_);
+  EXPECT_TRUE(news_.GetSchema()->HasObject("news_cont", "table"));
+  EXPECT_TRUE(news_.GetSchema()->HasObject("news_cont_url", "index"));
+  EXPECT_EQ(Count(news_, "select count(*) from news_cont"), "0");
+  EXPECT_TRUE(Store("title", "http://a/1", "2005-03-01 10:00:01"));
+}
+
+TEST_F(StatementsTest, AnItemIsStoredOnceWhateverItsChannel) {
+  EXPECT_FALSE(IsNewsItemStored(news_, "http://a/1"));
+  EXPECT_TRUE(Store("first", "http://a/1", "2005-03-01 10:00:01", "http://feed/a"));
+  EXPECT_FALSE(Store("again", "http://a/1", "2005-03-02 10:00:01", "http://feed/b"));
+  EXPECT_TRUE(IsNewsItemStored(news_, "http://a/1"));
+  EXPECT_EQ(Count(news_, "select count(*) from news_cont"), "1");
+
+  const std::optional<NewsItemRow> item = SelectNewsItem(news_, "http://a/1");
+  ASSERT_TRUE(item.has_value());
+  EXPECT_EQ(item->title, "first");
+  EXPECT_EQ(item->source, "http://feed/a");
+  EXPECT_EQ(item->pubtime, "2005-03-01 10:00:01");
+  EXPECT_EQ(item->content, "content");
+  EXPECT_EQ(item->readflag, "N");
+  MarkNewsItemRead(news_, "http://a/1");
+  EXPECT_EQ(SelectNewsItem(news_, "http://a/1")->readflag, "Y");
+  EXPECT_FALSE(SelectNewsItem(news_, "http://a/2").has_value());
+}
+
+TEST_F(StatementsTest, CheckAndInsertHoldTheLockOnce) {
+  {
+    CLockGuard held(lock_);  // a caller that already holds the lock enters it again
+    EXPECT_TRUE(Store("held", "http://held", "2005-03-01 10:00:01"));
+  }
+  std::vector<std::thread> threads;
+  threads.reserve(4);
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([this] {
+      for (int i = 0; i < 40; ++i) {
+        const std::string url = "http://same/" + std::to_string(i);
+        StoreNewsItemRow(news_, lock_, {"t", url, "2005-03-01 10:00:01", "http://feed/a", ""});
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(Count(news_, "select count(*) from news_cont"), "41");
+}
+
+TEST_F(StatementsTest, ListShowsOnlyItemsAfterTheCutoffNewestFirst) {
+  Store("before", "http://a/1", "2005-03-01 09:59:59");
+  Store("after", "http://a/2", "2005-03-01 10:00:01");
+  Store("later", "http://a/3", "2005-03-02 08:00:00", "http://feed/b");
+  EXPECT_THAT(ListedTitles({"2005-03-01 10:00:00", {}, {}}), ElementsAre("later", "after"));
+  EXPECT_THAT(ListedTitles({"2005-03-01 10:00:00", {}, "http://feed/a"}), ElementsAre("after"));
+  EXPECT_THAT(ListedTitles({"2006-01-01 00:00:00", {}, {}}), IsEmpty());
+
+  int announced = 0;
+  SelectNewsList(news_, {"2000-01-01 00:00:00", {}, {}}, [&](const NewsListRow& row) {
+    EXPECT_EQ(row.url, "http://a/3");
+    EXPECT_EQ(row.source, "http://feed/b");
+    EXPECT_EQ(row.pubtime, "2005-03-02 08:00:00");
+    EXPECT_EQ(row.readflag, "N");
+    ++announced;
+    return false;  // a stop request after the first row
+  });
+  EXPECT_EQ(announced, 1);
+}
+
+TEST_F(StatementsTest, TitleSearchBindsTheTextAndKeepsWildcards) {
+  const char* titles[] = {"Tom's news", "50% off", "ABC daily", "abc weekly", "plain"};
+  for (int n = 0; n < 5; ++n) {
+    Store(titles[n], "http://t/" + std::to_string(n), "2005-03-01 10:00:0" + std::to_string(n));
+  }
+  struct Case {
+    const char* search;
+    std::vector<std::string> found;
+  };
+  const Case cases[] = {
+      {"'s", {"Tom's news"}},
+      {"abc", {"abc weekly", "ABC daily"}},
+      {"0% o", {"50% off"}},
+      {"a%y", {"abc weekly", "ABC daily"}},
+      {"a_c", {"abc weekly", "ABC daily"}},
+      {"", {"plain", "abc weekly", "ABC daily", "50% off", "Tom's news"}},
+      {"'; drop table news_cont; --", {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ListedTitles({"2005-01-01 00:00:00", c.search, {}}), c.found) << c.search;
+  }
+  EXPECT_THAT(ListedTitles({"2005-01-01 00:00:00", "abc", "http://feed/b"}), IsEmpty());
+  EXPECT_TRUE(news_.GetSchema()->HasObject("news_cont", "table"));
+}
+
+TEST_F(StatementsTest, HarvestedPagesAreRecordedOncePerChannel) {
+  EXPECT_FALSE(IsPageRecorded(news_, "http://page", "http://feed/a"));
+  EXPECT_TRUE(RecordPage(news_, lock_, "http://page", "http://feed/a"));
+  EXPECT_FALSE(RecordPage(news_, lock_, "http://page", "http://feed/a"));
+  EXPECT_TRUE(RecordPage(news_, lock_, "http://page", "http://feed/b"));
+  EXPECT_TRUE(IsPageRecorded(news_, "http://page", "http://feed/a"));
+  EXPECT_EQ(Count(news_, "select count(*) from news_url"), "2");
+}
+
+TEST_F(StatementsTest, DialogRefusesDuplicatesWithinOneDirectory) {
+  EXPECT_TRUE(AddDirectory(channels_, lock_, "Sports", "00000001", "00000000"));
+  EXPECT_FALSE(AddDirectory(channels_, lock_, "Sports", "00000002", "00000000"));
+  EXPECT_TRUE(AddDirectory(channels_, lock_, "Sports", "00000002", "00000001"));
+  EXPECT_TRUE(AddChannel(channels_, lock_, "http://feed/a", "Feed A", "00000001"));
+  EXPECT_FALSE(AddChannel(channels_, lock_, "http://feed/a", "Other name", "00000001"));
+  EXPECT_FALSE(AddChannel(channels_, lock_, "http://feed/x", "Feed A", "00000001"));
+  EXPECT_TRUE(AddChannel(channels_, lock_, "http://feed/a", "Feed A", "00000002"));
+
+  const auto top = SelectChildDirectories(channels_, "00000000");
+  ASSERT_EQ(top.size(), 1u);
+  EXPECT_EQ(top[0].name, "Sports");
+  EXPECT_EQ(top[0].id, "00000001");
+  EXPECT_EQ(SelectAllDirectories(channels_).size(), 2u);
+  EXPECT_EQ(Count(channels_, "select count(*) from disp_tree where desc is null"), "2");
+
+  DeleteDirectory(channels_, "00000001");
+  EXPECT_EQ(SelectAllDirectories(channels_).size(), 1u);
+  EXPECT_EQ(SelectChannels(channels_).size(), 2u);  // its channels keep their rows
+
+  Store("item", "http://a/1", "2005-03-01 10:00:01");
+  DeleteEverything(channels_, news_);
+  EXPECT_THAT(SelectChannels(channels_), IsEmpty());
+  EXPECT_THAT(SelectAllDirectories(channels_), IsEmpty());
+  EXPECT_EQ(Count(news_, "select count(*) from news_cont"), "0");
+}
+
+TEST_F(StatementsTest, ImportedChannelsSitAtTheTopAndAreUniqueEverywhere) {
+  AddChannel(channels_, lock_, "http://feed/a", "Feed A", "00000003");
+  EXPECT_FALSE(ImportChannel(channels_, lock_, "http://feed/a", "New name"));
+  EXPECT_FALSE(ImportChannel(channels_, lock_, "http://feed/new", "Feed A"));
+  EXPECT_TRUE(ImportChannel(channels_, lock_, "http://feed/b", "Feed B"));
+
+  const std::vector<ChannelRow> rows = SelectChannels(channels_);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1].url, "http://feed/b");
+  EXPECT_EQ(rows[1].directoryId, "");
+  EXPECT_EQ(Count(channels_, "select count(*) from channels where disp_tree_id is null"), "1");
+  const std::vector<ChannelRow> names = SelectChannelNames(channels_);
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_EQ(names[0].desc, "Feed A");
+}
+
+TEST_F(StatementsTest, CommandsRemoveOnlyWhatTheyName) {
+  AddDirectory(channels_, lock_, "Dir", "00000001", "00000000");
+  AddChannel(channels_, lock_, "http://feed/a", "Feed A", "00000001");
+  AddChannel(channels_, lock_, "http://feed/b", "Feed B", "00000001");
+  RecordPage(news_, lock_, "http://page", "http://feed/a");
+  Store("item", "http://a/1", "2005-03-01 10:00:01");
+
+  DeleteChannel(channels_, "http://feed/a");
+  ASSERT_EQ(SelectChannels(channels_).size(), 1u);
+  EXPECT_TRUE(IsNewsItemStored(news_, "http://a/1"));  // its items stay
+
+  ClearOfflineContent(news_);
+  EXPECT_EQ(Count(news_, "select count(*) from news_cont"), "0");
+  EXPECT_TRUE(IsPageRecorded(news_, "http://page", "http://feed/a"));
+  EXPECT_EQ(SelectChannels(channels_).size(), 1u);
+  EXPECT_EQ(SelectAllDirectories(channels_).size(), 1u);
+}
+
+}  // namespace
+}  // namespace quorlane
