@@ -1,0 +1,58 @@
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "base/locks.h"
+#include "base/profile.h"
+#include "core/views.h"
+#include "store/database.h"
+
+namespace quorlane {
+
+// The browser side of a front end.
+class DisplaySink {
+ public:
+  virtual ~DisplaySink() = default;
+  // Show the page file; the front end retries a failing navigation a bounded number of times.
+  virtual void Navigate(const std::filesystem::path& page) = 0;
+  // Put the item's address at the top of the address box.
+  virtual void PushAddress(std::string_view url) = 0;
+};
+
+struct DisplayFiles {
+  std::filesystem::path page;  // vellora.htm
+  std::filesystem::path text;  // vellora.txt
+};
+DisplayFiles DisplayFilesIn(const std::filesystem::path& folder);
+
+// Shows one stored news item: composes its page into the temporary folder, lowers its
+// channel's unread count, marks it read in the database and the list, and navigates the
+// browser there. One display at a time; a request that arrives meanwhile is dropped.
+class CNewsDisplay {
+ public:
+  struct Context {
+    SharedLocks& locks;
+    Ovalith::Database& news;
+    ViewModels& views;
+    const Profile& profile;
+    std::filesystem::path tempFolder;
+    std::string programPath;
+  };
+
+  explicit CNewsDisplay(Context context) : context_(std::move(context)) {}
+
+  enum class Outcome { kDropped, kNotStored, kShown };
+  Outcome ShowNewsItem(std::string_view address, DisplaySink* sink);
+
+ private:
+  bool WritePage(const std::string& title, const std::string& url, const std::string& content);
+  void LowerUnreadCount(std::string_view source);
+
+  Context context_;
+  std::atomic<bool> busy_{false};
+};
+
+}  // namespace quorlane
