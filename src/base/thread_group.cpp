@@ -1,0 +1,50 @@
+#include "base/thread_group.h"
+
+namespace quorlane {
+
+bool ThreadGroup::Start(std::function<void()> task) {
+  std::lock_guard lock(mutex_);
+  if (closed_) return false;
+  JoinFinished();
+  Entry& entry = entries_.emplace_back();
+  entry.thread = std::thread([this, &entry, task = std::move(task)] {
+    task();
+    std::lock_guard done(mutex_);
+    entry.done = true;
+  });
+  return true;
+}
+
+void ThreadGroup::JoinFinished() {
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    if (it->done) {
+      it->thread.join();
+      it = entries_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void ThreadGroup::JoinAll() {
+  {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+  }
+  // Threads still running may take the mutex to mark themselves done, so join outside it;
+  // after closing, no entry is added or removed by anyone else.
+  for (Entry& entry : entries_) {
+    if (entry.thread.joinable()) entry.thread.join();
+  }
+  std::lock_guard lock(mutex_);
+  entries_.clear();
+}
+
+size_t ThreadGroup::Running() const {
+  std::lock_guard lock(mutex_);
+  size_t running = 0;
+  for (const Entry& entry : entries_) running += entry.done ? 0 : 1;
+  return running;
+}
+
+}  // namespace quorlane

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+#include <list>
+#include <mutex>
+#include <thread>
+
+namespace quorlane {
+
+// Short-lived threads that an owner must outlive: each runs one task; finished ones are
+// joined when the next starts, and the owner joins the rest before it goes away.
+class ThreadGroup {
+ public:
+  ThreadGroup() = default;
+  ~ThreadGroup() { JoinAll(); }
+  ThreadGroup(const ThreadGroup&) = delete;
+  ThreadGroup& operator=(const ThreadGroup&) = delete;
+
+  // False, without running the task, once JoinAll has begun.
+  bool Start(std::function<void()> task);
+  // Waits for every thread; later starts are refused.
+  void JoinAll();
+  size_t Running() const;
+
+ private:
+  struct Entry {
+    std::thread thread;
+    bool done = false;
+  };
+  void JoinFinished();  // with mutex_ held
+
+  mutable std::mutex mutex_;
+  std::list<Entry> entries_;
+  bool closed_ = false;
+};
+
+}  // namespace quorlane
