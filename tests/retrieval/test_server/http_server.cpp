@@ -44,8 +44,14 @@ void LocalHttpServer::Start() {
     Record(request);
     return httplib::Server::HandlerResponse::Unhandled;
   });
+  server_->set_socket_options([this](int socket) {
+    const int on = 1;
+    ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    listening_ = socket;
+  });
   port_ = server_->bind_to_any_port(kLoopback);
-  if (port_ <= 0) throw std::runtime_error("cannot bind a local port");
+  // httplib listens with a backlog of 5, too few for many workers connecting at once.
+  if (port_ <= 0 || ::listen(listening_, 128) != 0) throw std::runtime_error("cannot bind a local port");
   thread_ = std::thread([this] { server_->listen_after_bind(); });
   // A stop that comes before the accept loop runs would be lost.
   while (!server_->is_running()) std::this_thread::yield();

@@ -61,6 +61,7 @@ class LocalHttpServer {
 
   std::unique_ptr<httplib::Server> server_;
   bool https_ = false;
+  int listening_ = -1;
   int port_ = 0;
   std::thread thread_;
   mutable std::mutex mutex_;
