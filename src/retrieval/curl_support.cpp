@@ -115,6 +115,16 @@ std::optional<UrlParts> SplitUrl(std::string_view url) {
   return parts;
 }
 
+std::string UrlWithoutCredentials(std::string_view url) {
+  const size_t authority = url.find("://");
+  const size_t at = url.find('@', authority == std::string_view::npos ? 0 : authority + 3);
+  if (authority == std::string_view::npos || at == std::string_view::npos ||
+      url.substr(authority + 3, at - authority - 3).find_first_of("/?#") != std::string_view::npos) {
+    return std::string(url);
+  }
+  return std::string(url.substr(0, authority + 3)) + std::string(url.substr(at + 1));
+}
+
 bool IsHttpService(InternetService service) {
   return service == InternetService::kHttp || service == InternetService::kHttps;
 }

@@ -90,6 +90,8 @@ struct UrlParts {
 // dropped.
 std::optional<UrlParts> SplitUrl(std::string_view url);
 bool IsHttpService(InternetService service);
+// The URL as it may be shown: without a user name and password.
+std::string UrlWithoutCredentials(std::string_view url);
 // The URL that a request for the parts goes to: their own scheme, server, port and object path.
 std::string RequestUrl(const UrlParts& parts);
 

@@ -19,7 +19,8 @@ CDownloadThread::~CDownloadThread() {
 int CDownloadThread::RunDownloadJob() {
   DownloadJob& job = *job_;
   if (CreateSession() && PrepareUrl(job)) {
-    if (job.statusThread != nullptr) job.statusThread->Post({WM_JOB_CONNECTING, 0, job.url});
+    if (job.statusThread != nullptr)
+      job.statusThread->Post({WM_JOB_CONNECTING, 0, UrlWithoutCredentials(job.url)});
     if (FetchBody(job)) context_.hooks.TakeDocument(job);
   }
   context_.hooks.AfterDownload(job);

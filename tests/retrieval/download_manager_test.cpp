@@ -211,7 +211,9 @@ TEST_F(DownloadManagerTest, AJobTravelsThroughTheWorkerWithItsMessages) {
   const std::string source = server_.Url("/feed.xml");
   ASSERT_TRUE(
       manager_.StartDownload("Line\r\nbreaks\n", source, server_.Url("/china/news"), "2026-12-18 10:00:00"));
-  ASSERT_TRUE(manager_.StartDownload("", source, server_.Url("/missing.htm"), ""));
+  const std::string withCredentials =
+      "http://reader:s3cret@127.0.0.1:" + std::to_string(server_.Port()) + "/missing.htm";
+  ASSERT_TRUE(manager_.StartDownload("", source, withCredentials, ""));
   hooks_.SetGate(true);
   ASSERT_TRUE(WaitIdle(2));
   manager_.Shutdown();
