@@ -58,11 +58,6 @@ Credentials::~Credentials() {
   Wipe(password);
 }
 
-Credentials::Credentials(Credentials&& other) noexcept : name(other.name), password(other.password) {
-  Wipe(other.name);
-  Wipe(other.password);
-}
-
 CDirectSession::CDirectSession(const TransferLimits& limits)
     : headers_(RequestHeaders()), handle_(curl_easy_init()) {
   if (!handle_) return;
@@ -98,9 +93,9 @@ int FetchUrlText(std::string_view url, std::string& text, CredentialsPrompt& pro
     HttpResponse response(limits.bodyCap);
     CURLcode result = SendAnswered(session, *parts, response);
     if (response.status == 401) {
-      const std::optional<Credentials> credentials = prompt.AskCredentials(parts->server);
-      if (!credentials) throw CZuviException(1);
-      result = SendAnswered(session, *parts, response, &*credentials);
+      Credentials credentials;
+      if (!prompt.AskCredentials(parts->server, credentials)) throw CZuviException(1);
+      result = SendAnswered(session, *parts, response, &credentials);
     }
     if (response.status == 301 || response.status == 302 || response.status == 303) {
       const std::optional<UrlParts> target = SplitUrl(LocationOf(response));

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -8,33 +7,29 @@
 
 namespace quorlane {
 
-// A user name and password the user typed; wiped when it goes.
+// A user name and password the user typed; wiped when it goes, never copied.
 struct Credentials {
   Credentials() = default;
-  Credentials(std::string userName, std::string userPassword)
-      : name(std::move(userName)), password(std::move(userPassword)) {}
   ~Credentials();
   Credentials(const Credentials&) = delete;
   Credentials& operator=(const Credentials&) = delete;
-  Credentials(Credentials&& other) noexcept;
-  Credentials& operator=(Credentials&&) = delete;
 
   std::string name;
   std::string password;
 };
 
 // Asks the user for a name and password for a server that refused the request; the front ends
-// implement it. Nothing is a cancel.
+// implement it. False is a cancel.
 class CredentialsPrompt {
  public:
   virtual ~CredentialsPrompt() = default;
-  virtual std::optional<Credentials> AskCredentials(std::string_view server) = 0;
+  virtual bool AskCredentials(std::string_view server, Credentials& credentials) = 0;
 };
 
 // A prompt that always cancels, for callers that cannot ask.
 class CancelCredentials final : public CredentialsPrompt {
  public:
-  std::optional<Credentials> AskCredentials(std::string_view) override { return std::nullopt; }
+  bool AskCredentials(std::string_view, Credentials&) override { return false; }
 };
 
 // The internet session of a direct fetch: user agent "ZUVI", no automatic redirection, no

@@ -11,10 +11,12 @@ namespace {
 
 class FakePrompt final : public CredentialsPrompt {
  public:
-  std::optional<Credentials> AskCredentials(std::string_view server) override {
+  bool AskCredentials(std::string_view server, Credentials& credentials) override {
     asked.emplace_back(server);
-    if (!answer) return std::nullopt;
-    return Credentials(std::string(testing::kUserName), password);
+    if (!answer) return false;
+    credentials.name = testing::kUserName;
+    credentials.password = password;
+    return true;
   }
   bool answer = false;
   std::string password{testing::kPassword};

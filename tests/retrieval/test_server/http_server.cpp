@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -87,10 +88,9 @@ std::vector<RecordedRequest> LocalHttpServer::Requests() const {
 
 RecordedRequest LocalHttpServer::LastRequest(const std::string& path) const {
   std::lock_guard lock(mutex_);
-  for (auto it = requests_.rbegin(); it != requests_.rend(); ++it) {
-    if (it->path == path) return *it;
-  }
-  return {};
+  auto it = std::find_if(requests_.rbegin(), requests_.rend(),
+                         [&](const RecordedRequest& request) { return request.path == path; });
+  return it == requests_.rend() ? RecordedRequest{} : *it;
 }
 
 SilentServer::SilentServer() {
