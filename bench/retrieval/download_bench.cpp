@@ -32,6 +32,10 @@ class CountingHooks final : public DownloadHooks {
  public:
   void TakeDocument(DownloadJob& job) override { bytes += job.body ? job.body->size() : 0; }
   void AfterDownload(DownloadJob&) override {
+    // Each worker thread runs one job, so its CPU time so far is the job's.
+    timespec used{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+    workerNanoseconds += used.tv_sec * 1000000000LL + used.tv_nsec;
     manager->PostJobCount();
     manager->StartQueueHead();
     std::lock_guard lock(mutex);
@@ -40,6 +44,7 @@ class CountingHooks final : public DownloadHooks {
   }
   DownloadManager* manager = nullptr;
   std::atomic<size_t> bytes{0};
+  std::atomic<int64_t> workerNanoseconds{0};
   std::mutex mutex;
   std::condition_variable changed;
   int ended = 0;
@@ -71,6 +76,7 @@ void BM_ArticleJobs(benchmark::State& state) {
   const std::string base = "http://127.0.0.1:" + std::to_string(port);
 
   double cpu = 0;
+  double workerCpu = 0;
   int64_t jobs = 0;
   for (auto _ : state) {
     SharedLocks locks;
@@ -99,6 +105,7 @@ void BM_ArticleJobs(benchmark::State& state) {
     lock.unlock();
     manager.Shutdown();
     cpu += ProcessCpuSeconds() - cpuStart;
+    workerCpu += static_cast<double>(hooks.workerNanoseconds.load()) * 1e-9;
     jobs += kJobs;
     while (statusQueue.Peek()) {
     }
@@ -106,7 +113,9 @@ void BM_ArticleJobs(benchmark::State& state) {
   server.stop();
   listener.join();
   state.counters["jobs_per_s"] = benchmark::Counter(static_cast<double>(jobs), benchmark::Counter::kIsRate);
+  // Process CPU includes the in-process server; worker CPU is the download side alone.
   state.counters["cpu_us_per_job"] = cpu * 1e6 / static_cast<double>(jobs);
+  state.counters["worker_cpu_us_per_job"] = workerCpu * 1e6 / static_cast<double>(jobs);
 }
 
 BENCHMARK(BM_ArticleJobs)

@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include <optional>
+
 namespace quorlane {
 
 namespace {
