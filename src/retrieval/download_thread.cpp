@@ -66,6 +66,8 @@ uint32_t CDownloadThread::SendGet(const UrlParts& target) {
   if (const uint32_t error = SendRequest(target); error != 0) {
     request_.reset();
     if (!CloseAll()) return 0;
+    // A runtime that is shutting down makes no second attempt.
+    if (context_.stop.Requested()) return error;
     if (error == kErrorTimeout && !context_.stop.SleepFor(context_.limits.retryPause)) return error;
     if (const uint32_t reopened = ReopenAndSend(target); reopened != 200) return reopened;
   }
