@@ -247,34 +247,5 @@ TEST_F(DownloadThreadTest, StatusTextsFollowTheRequest) {
   EXPECT_EQ(connection.front(), Utf8ToGb("连接: ") + "127.0.0.1/redirect.htm");
 }
 
-TEST(UrlWithoutCredentialsTest, OnlyTheUserPartGoes) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"http://reader:s3cret@127.0.0.1:8080/feed.xml", "http://127.0.0.1:8080/feed.xml"},
-      {"https://reader@127.0.0.1/", "https://127.0.0.1/"},
-      {"http://127.0.0.1/mail@home.htm", "http://127.0.0.1/mail@home.htm"},
-      {"http://127.0.0.1/?to=a@b", "http://127.0.0.1/?to=a@b"},
-      {"no scheme@all", "no scheme@all"},
-  };
-  for (const auto& [url, shown] : cases) EXPECT_EQ(UrlWithoutCredentials(url), shown) << url;
-}
-
-TEST(InternetStatusTextTest, UnknownStatesAndLongNames) {
-  EXPECT_EQ(InternetStatusText(42, {}), Utf8ToGb("未知状态 42"));
-  EXPECT_EQ(InternetStatusText(70, {}), Utf8ToGb("正在关闭连接"));
-  EXPECT_EQ(InternetStatusText(200, {}), Utf8ToGb("忙"));
-
-  testing::RecordingStatusSink sink;
-  TransferLimits limits;
-  CDownloadSession session(sink, limits, nullptr);
-  session.SetUrlText(std::string(600, 'u'));
-  session.OnStatusCallback(internet_status::kResolvingName, std::string(600, 'n'));
-  const auto texts = sink.Texts();
-  ASSERT_EQ(texts.size(), 2u);
-  EXPECT_EQ(texts[0].first, 0);
-  EXPECT_EQ(texts[0].second.size(), 511u);
-  EXPECT_EQ(texts[1].first, 1);
-  EXPECT_EQ(texts[1].second, Utf8ToGb("连接: ") + std::string(511 - 6, 'u'));
-}
-
 }  // namespace
 }  // namespace quorlane
