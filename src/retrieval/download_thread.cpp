@@ -1,0 +1,115 @@
+#include "retrieval/download_thread.h"
+
+#include <algorithm>
+
+namespace quorlane {
+
+CDownloadThread::CDownloadThread(std::unique_ptr<DownloadJob> job, WorkerContext context)
+    : job_(std::move(job)), context_(context) {
+  job_->worker = this;
+  job_->workerThreadId = std::this_thread::get_id();
+}
+
+CDownloadThread::~CDownloadThread() {
+  CloseAll();
+  if (context_.runningWorkers.fetch_sub(1) <= 0) context_.runningWorkers.store(0);
+  if (job_->statusThread != nullptr) job_->statusThread->Post({WM_JOB_THREAD_END, 0, {}});
+}
+
+int CDownloadThread::RunDownloadJob() {
+  DownloadJob& job = *job_;
+  if (CreateSession() && PrepareUrl(job)) {
+    if (job.statusThread != nullptr)
+      job.statusThread->Post({WM_JOB_CONNECTING, 0, UrlWithoutCredentials(job.url)});
+    if (FetchBody(job)) context_.hooks.TakeDocument(job);
+  }
+  context_.hooks.AfterDownload(job);
+  CloseAll();
+  return 0;
+}
+
+bool CDownloadThread::CreateSession() {
+  auto session = std::make_unique<CDownloadSession>(context_.sink, context_.limits, &context_.stop);
+  if (!session->IsOpen()) return false;
+  session_ = std::move(session);
+  return true;
+}
+
+bool CDownloadThread::PrepareUrl(DownloadJob& job) {
+  if (job.url.empty()) return false;
+  // A URL of scheme and host only gains the slash of its root path.
+  if (std::count(job.url.begin(), job.url.end(), '/') < 3) job.url += '/';
+  auto parts = SplitUrl(job.url);
+  if (!parts) return false;
+  std::string& path = parts->objectPath;
+  // A directory-like path is asked for as the directory itself.
+  if (path.size() >= 2 && path.find('.') == std::string::npos && path.back() != '/') path += '/';
+  job.parts = std::move(*parts);
+  return true;
+}
+
+uint32_t CDownloadThread::SendRequest(const UrlParts& target) {
+  if (!connectedServer_.empty() && connectedServer_ != target.server) session_->DropConnection();
+  connectedServer_ = target.server;
+  request_ = std::make_unique<Request>(context_.limits.bodyCap);
+  session_->OnStatusCallback(internet_status::kHandleCreated);
+  request_->result = session_->Perform(RequestUrl(target), request_->response);
+  if (request_->result == CURLE_OK || request_->response.Answered(true)) return 0;
+  return InternetErrorCode(request_->result);
+}
+
+uint32_t CDownloadThread::SendGet(const UrlParts& target) {
+  if (target.server.empty() || target.objectPath.empty()) return 0;
+  if (!session_) return 1;
+  session_->SetUrlText(target.server + target.objectPath);
+  request_.reset();
+  if (const uint32_t error = SendRequest(target); error != 0) {
+    request_.reset();
+    if (!CloseAll()) return 0;
+    // A runtime that is shutting down makes no second attempt.
+    if (context_.stop.Requested()) return error;
+    if (error == kErrorTimeout && !context_.stop.SleepFor(context_.limits.retryPause)) return error;
+    if (const uint32_t reopened = ReopenAndSend(target); reopened != 200) return reopened;
+  }
+  return static_cast<uint32_t>(request_->response.status);
+}
+
+uint32_t CDownloadThread::ReopenAndSend(const UrlParts& target) {
+  if (target.server.empty() || target.objectPath.empty()) return 0;
+  if (!CreateSession()) return kErrorInternalError;
+  session_->SetUrlText(target.server + target.objectPath);
+  if (const uint32_t error = SendRequest(target); error != 0) {
+    request_.reset();
+    CloseAll();
+    return error;
+  }
+  return 200;
+}
+
+bool CDownloadThread::FetchBody(DownloadJob& job) {
+  job.body.reset();
+  if (SendGet(job.parts) != 200) return false;
+  if (request_->result != CURLE_OK) {
+    request_.reset();
+    return false;
+  }
+  const std::string_view data = request_->response.body;
+  for (size_t at = 0; at < data.size(); at += kPieceSize) {
+    std::string_view piece = data.substr(at, kPieceSize);
+    // Each piece is read as a NUL-terminated text, so a NUL byte ends it.
+    piece = piece.substr(0, piece.find('\0'));
+    if (!job.body) job.body.emplace();
+    job.body->append(piece);
+  }
+  return true;
+}
+
+bool CDownloadThread::CloseAll() {
+  connectedServer_.clear();
+  if (request_ && session_) session_->OnStatusCallback(internet_status::kHandleClosing);
+  request_.reset();
+  session_.reset();
+  return true;
+}
+
+}  // namespace quorlane

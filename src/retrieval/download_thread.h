@@ -1,0 +1,97 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "base/messages.h"
+#include "retrieval/curl_support.h"
+#include "retrieval/download_session.h"
+#include "retrieval/status_sink.h"
+
+namespace quorlane {
+
+class CDownloadThread;
+
+// One started download.
+struct DownloadJob {
+  ThreadMessageQueue* statusThread = nullptr;  // every message of the job goes there
+  CDownloadThread* worker = nullptr;
+  std::string title;  // without CR and LF; empty for a channel job
+  std::string source;
+  std::string url;
+  std::string publicationTime;
+  std::optional<std::string> body;  // nothing until the first piece arrives
+  UrlParts parts;                   // server, object path, service and port of url
+  std::thread::id workerThreadId;
+};
+
+// What a worker hands upward; the application core implements it.
+class DownloadHooks {
+ public:
+  virtual ~DownloadHooks() = default;
+  // The job's body has been fetched.
+  virtual void TakeDocument(DownloadJob& job) = 0;
+  // The end of every job, fetched or not.
+  virtual void AfterDownload(DownloadJob& job) = 0;
+};
+
+// What a worker needs of the runtime that started it.
+struct WorkerContext {
+  StatusSink& sink;
+  DownloadHooks& hooks;
+  const TransferLimits& limits;
+  const StopSignal& stop;
+  std::atomic<int32_t>& runningWorkers;
+};
+
+// The worker of one job with its HTTP state. It lives on its own thread for the run of the job;
+// its destruction ends the job.
+class CDownloadThread {
+ public:
+  static constexpr size_t kPieceSize = 4095;
+
+  CDownloadThread(std::unique_ptr<DownloadJob> job, WorkerContext context);
+  ~CDownloadThread();
+  CDownloadThread(const CDownloadThread&) = delete;
+  CDownloadThread& operator=(const CDownloadThread&) = delete;
+
+  DownloadJob& Job() { return *job_; }
+
+  // The worker's whole run: fetch, hand upward, finish. Returns 0.
+  int RunDownloadJob();
+
+  bool CreateSession();
+  bool PrepareUrl(DownloadJob& job);
+  // The HTTP status code of the answer, an internet error code (12000 and above), 1 without a
+  // session, or 0 when server or object path is missing.
+  uint32_t SendGet(const UrlParts& target);
+  // A fresh session and one more send: 200 when the server answered, else the error code.
+  uint32_t ReopenAndSend(const UrlParts& target);
+  bool FetchBody(DownloadJob& job);
+  bool CloseAll();
+
+  const CDownloadSession* Session() const { return session_.get(); }
+
+ private:
+  // The request in progress and what came back.
+  struct Request {
+    explicit Request(size_t cap) : response(cap) {}
+    HttpResponse response;
+    CURLcode result = CURLE_OK;
+  };
+
+  // Sends on the open session; 0 when the server answered, else the internet error code.
+  uint32_t SendRequest(const UrlParts& target);
+
+  std::unique_ptr<DownloadJob> job_;
+  WorkerContext context_;
+  std::unique_ptr<CDownloadSession> session_;
+  std::unique_ptr<Request> request_;
+  std::string connectedServer_;
+};
+
+}  // namespace quorlane

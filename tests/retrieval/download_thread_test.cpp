@@ -1,0 +1,251 @@
+#include "retrieval/download_thread.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "feeds/codepage.h"
+#include "support/temp_dir.h"
+#include "test_server/http_server.h"
+#include "test_server/recording_sink.h"
+#include "test_server/standard_routes.h"
+
+namespace quorlane {
+namespace {
+
+using testing::LocalHttpServer;
+
+class NoHooks final : public DownloadHooks {
+ public:
+  void TakeDocument(DownloadJob&) override {}
+  void AfterDownload(DownloadJob&) override {}
+};
+
+// A port on 127.0.0.1 where nothing listens.
+int ClosedPort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+  ::close(fd);
+  if (!bound) throw std::runtime_error("cannot find a free local port");
+  return ntohs(address.sin_port);
+}
+
+class DownloadThreadTest : public ::testing::Test {
+ protected:
+  DownloadThreadTest() {
+    testing::AddStandardRoutes(server_);
+    server_.Start();
+    limits_.lowSpeedTime = std::chrono::seconds(1);
+    limits_.retryPause = std::chrono::milliseconds(10);
+  }
+
+  std::unique_ptr<CDownloadThread> Worker(std::string url) {
+    ++running_;
+    auto job = std::make_unique<DownloadJob>();
+    job->url = std::move(url);
+    return std::make_unique<CDownloadThread>(std::move(job),
+                                             WorkerContext{sink_, hooks_, limits_, stop_, running_});
+  }
+
+  // Runs the fetch sequence of one job; the worker is kept for inspection.
+  std::unique_ptr<CDownloadThread> Fetch(const std::string& url, bool* fetched) {
+    auto worker = Worker(url);
+    *fetched =
+        worker->CreateSession() && worker->PrepareUrl(worker->Job()) && worker->FetchBody(worker->Job());
+    return worker;
+  }
+
+  LocalHttpServer server_;
+  testing::RecordingStatusSink sink_;
+  NoHooks hooks_;
+  TransferLimits limits_;
+  StopSignal stop_;
+  std::atomic<int32_t> running_{0};
+};
+
+TEST_F(DownloadThreadTest, PrepareUrlSplitsAndAppliesTheSlashRules) {
+  struct Case {
+    std::string url;
+    bool ok;
+    std::string url_after;
+    std::string objectPath;
+    InternetService service;
+    uint16_t port;
+  };
+  const Case cases[] = {
+      {"http://news.example", true, "http://news.example/", "/", InternetService::kHttp, 80},
+      {"http://news.example/china/news", true, "http://news.example/china/news", "/china/news/",
+       InternetService::kHttp, 80},
+      {"http://news.example/china/news/", true, "http://news.example/china/news/", "/china/news/",
+       InternetService::kHttp, 80},
+      {"http://news.example:8080/a/b.html", true, "http://news.example:8080/a/b.html", "/a/b.html",
+       InternetService::kHttp, 8080},
+      {"https://news.example/rss.xml?c=1", true, "https://news.example/rss.xml?c=1", "/rss.xml?c=1",
+       InternetService::kHttps, 443},
+      {"ftp://files.example/x.txt", true, "ftp://files.example/x.txt", "/x.txt", InternetService::kFtp, 21},
+      {"", false, "", "", InternetService::kUnknown, 0},
+      {"no scheme at all", false, "no scheme at all/", "", InternetService::kUnknown, 0},
+  };
+  for (const Case& c : cases) {
+    auto worker = Worker(c.url);
+    DownloadJob& job = worker->Job();
+    EXPECT_EQ(worker->PrepareUrl(job), c.ok) << c.url;
+    EXPECT_EQ(job.url, c.url_after) << c.url;
+    if (!c.ok) continue;
+    EXPECT_EQ(job.parts.server, c.url.starts_with("ftp") ? "files.example" : "news.example") << c.url;
+    EXPECT_EQ(job.parts.objectPath, c.objectPath) << c.url;
+    EXPECT_EQ(job.parts.service, c.service) << c.url;
+    EXPECT_EQ(job.parts.port, c.port) << c.url;
+  }
+}
+
+TEST_F(DownloadThreadTest, FetchSendsOneGetWithTheHeaderBlockToTheUrlsOwnPort) {
+  bool fetched = false;
+  auto worker = Fetch(server_.Url("/feed.xml"), &fetched);
+  ASSERT_TRUE(fetched);
+  ASSERT_TRUE(worker->Job().body);
+  EXPECT_EQ(*worker->Job().body, testing::kFeedBody);
+  ASSERT_EQ(server_.Hits("/feed.xml"), 1);
+  const auto request = server_.LastRequest("/feed.xml");
+  EXPECT_EQ(request.RequestLine(), "GET /feed.xml HTTP/1.1");
+  EXPECT_EQ(request.HeaderCount("User-Agent"), 1u);
+  EXPECT_EQ(request.Header("User-Agent"), "Quorlane");
+  EXPECT_EQ(request.HeaderCount("Accept"), 1u);
+  EXPECT_EQ(request.Header("Accept"), "text/*");
+  EXPECT_EQ(request.Header("Host"), "127.0.0.1:" + std::to_string(server_.Port()));
+}
+
+TEST_F(DownloadThreadTest, ThePreparedPathIsWhatTheServerSees) {
+  bool fetched = false;
+  auto root = Fetch("http://127.0.0.1:" + std::to_string(server_.Port()), &fetched);
+  ASSERT_TRUE(fetched);
+  EXPECT_EQ(*root->Job().body, "root");
+  auto directory = Fetch(server_.Url("/china/news"), &fetched);
+  ASSERT_TRUE(fetched);
+  EXPECT_EQ(*directory->Job().body, "directory");
+  EXPECT_EQ(server_.LastRequest("/china/news/").target, "/china/news/");
+  EXPECT_EQ(server_.Hits("/china/news"), 0);
+}
+
+TEST_F(DownloadThreadTest, ResultsOfTheStandardAnswers) {
+  struct Case {
+    std::string path;
+    bool fetched;
+    std::optional<std::string> body;
+    int hits;  // requests the server saw for the path
+  };
+  const Case cases[] = {
+      {"/empty.xml", true, std::nullopt, 1},
+      {"/redirect.htm", true, std::string(testing::kFeedBody), 1},
+      {"/redirect-twice.htm", true, std::string(testing::kFeedBody), 1},
+      {"/missing.htm", false, std::nullopt, 1},
+      {"/drop.htm", false, std::nullopt, 1},  // a read failure is not retried
+      {"/huge.htm", false, std::nullopt, 1},
+      // More than ten redirections fail the send, which is retried once on a fresh session.
+      {"/redirect-loop.htm", false, std::nullopt, 22},
+  };
+  for (const Case& c : cases) {
+    bool fetched = false;
+    auto worker = Fetch(server_.Url(c.path), &fetched);
+    EXPECT_EQ(fetched, c.fetched) << c.path;
+    EXPECT_EQ(worker->Job().body, c.body) << c.path;
+    EXPECT_EQ(server_.Hits(c.path), c.hits) << c.path;
+  }
+}
+
+TEST_F(DownloadThreadTest, SendGetGivesTheStatusOrAnInternetErrorCode) {
+  auto worker = Worker("");
+  UrlParts target{InternetService::kHttp, "127.0.0.1", "/missing.htm", static_cast<uint16_t>(server_.Port())};
+  EXPECT_EQ(worker->SendGet(target), 1u);  // no session yet
+  ASSERT_TRUE(worker->CreateSession());
+  EXPECT_EQ(worker->SendGet(target), 404u);
+  target.objectPath = "/redirect-loop.htm";
+  EXPECT_EQ(worker->SendGet(target), kErrorRedirectFailed);
+  EXPECT_EQ(worker->SendGet({InternetService::kHttp, "127.0.0.1", "", 80}), 0u);
+  ASSERT_TRUE(worker->CreateSession());
+  EXPECT_EQ(worker->SendGet({InternetService::kHttp, "127.0.0.1", "/", static_cast<uint16_t>(ClosedPort())}),
+            kErrorCannotConnect);
+}
+
+TEST_F(DownloadThreadTest, PiecesAreCutAtANulByte) {
+  bool fetched = false;
+  auto worker = Fetch(server_.Url("/nul.htm"), &fetched);
+  ASSERT_TRUE(fetched);
+  // The first piece of 4095 bytes ends at the NUL; the second piece arrives whole.
+  EXPECT_EQ(*worker->Job().body, std::string(testing::kNulAt, 'a') +
+                                     std::string(testing::kNulBodyLength - CDownloadThread::kPieceSize, 'a'));
+}
+
+TEST_F(DownloadThreadTest, ASilentServerTimesOutAndIsTriedExactlyOnceMore) {
+  testing::SilentServer silent;
+  auto worker = Worker(silent.Url("/feed.xml"));
+  ASSERT_TRUE(worker->CreateSession());
+  ASSERT_TRUE(worker->PrepareUrl(worker->Job()));
+  EXPECT_EQ(worker->SendGet(worker->Job().parts), kErrorTimeout);
+  EXPECT_EQ(silent.Connections(), 2);
+  EXPECT_FALSE(worker->Job().body);
+}
+
+TEST_F(DownloadThreadTest, HttpsIsSpokenAndASelfSignedCertificateIsRefused) {
+  testing::TempDir folder;
+  const auto certificate = testing::MakeSelfSignedCertificate(folder.path().string());
+  LocalHttpServer secure(certificate.certificateFile, certificate.keyFile);
+  testing::AddStandardRoutes(secure);
+  secure.Start();
+
+  bool fetched = true;
+  auto refused = Fetch(secure.Url("/feed.xml"), &fetched);
+  EXPECT_FALSE(fetched);
+  EXPECT_EQ(secure.Hits("/feed.xml"), 0);
+
+  limits_.caFile = certificate.certificateFile;  // now the certificate is trusted
+  auto trusted = Fetch(secure.Url("/feed.xml"), &fetched);
+  ASSERT_TRUE(fetched);
+  EXPECT_EQ(*trusted->Job().body, testing::kFeedBody);
+}
+
+TEST_F(DownloadThreadTest, StatusTextsFollowTheRequest) {
+  bool fetched = false;
+  {
+    auto worker = Fetch(server_.Url("/redirect.htm"), &fetched);
+    ASSERT_TRUE(fetched);
+    EXPECT_EQ(worker->Session()->UrlText(), "127.0.0.1/redirect.htm");
+  }
+  const std::string prefix = Utf8ToGb("状态: ");
+  std::vector<std::string> states;
+  for (const std::string& text : sink_.Pane(0)) {
+    ASSERT_EQ(text.rfind(prefix, 0), 0u) << text;
+    const std::string state = text.substr(prefix.size());
+    if (states.empty() || states.back() != state) states.push_back(state);
+  }
+  // The server closes every connection after its answer, so the redirection opens a second one.
+  const char* connect[] = {"解析 127.0.0.1 完成", "正在连接服务器", "连接到服务器",
+                           "正在发送请求",        "请求发送完成",   "正在接收响应"};
+  const char* close[] = {"正在关闭连接", "连接已关闭"};
+  std::vector<std::string> expected = {Utf8ToGb("连接已建立"), Utf8ToGb("正在解析 127.0.0.1")};
+  auto add = [&](auto& texts) {
+    for (const char* text : texts) expected.push_back(Utf8ToGb(text));
+  };
+  add(connect);
+  expected.push_back(Utf8ToGb("重定向"));
+  add(close);
+  add(connect);
+  add(close);
+  for (const char* text : {"响应接收完成", "请求完成", "正在关闭连接"}) expected.push_back(Utf8ToGb(text));
+  EXPECT_EQ(states, expected);
+  const auto connection = sink_.Pane(1);
+  ASSERT_FALSE(connection.empty());
+  EXPECT_EQ(connection.front(), Utf8ToGb("连接: ") + "127.0.0.1/redirect.htm");
+}
+
+}  // namespace
+}  // namespace quorlane

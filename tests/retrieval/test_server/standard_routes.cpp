@@ -1,0 +1,75 @@
+#include "test_server/standard_routes.h"
+
+#include <memory>
+
+namespace quorlane::testing {
+
+namespace {
+
+void Redirect(LocalHttpServer& server, const std::string& path, std::string header, std::string target) {
+  server.Get(path, [&server, header = std::move(header), target = std::move(target)](const httplib::Request&,
+                                                                                     httplib::Response& res) {
+    res.status = 302;
+    res.set_header(header.c_str(), server.Url(target));
+    res.set_content("moved", "text/plain");
+  });
+}
+
+void Text(LocalHttpServer& server, const std::string& path, std::string_view body) {
+  server.Get(path, [body = std::string(body)](const httplib::Request&, httplib::Response& res) {
+    res.set_content(body, "text/html");
+  });
+}
+
+}  // namespace
+
+void AddStandardRoutes(LocalHttpServer& server) {
+  Text(server, "/feed.xml", kFeedBody);
+  Text(server, "/empty.xml", "");
+  Text(server, "/china/news/", "directory");
+  Text(server, "/", "root");
+  Redirect(server, "/redirect.htm", "Location", "/feed.xml");
+  Redirect(server, "/redirect-twice.htm", "Location", "/redirect.htm");
+  Redirect(server, "/redirect-lower.htm", "location", "/feed.xml");
+  Redirect(server, "/redirect-loop.htm", "Location", "/redirect-loop.htm");
+  server.Get("/private.xml", [](const httplib::Request& req, httplib::Response& res) {
+    // Base64 of kUserName ":" kPassword.
+    if (req.get_header_value("Authorization") == "Basic cmVhZGVyOnMzY3JldA==") {
+      res.set_content(std::string(kPrivateBody), "text/plain");
+      return;
+    }
+    res.status = 401;
+    res.set_header("WWW-Authenticate", "Basic realm=\"feeds\"");
+    res.set_content("who are you", "text/plain");
+  });
+  server.Get("/missing.htm", [](const httplib::Request&, httplib::Response& res) {
+    res.status = 404;
+    res.set_content(std::string(kNotFoundBody), "text/html");
+  });
+  server.Get("/drop.htm", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content_provider(kDroppedLength, "text/html", [](size_t, size_t, httplib::DataSink& sink) {
+      const std::string part(1000, 'x');
+      sink.write(part.data(), part.size());
+      return false;  // ends the connection in the middle of the body
+    });
+  });
+  server.Get("/huge.htm", [](const httplib::Request&, httplib::Response& res) {
+    auto sent = std::make_shared<size_t>(0);
+    res.set_chunked_content_provider("text/html", [sent](size_t, httplib::DataSink& sink) {
+      const std::string chunk(size_t{1} << 16, 'h');
+      if (*sent >= kHugeLength) {
+        sink.done();
+        return true;
+      }
+      *sent += chunk.size();
+      return sink.write(chunk.data(), chunk.size());
+    });
+  });
+  server.Get("/nul.htm", [](const httplib::Request&, httplib::Response& res) {
+    std::string body(kNulBodyLength, 'a');
+    body[kNulAt] = '\0';
+    res.set_content(body, "text/html");
+  });
+}
+
+}  // namespace quorlane::testing

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "test_server/http_server.h"
+
+namespace quorlane::testing {
+
+// The answers of the standard routes.
+inline constexpr std::string_view kFeedBody = "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel/></rss>";
+inline constexpr std::string_view kNotFoundBody = "<html>not here</html>";
+inline constexpr std::string_view kPrivateBody = "private feed";
+inline constexpr std::string_view kUserName = "reader";
+inline constexpr std::string_view kPassword = "s3cret";
+inline constexpr size_t kDroppedLength = 100000;  // announced by /drop, which sends 1000 bytes of it
+inline constexpr size_t kHugeLength = (size_t{33} << 20);
+inline constexpr size_t kNulBodyLength = 5000;
+inline constexpr size_t kNulAt = 10;
+
+// Registers the routes that the fetch tests use (each path holds a dot, so that the workers'
+// path rule leaves it alone):
+//   /feed.xml             200 with kFeedBody
+//   /empty.xml            200 with no body
+//   /redirect.htm         302 to /feed.xml
+//   /redirect-twice.htm   302 to /redirect.htm (302 to 302)
+//   /redirect-lower.htm   302 to /feed.xml, written with "location: "
+//   /redirect-loop.htm    302 to itself
+//   /private.xml          401 unless Basic kUserName:kPassword, then 200 with kPrivateBody
+//   /missing.htm          404 with kNotFoundBody
+//   /drop.htm             200 announcing kDroppedLength bytes, dropped after 1000
+//   /huge.htm             200 with kHugeLength bytes, chunked
+//   /nul.htm              200 with kNulBodyLength bytes 'a', a NUL at kNulAt
+//   /china/news/          200 "directory"
+//   /                     200 "root"
+void AddStandardRoutes(LocalHttpServer& server);
+
+}  // namespace quorlane::testing
