@@ -10,8 +10,8 @@ namespace {
 
 constexpr size_t kUnreadTail = 128;
 constexpr int kMaxDigits = 62;
-constexpr size_t kNear = 64;    // a field lies less than this after the year
-constexpr size_t kWindow = 32;  // the scan of one date ends this far after the year
+constexpr size_t kNear = 64;           // a field lies less than this after the year
+constexpr size_t kWindow = 32;         // the scan of one date ends this far after the year
 constexpr int64_t kTooLarge = 100000;  // above every field's range; collecting saturates here
 
 // The state machine of one scan: 0 looks for a year, 1 to 5 for the fields after it, 6 is done.
@@ -102,8 +102,8 @@ class DateScan {
 
 std::string FormatDateInText(const DateInText& date) {
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", date.year, date.month, date.day, date.hour,
-                date.minute, date.second);
+  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", date.year, date.month, date.day,
+                date.hour, date.minute, date.second);
   return buffer;
 }
 

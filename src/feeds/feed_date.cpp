@@ -58,7 +58,8 @@ bool ToLocal(TimeValue value, std::tm& local) {
 // The fields as a wall-clock time at offset seconds east of UTC. Out-of-range days and
 // seconds carry over as the C library's conversions do.
 TimeValue Instant(const std::tm& fields, int64_t offset, DiagnosticsSink& diagnostics) {
-  const int64_t days = DaysFromCivil(int64_t{fields.tm_year} + 1900, int64_t{fields.tm_mon} + 1, fields.tm_mday);
+  const int64_t days =
+      DaysFromCivil(int64_t{fields.tm_year} + 1900, int64_t{fields.tm_mon} + 1, fields.tm_mday);
   const TimeValue value =
       days * 86400 + int64_t{fields.tm_hour} * 3600 + int64_t{fields.tm_min} * 60 + fields.tm_sec - offset;
   std::tm local;
@@ -149,8 +150,9 @@ std::string FormatTimestamp(TimeValue value) {
   std::tm local;
   if (!ToLocal(value, local)) return {};
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%04lld-%02d-%02d %02d:%02d:%02d", static_cast<long long>(local.tm_year) + 1900,
-                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  std::snprintf(buffer, sizeof buffer, "%04lld-%02d-%02d %02d:%02d:%02d",
+                static_cast<long long>(local.tm_year) + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                local.tm_min, local.tm_sec);
   return buffer;
 }
 

@@ -218,6 +218,7 @@ bool CXmlReader::ReadStartTag() {
 bool CXmlReader::NextToken() {
   flags_ = 0;
   selfClosing_ = false;
+  attributesFound_ = false;
   if (Peek() == '\0') return false;
   for (;;) {
     token_.clear();
@@ -256,37 +257,63 @@ std::string CXmlReader::GetText() const {
   return DecodeXmlEntities(text);
 }
 
-uint32_t CXmlReader::GetAttrCount() const {
-  const size_t gt = token_.find('>');
-  const size_t limit = gt == std::string::npos ? token_.size() : gt;
-  uint32_t quotes = 0;
-  for (size_t i = 0; i < limit; ++i) quotes += IsQuote(token_[i]) ? 1 : 0;
-  return quotes / 2;
+const std::vector<CXmlReader::Attribute>& CXmlReader::Attributes() const {
+  if (attributesFound_) return attributes_;
+  attributesFound_ = true;
+  attributes_.clear();
+  // Every quote byte, with the last '=' before it; only quotes before the first '>' count.
+  std::vector<size_t> quotes;
+  std::vector<size_t> equalsBefore;
+  size_t counted = 0;
+  size_t equals = std::string::npos;
+  bool seenGt = false;
+  for (size_t i = 0; i < token_.size(); ++i) {
+    const char c = token_[i];
+    if (c == '=') {
+      equals = i;
+    } else if (c == '>') {
+      seenGt = true;
+    } else if (IsQuote(c)) {
+      quotes.push_back(i);
+      equalsBefore.push_back(equals);
+      counted += seenGt ? 0 : 1;
+    }
+  }
+  size_t lastEquals = std::string::npos;
+  size_t lastStart = 0;
+  for (size_t i = 0; i < counted / 2; ++i) {
+    const size_t open = quotes[2 * i];
+    const size_t close = 2 * i + 1 < quotes.size() ? quotes[2 * i + 1] : token_.size();
+    Attribute attribute{0, 0, open + 1, close};
+    const size_t e = equalsBefore[2 * i];
+    if (e != std::string::npos) {
+      if (e != lastEquals) {
+        lastStart = e;
+        while (lastStart > 0 && IsAbove20(token_[lastStart - 1]) && token_[lastStart - 1] != '=') --lastStart;
+        lastEquals = e;
+      }
+      attribute.nameStart = lastStart;
+      attribute.nameEnd = e;
+    }
+    attributes_.push_back(attribute);
+  }
+  return attributes_;
 }
 
-size_t CXmlReader::QuotePosition(uint32_t n) const {
-  for (size_t i = 0; i < token_.size(); ++i) {
-    if (IsQuote(token_[i]) && n-- == 0) return i;
-  }
-  return std::string::npos;
-}
+uint32_t CXmlReader::GetAttrCount() const { return static_cast<uint32_t>(Attributes().size()); }
 
 std::string CXmlReader::GetAttrName(uint32_t i) const {
-  const size_t quote = QuotePosition(2 * i);
-  if (quote == std::string::npos) return {};
-  const size_t equals = std::string_view(token_).substr(0, quote).rfind('=');
-  if (equals == std::string::npos) return {};
-  size_t start = equals;
-  while (start > 0 && IsAbove20(token_[start - 1]) && token_[start - 1] != '=') --start;
-  return token_.substr(start, equals - start);
+  const std::vector<Attribute>& attributes = Attributes();
+  if (i >= attributes.size()) return {};
+  return token_.substr(attributes[i].nameStart, attributes[i].nameEnd - attributes[i].nameStart);
 }
 
 std::string CXmlReader::GetAttrValue(uint32_t i) const {
-  const size_t quote = QuotePosition(2 * i);
-  if (quote == std::string::npos) return {};
-  size_t close = quote + 1;
-  while (close < token_.size() && !IsQuote(token_[close])) ++close;
-  return DecodeXmlEntities(std::string_view(token_).substr(quote + 1, close - quote - 1), token_[quote]);
+  const std::vector<Attribute>& attributes = Attributes();
+  if (i >= attributes.size()) return {};
+  const Attribute& a = attributes[i];
+  return DecodeXmlEntities(std::string_view(token_).substr(a.valueStart, a.valueEnd - a.valueStart),
+                           token_[a.valueStart - 1]);
 }
 
 std::string DecodeXmlEntities(std::string_view bytes, char terminator) {

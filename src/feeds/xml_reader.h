@@ -21,7 +21,9 @@ class CXmlSource {
   // Copies up to max bytes from the position into dest and advances the position.
   size_t Copy(char* dest, size_t max);
   // Byte at offset bytes past the position, NUL past the end of the document.
-  char At(size_t offset) const { return offset < text_.size() - position_ ? text_[position_ + offset] : '\0'; }
+  char At(size_t offset) const {
+    return offset < text_.size() - position_ ? text_[position_ + offset] : '\0';
+  }
   void Rewind() { position_ = 0; }
 
  private:
@@ -76,8 +78,13 @@ class CXmlReader {
   bool ReadEndTag();
   bool ReadStartTag();
   bool CopyCdata();
-  // Position of the (n+1)-th quote byte of the token, npos when there is none.
-  size_t QuotePosition(uint32_t n) const;
+  struct Attribute {
+    size_t nameStart, nameEnd;    // the name's bytes in the token
+    size_t valueStart, valueEnd;  // the value's raw bytes in the token
+  };
+  // The attributes of the current token, found once per token so that reading them all
+  // stays linear in the token's length.
+  const std::vector<Attribute>& Attributes() const;
 
   CXmlSource& source_;
   char window_[kWindowSize];
@@ -87,6 +94,8 @@ class CXmlReader {
   uint32_t flags_ = 0;
   bool selfClosing_ = false;
   std::vector<std::string> open_;
+  mutable std::vector<Attribute> attributes_;
+  mutable bool attributesFound_ = false;
 };
 
 // Copies bytes up to the terminator (or the end), turning "&gt;", "&lt;", "&amp;" and

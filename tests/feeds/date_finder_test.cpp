@@ -32,15 +32,24 @@ TEST_F(DateFinderTest, FitsNumbersIntoADate) {
   };
   const Case cases[] = {
       {"<p>Posted 2005-03-01 10:20:30 by x</p>" + Tail(), "2005-03-01 10:20:30"},
-      {"2005\xC4\xEA" "3\xD4\xC2" "1\xC8\xD5 10:20" + Tail(), "2005-03-01 10:20:00"},
-      {"2005\xC4\xEA" "3\xD4\xC2" "1\xC8\xD5 10:20 (5)" + Tail(), "2005-03-01 10:20:05"},
-      {"2005/3/1" + Tail(), "none"},  // state 3 falls back to 0 32 bytes after the year
+      {"2005\xC4\xEA"
+       "3\xD4\xC2"
+       "1\xC8\xD5 10:20" +
+           Tail(),
+       "2005-03-01 10:20:00"},
+      {"2005\xC4\xEA"
+       "3\xD4\xC2"
+       "1\xC8\xD5 10:20 (5)" +
+           Tail(),
+       "2005-03-01 10:20:05"},
+      {"2005/3/1" + Tail(), "none"},                    // state 3 falls back to 0 32 bytes after the year
       {"2005/3/1" + Tail(130), "2005-03-01 00:00:00"},  // the scan ends within 32 bytes
       {"2005-03-01 10 20:30" + Tail(), "2005-03-01 20:30:00"},  // the hour must end at ':' or '.'
       {"2005-03-01 10.20.30" + Tail(), "2005-03-01 10:20:30"},
-      {"2005-03-01 10:99 11:05" + Tail(), "2005-03-01 11:05:00"},  // state 4 falls back to 3
+      {"2005-03-01 10:99 11:05" + Tail(), "2005-03-01 11:05:00"},      // state 4 falls back to 3
       {"20<b>05</b>-03-01 10:20:30" + Tail(), "2005-03-01 10:20:30"},  // a number runs across markup
-      {"20<b class=\"1\">05</b>-03-01 10:20:30" + Tail(), "2005-03-01 10:20:00"},  // markup counts in the 32 bytes
+      {"20<b class=\"1\">05</b>-03-01 10:20:30" + Tail(),
+       "2005-03-01 10:20:00"},  // markup counts in the 32 bytes
       {"1899-03-01 10:20:30" + Tail(), "none"},
       {"2005-13-01 10:20:30" + Tail(), "none"},
       {"2005-03-32 10:20:30" + Tail(), "none"},

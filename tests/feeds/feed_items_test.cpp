@@ -25,8 +25,8 @@ struct StoredItem {
 };
 
 std::ostream& operator<<(std::ostream& out, const StoredItem& item) {
-  return out << "{" << item.title << "|" << item.source << "|" << item.link << "|" << item.publicationTime << "|"
-             << item.description << "}";
+  return out << "{" << item.title << "|" << item.source << "|" << item.link << "|" << item.publicationTime
+             << "|" << item.description << "}";
 }
 
 class RecordingSink final : public FeedItemSink {
@@ -145,25 +145,31 @@ TEST_F(FeedItemsTest, PublicationTimeFromTheDescription) {
 
 TEST_F(FeedItemsTest, ConvertsUtf8Texts) {
   // No declaration: UTF-8. The euro sign is one byte; U+1F600 has no code and vanishes.
-  EXPECT_TRUE(Rss("<rss version=\"2.0\"><item><title>\xE4\xB8\xAD\xE2\x82\xAC\xF0\x9F\x98\x80!</title>"
-                  "<description>a\xFF" "b</description></item></rss>"));
+  EXPECT_TRUE(
+      Rss("<rss version=\"2.0\"><item><title>\xE4\xB8\xAD\xE2\x82\xAC\xF0\x9F\x98\x80!</title>"
+          "<description>a\xFF"
+          "b</description></item></rss>"));
   ASSERT_EQ(sink_.items.size(), 1u);
   EXPECT_EQ(sink_.items[0].title, "\xD6\xD0\x80!");
   EXPECT_EQ(sink_.items[0].description, "a");
   // A GB2312 feed without a declaration is read as UTF-8: each text is cut at its first Chinese byte.
   sink_.items.clear();
-  EXPECT_TRUE(Rss("<rss version=\"2.0\"><item><title>ab\xD6\xD0" "cd</title></item></rss>"));
+  EXPECT_TRUE(
+      Rss("<rss version=\"2.0\"><item><title>ab\xD6\xD0"
+          "cd</title></item></rss>"));
   ASSERT_EQ(sink_.items.size(), 1u);
   EXPECT_EQ(sink_.items[0].title, "ab");
 }
 
 TEST_F(FeedItemsTest, StructureBreaksEndThePass) {
   // The end tag of media:group ends the item before its link; the next item is read as usual.
-  EXPECT_TRUE(Rss(Rss2("<item><title>m</title><media:group><media:content url=\"u\"/></media:group>"
-                       "<link>lost</link></item><item><title>n</title></item>")));
+  EXPECT_TRUE(
+      Rss(Rss2("<item><title>m</title><media:group><media:content url=\"u\"/></media:group>"
+               "<link>lost</link></item><item><title>n</title></item>")));
   // Unclosed HTML breaks the document: what came before stays handed on, the rest is lost.
-  EXPECT_TRUE(Rss(Rss2("<item><title>a</title></item><item><title>b<br></title><link>x</link></item>"
-                       "<item><title>c</title></item>")));
+  EXPECT_TRUE(
+      Rss(Rss2("<item><title>a</title></item><item><title>b<br></title><link>x</link></item>"
+               "<item><title>c</title></item>")));
   // An item cut off by the end of the document is not handed on.
   EXPECT_TRUE(Rss("<rss version=\"2.0\"><item><title>open</title>"));
   std::vector<std::string> titles;
@@ -174,8 +180,8 @@ TEST_F(FeedItemsTest, StructureBreaksEndThePass) {
 TEST_F(FeedItemsTest, ItemsAcrossManyWindows) {
   std::string items;
   for (int i = 0; i < 500; ++i) {
-    items += "<item><title>t" + std::to_string(i) + "</title><description><![CDATA[" + std::string(i % 97, ']') +
-             "]]></description></item>";
+    items += "<item><title>t" + std::to_string(i) + "</title><description><![CDATA[" +
+             std::string(i % 97, ']') + "]]></description></item>";
   }
   EXPECT_TRUE(Rss(Rss2(items)));
   ASSERT_EQ(sink_.items.size(), 500u);
@@ -189,9 +195,9 @@ TEST_F(FeedItemsTest, ItemsAcrossManyWindows) {
 // without a crash, a hang or a leak.
 TEST(FeedCorpusTest, EveryReaderReadsEveryCorpusFile) {
   const char* override = std::getenv("QUORLANE_SHARED_CORPUS");
-  const std::filesystem::path root = override != nullptr
-                                         ? std::filesystem::path(override)
-                                         : std::filesystem::path(QUORLANE_SOURCE_DIR) / ".." / "shared" / "corpus";
+  const std::filesystem::path root =
+      override != nullptr ? std::filesystem::path(override)
+                          : std::filesystem::path(QUORLANE_SOURCE_DIR) / ".." / "shared" / "corpus";
   if (!std::filesystem::is_directory(root)) GTEST_SKIP() << "no corpus at " << root;
   RecordingSink sink;
   SilentDiagnostics silent;

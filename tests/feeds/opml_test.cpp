@@ -27,7 +27,8 @@ std::string Title(std::string_view document) {
 }
 
 TEST(OpmlTest, ExportWritesTheExactBytes) {
-  const std::vector<ChannelRow> rows = {{"\xD0\xC2\xCE\xC5", "http://a/rss"}, {"A & B \"C\" <D>", "http://b/?x=1&y=2"}};
+  const std::vector<ChannelRow> rows = {{"\xD0\xC2\xCE\xC5", "http://a/rss"},
+                                        {"A & B \"C\" <D>", "http://b/?x=1&y=2"}};
   EXPECT_EQ(WriteOpmlExport(rows),
             "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\r\n<opml>\r\n    <head>\r\n"
             "        <title>Quorlane \xC6\xB5\xB5\xC0\xD7\xE9</title>\r\n    </head>\r\n    <body>\r\n"
@@ -45,8 +46,9 @@ TEST(OpmlTest, ExportReadsBackUnchanged) {
   const std::vector<ChannelRow> rows = {
       {"\xD0\xC2\xCE\xC5", "http://a/rss"}, {"A & B \"C\"", "http://b/?x=1&y=2"}, {"three", "http://c/"}};
   std::string title;
-  EXPECT_EQ(Read(WriteOpmlExport(rows), &title),
-            (Rows{{"\xD0\xC2\xCE\xC5", "http://a/rss"}, {"A & B \"C\"", "http://b/?x=1&y=2"}, {"three", "http://c/"}}));
+  EXPECT_EQ(Read(WriteOpmlExport(rows), &title), (Rows{{"\xD0\xC2\xCE\xC5", "http://a/rss"},
+                                                       {"A & B \"C\"", "http://b/?x=1&y=2"},
+                                                       {"three", "http://c/"}}));
   EXPECT_EQ(title, "Quorlane \xC6\xB5\xB5\xC0\xD7\xE9");
 }
 
@@ -58,7 +60,8 @@ TEST(OpmlTest, ReadsOutlines) {
   const Case cases[] = {
       {"<opml><body><outline text=\"T\" xmlUrl=\"u\"/></body></opml>", {{"T", "u"}}},
       {"<opml><body><outline title=\"Ti\" text=\"\" xmlUrl=\"u\"/></body></opml>", {{"Ti", "u"}}},
-      {"<opml><body><outline title=\"Ti\" text=\"Te\" description=\"D\" xmlUrl=\"u\"/></body></opml>", {{"D", "u"}}},
+      {"<opml><body><outline title=\"Ti\" text=\"Te\" description=\"D\" xmlUrl=\"u\"/></body></opml>",
+       {{"D", "u"}}},
       {"<opml><body><outline type=\"rss\" xmlUrl=\"u\"/></body></opml>", {}},
       {"<opml><body><outline text=\"folder\"><outline text=\"a\" XMLURL=\"u1\"/>"
        "<outline text=\"b\" xmlurl=\"u2\"/></outline></body></opml>",
@@ -86,25 +89,30 @@ TEST(OpmlTest, GroupTitle) {
 
 TEST(OpmlTest, EncodingOfTheDocument) {
   // UTF-8 without a declaration is converted; a GB2312 file must declare itself.
-  const char* utf8 = "<opml><head><title>\xE9\xA2\x91</title></head><body>"
-                     "<outline text=\"\xE4\xB8\xAD\" xmlUrl=\"u\"/></body></opml>";
+  const char* utf8 =
+      "<opml><head><title>\xE9\xA2\x91</title></head><body>"
+      "<outline text=\"\xE4\xB8\xAD\" xmlUrl=\"u\"/></body></opml>";
   std::string title;
   EXPECT_EQ(Read(utf8, &title), (Rows{{"\xD6\xD0", "u"}}));
   EXPECT_EQ(title, "\xC6\xB5");
-  EXPECT_EQ(Read("<?xml version=\"1.0\" encoding=\"gb2312\"?><opml><body><outline text=\"\xD6\xD0\" xmlUrl=\"u\"/>"
-                 "</body></opml>"),
-            (Rows{{"\xD6\xD0", "u"}}));
+  EXPECT_EQ(
+      Read("<?xml version=\"1.0\" encoding=\"gb2312\"?><opml><body><outline text=\"\xD6\xD0\" xmlUrl=\"u\"/>"
+           "</body></opml>"),
+      (Rows{{"\xD6\xD0", "u"}}));
   EXPECT_EQ(Read("<opml><body><outline text=\"\xD6\xD0\" xmlUrl=\"u\"/></body></opml>"), Rows{});
 }
 
 TEST(OpmlTest, ChannelTitle) {
-  EXPECT_EQ(Title("<rss version=\"2.0\"><channel><title>T</title><item><title>i</title></item></channel></rss>"),
-            "T");
+  EXPECT_EQ(
+      Title("<rss version=\"2.0\"><channel><title>T</title><item><title>i</title></item></channel></rss>"),
+      "T");
   EXPECT_EQ(Title("<rdf:RDF><channel rdf:about=\"u\"><title>T</title></channel><item><title>i</title></item>"
                   "</rdf:RDF>"),
             "T");
   EXPECT_EQ(Title("<html><head><title>page</title></head><body>x</body></html>"), "");
-  EXPECT_EQ(Title("<rss><channel><image><title>I</title><url>u</url></image><title>T</title></channel></rss>"), "I");
+  EXPECT_EQ(
+      Title("<rss><channel><image><title>I</title><url>u</url></image><title>T</title></channel></rss>"),
+      "I");
   EXPECT_EQ(Title("<r><channel><title>A</title></channel><channel><title>B</title></channel></r>"), "B");
   EXPECT_EQ(Title("<rss><channel><link>l</link></channel><title>T</title></rss>"), "");
   EXPECT_EQ(Title("<rss><channel><title>\xE4\xB8\xAD</title></channel></rss>"), "\xD6\xD0");

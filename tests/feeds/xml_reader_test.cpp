@@ -14,7 +14,8 @@ std::vector<std::string> Tokens(std::string_view document) {
   CXmlReader reader(source);
   std::vector<std::string> out;
   while (reader.NextToken()) {
-    out.push_back(std::string(reader.GetName()) + " " + std::to_string(reader.GetFlags()) + " " + reader.GetText());
+    out.push_back(std::string(reader.GetName()) + " " + std::to_string(reader.GetFlags()) + " " +
+                  reader.GetText());
   }
   out.push_back("end");
   return out;
@@ -38,7 +39,8 @@ TEST(XmlReaderTest, TokenStreams) {
       {"<d>a &amp;lt; b &#38; c</d>", {"d 0 a &lt; b &#38; c", "end"}},
       {"<d> <![CDATA[<p>x]]> </d>", {"d 4096  <p>x ", "end"}},
       {"<d><![CDATA[a]b]]]>&amp;<![CDATA[&amp;]]></d>", {"d 4096 a]b]&amp;&amp;", "end"}},
-      {"<rss><?pi x?><channel><t>x</t></channel></rss>", {"rss 4 ", "?pi 4 ", "channel 4 ", "t 0 x", "channel 256 ", "end"}},
+      {"<rss><?pi x?><channel><t>x</t></channel></rss>",
+       {"rss 4 ", "?pi 4 ", "channel 4 ", "t 0 x", "channel 256 ", "end"}},
       // Comments, declarations and a stray CDATA section never yield a token.
       {"<!DOCTYPE x><!-- <a> -- --><r><!-- c --><e>t</e></r>", {"r 4 ", "e 0 t", "r 256 ", "end"}},
       {"<![CDATA[<b>y</b>]]>", {"b 0 y", "end"}},
@@ -111,7 +113,8 @@ TEST(XmlReaderTest, Attributes) {
 }
 
 TEST(XmlReaderTest, DecodesOnlyTheFourEntities) {
-  EXPECT_EQ(DecodeXmlEntities("&gt;&lt;&amp;&quot;&apos;&nbsp;&#20;&&amp;&GT;&"), "><&\"&apos;&nbsp;&#20;&&&GT;&");
+  EXPECT_EQ(DecodeXmlEntities("&gt;&lt;&amp;&quot;&apos;&nbsp;&#20;&&amp;&GT;&"),
+            "><&\"&apos;&nbsp;&#20;&&&GT;&");
   EXPECT_EQ(DecodeXmlEntities("ab\"cd", '"'), "ab");
 }
 
