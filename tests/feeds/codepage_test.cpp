@@ -41,7 +41,12 @@ TEST(CodepageTest, Utf8ToGbStopsAtTheFirstInvalidSequence) {
       {"x\xF8\x88\x80\x80\x80y", "xy"},      // five-byte form: valid, unmapped
       {"x\xFC\x84\x80\x80\x80\x80y", "xy"},  // six-byte form
       {"x\xFC\x83\x80\x80\x80\x80y", "x"},   // overlong six-byte form
-      {"x\x80y", "x"},                       // continuation byte as lead
+      {"x\xED\xA0\x80y", "xy"},              // a surrogate is a valid form without a code
+      {"x\xF4\x90\x80\x80y", "xy"},          // beyond U+10FFFF, still a valid form
+      {"x\xF0\x8F\xBF\xBFy", "x"},           // overlong four-byte form
+      {"x\xE4\x41\xADy", "x"},               // a continuation byte is missing
+      {"x\xFEy", "x"},
+      {"x\x80y", "x"},  // continuation byte as lead
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(Utf8ToGb(c.utf8), c.gb) << c.utf8;
