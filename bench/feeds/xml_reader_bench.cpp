@@ -96,7 +96,7 @@ void BM_ReadRss2Items(benchmark::State& state) {
   CountingSink sink;
   SilentDiagnostics silent;
   for (auto _ : state) {
-    if (!ReadRss2Items("http://news.example/rss", document, sink, CurrentTime, silent)) {
+    if (!ReadRss2Items("http://news.example/rss", document, sink, CurrentTimeValue, silent)) {
       state.SkipWithError("not recognised");
     }
   }

@@ -11,9 +11,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view document(reinterpret_cast<const char*>(data), size);
   std::string title;
-  std::vector<quorlane::ChannelRow> channels;
+  std::vector<quorlane::OpmlChannel> channels;
   quorlane::ReadOpmlChannels(document, title, channels);
-  for (const quorlane::ChannelRow& row : channels) {
+  for (const quorlane::OpmlChannel& row : channels) {
     if (row.url.empty() || row.name.empty()) std::abort();
   }
   (void)quorlane::WriteOpmlExport(channels);

@@ -24,6 +24,6 @@ std::string FormatDateInText(const DateInText& date);
 // Fits the numbers of the visible text (markup skipped) into a date and time. The last
 // 128 bytes are never looked at; a date later than now counts as none.
 DateInText FindDateInText(std::string_view text, TimeValue now);
-inline DateInText FindDateInText(std::string_view text) { return FindDateInText(text, CurrentTime()); }
+inline DateInText FindDateInText(std::string_view text) { return FindDateInText(text, CurrentTimeValue()); }
 
 }  // namespace quorlane

@@ -77,7 +77,7 @@ int64_t HhmmSeconds(int64_t n) { return (n % 100) * 60 + (n / 100) * 3600; }
 
 }  // namespace
 
-TimeValue CurrentTime() { return static_cast<TimeValue>(std::time(nullptr)); }
+TimeValue CurrentTimeValue() { return static_cast<TimeValue>(std::time(nullptr)); }
 
 TimeValue ParseIsoDate(std::string_view text, DiagnosticsSink& diagnostics) {
   const std::string copy(text.substr(0, text.find('\0')));

@@ -12,7 +12,7 @@ namespace quorlane {
 // overflows. The parsers return 0 for failure.
 using TimeValue = int64_t;
 
-TimeValue CurrentTime();
+TimeValue CurrentTimeValue();
 
 // ISO 8601 ("dc:date") and RFC 822 ("pubDate") dates. A failure writes one diagnostic line.
 TimeValue ParseIsoDate(std::string_view text, DiagnosticsSink& diagnostics = DefaultDiagnostics());

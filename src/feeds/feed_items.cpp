@@ -21,7 +21,7 @@ XmlEncoding ScanFeed(CXmlSource& source, FeedKind kind, bool& recognised) {
   while (reader.NextToken()) {
     watch.Observe(reader);
     if ((reader.GetFlags() & XML_END_TAG) != 0) continue;
-    const std::string name = AsciiLower(reader.GetName());
+    const std::string name = XmlLowercase(reader.GetName());
     if (kind == FeedKind::kRdf) {
       recognised = recognised || name == "rdf:rdf";
       continue;
@@ -29,8 +29,8 @@ XmlEncoding ScanFeed(CXmlSource& source, FeedKind kind, bool& recognised) {
     if (name != "rss") continue;
     const uint32_t count = reader.GetAttrCount();
     for (uint32_t i = 0; i < count; ++i) {
-      if (AsciiLower(reader.GetAttrName(i)) != "version") continue;
-      if (AsciiLower(reader.GetAttrValue(i)) != "2.0") {
+      if (XmlLowercase(reader.GetAttrName(i)) != "version") continue;
+      if (XmlLowercase(reader.GetAttrValue(i)) != "2.0") {
         recognised = false;
         return watch.Encoding();
       }
@@ -54,18 +54,18 @@ bool ReadItemFields(CXmlReader& reader, std::string_view dateElement, bool utf8,
   while (reader.NextToken()) {
     if ((reader.GetFlags() & XML_END_TAG) != 0) return true;
     const std::string_view name = reader.GetName();
-    std::string* field = EqualsIgnoreCase(name, "title")         ? &item.title
-                         : EqualsIgnoreCase(name, "link")        ? &item.link
-                         : EqualsIgnoreCase(name, "description") ? &item.description
-                         : EqualsIgnoreCase(name, dateElement)   ? &item.date
-                                                                 : nullptr;
+    std::string* field = XmlNamesEqual(name, "title")         ? &item.title
+                         : XmlNamesEqual(name, "link")        ? &item.link
+                         : XmlNamesEqual(name, "description") ? &item.description
+                         : XmlNamesEqual(name, dateElement)   ? &item.date
+                                                              : nullptr;
     if (field == nullptr) continue;
     *field = utf8 ? Utf8ToGb(reader.GetText()) : reader.GetText();
   }
   return false;
 }
 
-std::string PublicationTime(const ItemFields& item, const Clock& clock, DiagnosticsSink& diagnostics) {
+std::string PublicationTime(const ItemFields& item, const FeedClock& clock, DiagnosticsSink& diagnostics) {
   if (!item.date.empty()) return ConvertFeedDate(item.date, diagnostics);
   const TimeValue now = clock();
   const std::string nowText = FormatTimestamp(now);
@@ -77,7 +77,7 @@ std::string PublicationTime(const ItemFields& item, const Clock& clock, Diagnost
 }
 
 bool ReadFeedItems(FeedKind kind, std::string_view sourceKey, std::string_view document, FeedItemSink& sink,
-                   const Clock& clock, DiagnosticsSink& diagnostics) {
+                   const FeedClock& clock, DiagnosticsSink& diagnostics) {
   CXmlSource source(document);
   bool recognised = false;
   const bool utf8 = ScanFeed(source, kind, recognised) == XmlEncoding::kUtf8;
@@ -97,13 +97,13 @@ bool ReadFeedItems(FeedKind kind, std::string_view sourceKey, std::string_view d
 
 }  // namespace
 
-bool ReadRdfItems(std::string_view source, std::string_view document, FeedItemSink& sink, const Clock& now,
-                  DiagnosticsSink& diagnostics) {
+bool ReadRdfItems(std::string_view source, std::string_view document, FeedItemSink& sink,
+                  const FeedClock& now, DiagnosticsSink& diagnostics) {
   return ReadFeedItems(FeedKind::kRdf, source, document, sink, now, diagnostics);
 }
 
-bool ReadRss2Items(std::string_view source, std::string_view document, FeedItemSink& sink, const Clock& now,
-                   DiagnosticsSink& diagnostics) {
+bool ReadRss2Items(std::string_view source, std::string_view document, FeedItemSink& sink,
+                   const FeedClock& now, DiagnosticsSink& diagnostics) {
   return ReadFeedItems(FeedKind::kRss2, source, document, sink, now, diagnostics);
 }
 

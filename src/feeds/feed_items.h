@@ -17,13 +17,15 @@ class FeedItemSink {
                              std::string_view publicationTime, std::string_view description) = 0;
 };
 
-using Clock = std::function<TimeValue()>;
+using FeedClock = std::function<TimeValue()>;
 
 // Each reads the items of one feed and hands every complete item to sink with source as
 // its channel key. True exactly when the document is an RDF (or RSS 2.0) feed.
 bool ReadRdfItems(std::string_view source, std::string_view document, FeedItemSink& sink,
-                  const Clock& now = CurrentTime, DiagnosticsSink& diagnostics = DefaultDiagnostics());
+                  const FeedClock& now = CurrentTimeValue,
+                  DiagnosticsSink& diagnostics = DefaultDiagnostics());
 bool ReadRss2Items(std::string_view source, std::string_view document, FeedItemSink& sink,
-                   const Clock& now = CurrentTime, DiagnosticsSink& diagnostics = DefaultDiagnostics());
+                   const FeedClock& now = CurrentTimeValue,
+                   DiagnosticsSink& diagnostics = DefaultDiagnostics());
 
 }  // namespace quorlane

@@ -16,7 +16,7 @@ void ReadTitleInside(CXmlReader& reader, std::string_view element, bool utf8, st
     if (!IsStartTagNamed(reader, element)) continue;
     while (reader.NextToken()) {
       if ((reader.GetFlags() & XML_END_TAG) != 0) break;
-      if (EqualsIgnoreCase(Convert(std::string(reader.GetName()), utf8), "title")) {
+      if (XmlNamesEqual(Convert(std::string(reader.GetName()), utf8), "title")) {
         title = Convert(reader.GetText(), utf8);
         break;
       }
@@ -47,7 +47,7 @@ void AppendEscaped(std::string& out, std::string_view text) {
 
 }  // namespace
 
-bool ReadOpmlChannels(std::string_view document, std::string& title, std::vector<ChannelRow>& channels) {
+bool ReadOpmlChannels(std::string_view document, std::string& title, std::vector<OpmlChannel>& channels) {
   title.clear();
   channels.clear();
   CXmlSource source(document);
@@ -69,11 +69,11 @@ bool ReadOpmlChannels(std::string_view document, std::string& title, std::vector
     const uint32_t count = reader.GetAttrCount();
     for (uint32_t i = 0; i < count; ++i) {
       const std::string name = Convert(reader.GetAttrName(i), utf8);
-      std::string* field = EqualsIgnoreCase(name, "xmlUrl")        ? &url
-                           : EqualsIgnoreCase(name, "description") ? &description
-                           : EqualsIgnoreCase(name, "text")        ? &text
-                           : EqualsIgnoreCase(name, "title")       ? &outlineTitle
-                                                                   : nullptr;
+      std::string* field = XmlNamesEqual(name, "xmlUrl")        ? &url
+                           : XmlNamesEqual(name, "description") ? &description
+                           : XmlNamesEqual(name, "text")        ? &text
+                           : XmlNamesEqual(name, "title")       ? &outlineTitle
+                                                                : nullptr;
       if (field != nullptr) *field = Convert(reader.GetAttrValue(i), utf8);
     }
     std::string& name = !description.empty() ? description : !text.empty() ? text : outlineTitle;
@@ -96,12 +96,12 @@ bool ReadChannelTitle(std::string_view document, std::string& title) {
   return true;
 }
 
-std::string WriteOpmlExport(const std::vector<ChannelRow>& channels) {
+std::string WriteOpmlExport(const std::vector<OpmlChannel>& channels) {
   // "Quorlane 频道组" in GB2312.
   std::string out =
       "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\r\n<opml>\r\n    <head>\r\n"
       "        <title>Quorlane \xC6\xB5\xB5\xC0\xD7\xE9</title>\r\n    </head>\r\n    <body>\r\n";
-  for (const ChannelRow& row : channels) {
+  for (const OpmlChannel& row : channels) {
     out += "        <outline type=\"rss\" description=\"";
     AppendEscaped(out, row.name);
     out += "\" xmlUrl=\"";

@@ -350,13 +350,13 @@ bool IsStartTagNamed(const CXmlReader& reader, std::string_view name) {
          static_cast<unsigned char>(token[name.size()]) <= 0x20;
 }
 
-std::string AsciiLower(std::string_view text) {
+std::string XmlLowercase(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = LowerAscii(c);
   return out;
 }
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+bool XmlNamesEqual(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
@@ -365,11 +365,11 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
 }
 
 void EncodingWatch::Observe(const CXmlReader& reader) {
-  if ((reader.GetFlags() & XML_END_TAG) != 0 || !EqualsIgnoreCase(reader.GetName(), "?xml")) return;
+  if ((reader.GetFlags() & XML_END_TAG) != 0 || !XmlNamesEqual(reader.GetName(), "?xml")) return;
   const uint32_t count = reader.GetAttrCount();
   for (uint32_t i = 0; i < count; ++i) {
-    if (AsciiLower(reader.GetAttrName(i)) != "encoding") continue;
-    const std::string value = AsciiLower(reader.GetAttrValue(i));
+    if (XmlLowercase(reader.GetAttrName(i)) != "encoding") continue;
+    const std::string value = XmlLowercase(reader.GetAttrValue(i));
     if (value == "utf-8") {
       encoding_ = XmlEncoding::kUtf8;
       return;

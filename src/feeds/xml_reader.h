@@ -123,7 +123,7 @@ XmlEncoding DetectXmlEncoding(CXmlReader& reader);
 bool IsStartTagNamed(const CXmlReader& reader, std::string_view name);
 
 // ASCII lowercase copy; bytes of 0x80 and above stay as they are.
-std::string AsciiLower(std::string_view text);
-bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+std::string XmlLowercase(std::string_view text);
+bool XmlNamesEqual(std::string_view a, std::string_view b);
 
 }  // namespace quorlane

@@ -51,7 +51,7 @@ class FeedItemsTest : public ::testing::Test {
 
   bool Rss(std::string_view document) { return ReadRss2Items("src", document, sink_, Now(), silent_); }
   bool Rdf(std::string_view document) { return ReadRdfItems("src", document, sink_, Now(), silent_); }
-  static Clock Now() {
+  static FeedClock Now() {
     return [] { return kNow; };
   }
   static std::string Rss2(std::string_view items) {
@@ -206,10 +206,10 @@ TEST(FeedCorpusTest, EveryReaderReadsEveryCorpusFile) {
     if (!entry.is_regular_file()) continue;
     std::ifstream in(entry.path(), std::ios::binary);
     const std::string document((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ReadRdfItems("s", document, sink, CurrentTime, silent);
-    ReadRss2Items("s", document, sink, CurrentTime, silent);
+    ReadRdfItems("s", document, sink, CurrentTimeValue, silent);
+    ReadRss2Items("s", document, sink, CurrentTimeValue, silent);
     std::string title;
-    std::vector<ChannelRow> channels;
+    std::vector<OpmlChannel> channels;
     ReadOpmlChannels(document, title, channels);
     ReadChannelTitle(document, title);
     ++files;

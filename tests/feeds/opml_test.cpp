@@ -12,11 +12,11 @@ using Rows = std::vector<std::pair<std::string, std::string>>;  // (name, url)
 
 Rows Read(std::string_view document, std::string* title = nullptr) {
   std::string groupTitle = "stale";
-  std::vector<ChannelRow> channels = {{"stale", "stale"}};
+  std::vector<OpmlChannel> channels = {{"stale", "stale"}};
   EXPECT_TRUE(ReadOpmlChannels(document, groupTitle, channels));
   if (title != nullptr) *title = groupTitle;
   Rows rows;
-  for (const ChannelRow& row : channels) rows.emplace_back(row.name, row.url);
+  for (const OpmlChannel& row : channels) rows.emplace_back(row.name, row.url);
   return rows;
 }
 
@@ -27,8 +27,8 @@ std::string Title(std::string_view document) {
 }
 
 TEST(OpmlTest, ExportWritesTheExactBytes) {
-  const std::vector<ChannelRow> rows = {{"\xD0\xC2\xCE\xC5", "http://a/rss"},
-                                        {"A & B \"C\" <D>", "http://b/?x=1&y=2"}};
+  const std::vector<OpmlChannel> rows = {{"\xD0\xC2\xCE\xC5", "http://a/rss"},
+                                         {"A & B \"C\" <D>", "http://b/?x=1&y=2"}};
   EXPECT_EQ(WriteOpmlExport(rows),
             "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\r\n<opml>\r\n    <head>\r\n"
             "        <title>Quorlane \xC6\xB5\xB5\xC0\xD7\xE9</title>\r\n    </head>\r\n    <body>\r\n"
@@ -43,7 +43,7 @@ TEST(OpmlTest, ExportWritesTheExactBytes) {
 }
 
 TEST(OpmlTest, ExportReadsBackUnchanged) {
-  const std::vector<ChannelRow> rows = {
+  const std::vector<OpmlChannel> rows = {
       {"\xD0\xC2\xCE\xC5", "http://a/rss"}, {"A & B \"C\"", "http://b/?x=1&y=2"}, {"three", "http://c/"}};
   std::string title;
   EXPECT_EQ(Read(WriteOpmlExport(rows), &title), (Rows{{"\xD0\xC2\xCE\xC5", "http://a/rss"},
