@@ -13,6 +13,14 @@ bool IsQuote(char c) { return c == '"' || c == '\''; }
 // A start tag's name ends at the first byte below '0' as a signed byte, or at '>'.
 bool IsNameByte(char c) { return static_cast<signed char>(c) >= '0' && c != '>'; }
 
+// The last byte above 0x20 in [begin, end), or fallback when there is none.
+char LastAbove20(const char* begin, const char* end, char fallback) {
+  while (end > begin) {
+    if (IsAbove20(*--end)) return *end;
+  }
+  return fallback;
+}
+
 constexpr std::string_view kCdataOpen = "<![CDATA[";
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -130,13 +138,8 @@ bool CXmlReader::ReadStartTag() {
   token_.push_back(' ');
   token_.push_back(ending);
 
-  char lastAbove20 = '\0';  // the last byte above 0x20 of the token so far
-  for (auto it = token_.rbegin(); it != token_.rend(); ++it) {
-    if (IsAbove20(*it)) {
-      lastAbove20 = *it;
-      break;
-    }
-  }
+  // The last byte above 0x20 of the token so far: a '>' after a '/' closes the tag.
+  char lastAbove20 = LastAbove20(token_.data(), token_.data() + token_.size(), '\0');
   bool skipSpace = false;  // after a copied '>' white space waits for the first other byte
   for (;;) {
     if (cursor_ == end_) {
@@ -157,12 +160,7 @@ bool CXmlReader::ReadStartTag() {
       const char* const stop = gt != nullptr ? gt : runEnd;
       if (stop > p) {
         token_.append(p, static_cast<size_t>(stop - p));
-        for (const char* q = stop; q > p;) {
-          if (IsAbove20(*--q)) {
-            lastAbove20 = *q;
-            break;
-          }
-        }
+        lastAbove20 = LastAbove20(p, stop, lastAbove20);
         p = stop;
       }
       if (gt == nullptr) break;
@@ -190,12 +188,7 @@ bool CXmlReader::ReadStartTag() {
       if (!CopyCdata()) return false;
       if (token_.size() > before) {
         skipSpace = false;
-        for (size_t i = token_.size(); i > before;) {
-          if (IsAbove20(token_[--i])) {
-            lastAbove20 = token_[i];
-            break;
-          }
-        }
+        lastAbove20 = LastAbove20(token_.data() + before, token_.data() + token_.size(), lastAbove20);
       }
       continue;
     }

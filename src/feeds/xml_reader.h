@@ -124,6 +124,7 @@ bool IsStartTagNamed(const CXmlReader& reader, std::string_view name);
 
 // ASCII lowercase copy; bytes of 0x80 and above stay as they are.
 std::string XmlLowercase(std::string_view text);
+// Equal without regard to ASCII letter case.
 bool XmlNamesEqual(std::string_view a, std::string_view b);
 
 }  // namespace quorlane
