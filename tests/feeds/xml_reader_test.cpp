@@ -48,6 +48,7 @@ TEST(XmlReaderTest, TokenStreams) {
       // White space after '<' and '/'; a leaf's end tag is stepped over whatever it holds.
       {"< a >< b >t< / x y >< / a >", {"a 4 ", "b 0 t", "a 256 ", "end"}},
       {"<a x=\"/\">t</a>", {"a 0 t", "end"}},
+      {"<r><a x=\">\"/></r>", {"r 4 ", "a 0 ", "r 256 ", "end"}},  // a self-closing tag has no text
       {"<a x=1/ >t</a>", {"a 0 ", "end"}},
       // After every copied '>' white space waits for the first other byte.
       {"<a>x>  y</a>", {"a 0 x>y", "end"}},
