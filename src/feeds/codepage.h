@@ -8,8 +8,8 @@ namespace quorlane {
 
 // Code page 936 (GB2312 as Windows extends it). Codes below 0x100 are single bytes; a
 // double-byte code is lead byte * 256 + trail byte. Both lookups take constant time.
-int32_t GbCodeToUnicode(uint16_t code);          // -1 when the code is not mapped
-int32_t UnicodeToGbCode(uint32_t codePoint);     // -1 when the code point is not mapped
+int32_t GbCodeToUnicode(uint16_t code);       // -1 when the code is not mapped
+int32_t UnicodeToGbCode(uint32_t codePoint);  // -1 when the code point is not mapped
 
 // UTF-8 (RFC 2279 forms of one to six bytes) to GB2312 bytes. Ends at the first invalid or
 // cut sequence, keeping what was converted before it; code points without a GB2312 code

@@ -27,17 +27,26 @@ TEST(CodepageTest, Utf8ToGbStopsAtTheFirstInvalidSequence) {
     std::string gb;
   };
   const Case cases[] = {
-      {"\xE4\xB8\xAD", "\xD6\xD0"},                  // U+4E2D
-      {"a\xFF" "b", "a"},                            // invalid byte ends the text
-      {"a\xF0\x9F\x98\x80" "b", "ab"},               // U+1F600 has no code: no output
-      {"\xE2\x82\xAC", "\x80"},                      // euro sign is the single byte 0x80
-      {"x\xC0\xAF", "x"},                            // overlong lead
-      {"x\xE0\x80\xAF", "x"},                        // overlong three-byte form
-      {"x\xE4\xB8", "x"},                            // cut by the end of the text
-      {"x\xF8\x88\x80\x80\x80y", "xy"},              // five-byte form: valid, unmapped
-      {"x\xFC\x84\x80\x80\x80\x80y", "xy"},          // six-byte form
-      {"x\xFC\x83\x80\x80\x80\x80y", "x"},           // overlong six-byte form
-      {"x\x80y", "x"},                               // continuation byte as lead
+      {"\xE4\xB8\xAD", "\xD6\xD0"},  // U+4E2D
+      {"a\xFF"
+       "b",
+       "a"},  // invalid byte ends the text
+      {"a\xF0\x9F\x98\x80"
+       "b",
+       "ab"},                                // U+1F600 has no code: no output
+      {"\xE2\x82\xAC", "\x80"},              // euro sign is the single byte 0x80
+      {"x\xC0\xAF", "x"},                    // overlong lead
+      {"x\xE0\x80\xAF", "x"},                // overlong three-byte form
+      {"x\xE4\xB8", "x"},                    // cut by the end of the text
+      {"x\xF8\x88\x80\x80\x80y", "xy"},      // five-byte form: valid, unmapped
+      {"x\xFC\x84\x80\x80\x80\x80y", "xy"},  // six-byte form
+      {"x\xFC\x83\x80\x80\x80\x80y", "x"},   // overlong six-byte form
+      {"x\xED\xA0\x80y", "xy"},              // a surrogate is a valid form without a code
+      {"x\xF4\x90\x80\x80y", "xy"},          // beyond U+10FFFF, still a valid form
+      {"x\xF0\x8F\xBF\xBFy", "x"},           // overlong four-byte form
+      {"x\xE4\x41\xADy", "x"},               // a continuation byte is missing
+      {"x\xFEy", "x"},
+      {"x\x80y", "x"},  // continuation byte as lead
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(Utf8ToGb(c.utf8), c.gb) << c.utf8;
@@ -51,7 +60,7 @@ TEST(CodepageTest, GbToUtf8RoundTripsEveryMappedCodeAndReplacesTheRest) {
     ASSERT_EQ(Utf8ToGb(GbToUtf8(gb)), gb) << std::hex << code;
   }
   EXPECT_EQ(GbToUtf8("\xD6\xD0\xCE\xC4"), "中文");
-  EXPECT_EQ(GbToUtf8("a\xD6"), "a\xEF\xBF\xBD");     // cut pair
+  EXPECT_EQ(GbToUtf8("a\xD6"), "a\xEF\xBF\xBD");       // cut pair
   EXPECT_EQ(GbToUtf8("\x81\x20z"), "\xEF\xBF\xBD z");  // bad trail byte is read on its own
   EXPECT_EQ(GbToUtf8("\x80\xFF"), "\xE2\x82\xAC\xEF\xA3\xB5");
 }

@@ -1,0 +1,111 @@
+// The XML reader against expat on the same generated RSS 2.0 document, and the RSS reader's
+// item rate.
+#include <benchmark/benchmark.h>
+#include <expat.h>
+
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "base/diagnostics.h"
+#include "feeds/feed_items.h"
+#include "feeds/xml_reader.h"
+
+namespace quorlane {
+namespace {
+
+constexpr size_t kDocumentSize = 20u << 20;
+
+// A feed shaped like the ones downloaded: escaped HTML descriptions, CDATA, UTF-8 Chinese
+// text, dates and attributes.
+const std::string& Document() {
+  static const std::string document = [] {
+    std::string d =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rss version=\"2.0\">\n<channel>\n"
+        "<title>\xE6\x96\xB0\xE9\x97\xBB</title><link>http://news.example/</link>\n";
+    for (int i = 0; d.size() < kDocumentSize; ++i) {
+      const std::string n = std::to_string(i);
+      d += "<item>\n  <title>\xE4\xB8\xAD\xE5\x9B\xBD\xE6\x96\xB0\xE9\x97\xBB headline " + n +
+           "</title>\n  <link>http://news.example/2005/03/01/" + n +
+           ".html</link>\n"
+           "  <guid isPermaLink=\"false\">news-" +
+           n +
+           "</guid>\n"
+           "  <pubDate>Tue, 01 Mar 2005 10:20:30 GMT</pubDate>\n";
+      if (i % 3 == 0) {
+        d += "  <description><![CDATA[<p>\xE8\xBF\x99\xE6\x98\xAF\xE4\xB8\x80\xE6\x9D\xA1 <b>news</b> item " +
+             n + " with a longer body of text that runs on for a while.</p>]]></description>\n";
+      } else {
+        d += "  <description>&lt;p&gt;\xE8\xBF\x99\xE6\x98\xAF\xE4\xB8\x80\xE6\x9D\xA1 news item " + n +
+             " &amp; a longer body of text that runs on for a while.&lt;/p&gt;</description>\n";
+      }
+      d += "  <category domain=\"http://news.example/c\">world</category>\n</item>\n";
+    }
+    d += "</channel>\n</rss>\n";
+    return d;
+  }();
+  return document;
+}
+
+void BM_XmlReaderTokens(benchmark::State& state) {
+  const std::string& document = Document();
+  size_t tokens = 0;
+  for (auto _ : state) {
+    CXmlSource source(document);
+    CXmlReader reader(source);
+    while (reader.NextToken()) {
+      benchmark::DoNotOptimize(reader.Token().data());
+      ++tokens;
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(document.size() * state.iterations()));
+  state.counters["tokens/s"] = benchmark::Counter(static_cast<double>(tokens), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_XmlReaderTokens)->Unit(benchmark::kMillisecond);
+
+void XMLCALL OnStart(void*, const XML_Char*, const XML_Char**) {}
+void XMLCALL OnEnd(void*, const XML_Char*) {}
+void XMLCALL OnText(void*, const XML_Char*, int) {}
+
+void BM_ExpatEmptyHandlers(benchmark::State& state) {
+  const std::string& document = Document();
+  for (auto _ : state) {
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    XML_SetElementHandler(parser, OnStart, OnEnd);
+    XML_SetCharacterDataHandler(parser, OnText);
+    if (XML_Parse(parser, document.data(), static_cast<int>(document.size()), 1) != XML_STATUS_OK) {
+      state.SkipWithError(XML_ErrorString(XML_GetErrorCode(parser)));
+    }
+    XML_ParserFree(parser);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(document.size() * state.iterations()));
+}
+BENCHMARK(BM_ExpatEmptyHandlers)->Unit(benchmark::kMillisecond);
+
+class CountingSink final : public FeedItemSink {
+ public:
+  void StoreFeedItem(std::string_view, std::string_view, std::string_view, std::string_view,
+                     std::string_view) override {
+    ++items;
+  }
+  int64_t items = 0;
+};
+
+void BM_ReadRss2Items(benchmark::State& state) {
+  const std::string& document = Document();
+  CountingSink sink;
+  SilentDiagnostics silent;
+  for (auto _ : state) {
+    if (!ReadRss2Items("http://news.example/rss", document, sink, CurrentTimeValue, silent)) {
+      state.SkipWithError("not recognised");
+    }
+  }
+  state.SetItemsProcessed(sink.items);
+  state.SetBytesProcessed(static_cast<int64_t>(document.size() * state.iterations()));
+}
+BENCHMARK(BM_ReadRss2Items)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace quorlane
+
+BENCHMARK_MAIN();

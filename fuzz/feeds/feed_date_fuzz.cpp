@@ -1,0 +1,25 @@
+// The date parsers, the zone arithmetic and the feed date rule on arbitrary text.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "base/diagnostics.h"
+#include "feeds/feed_date.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  quorlane::SilentDiagnostics silent;
+  const quorlane::TimeValue iso = quorlane::ParseIsoDate(text, silent);
+  const quorlane::TimeValue rfc = quorlane::ParseRfc822Date(text, silent);
+  (void)quorlane::RfcZoneOffset(text);
+  for (const quorlane::TimeValue t : {iso, rfc}) {
+    if (t != 0 && quorlane::FormatTimestamp(t).empty()) std::abort();
+  }
+  (void)quorlane::FormatTimestamp(iso * 997 + rfc);
+  const std::string converted = quorlane::ConvertFeedDate(text, silent);
+  // Either the text as it came or a timestamp.
+  if (converted != text && converted.size() < 19) std::abort();
+  return 0;
+}

@@ -1,0 +1,110 @@
+#include "feeds/feed_items.h"
+
+#include <string>
+
+#include "feeds/codepage.h"
+#include "feeds/date_finder.h"
+#include "feeds/xml_reader.h"
+
+namespace quorlane {
+
+namespace {
+
+enum class FeedKind { kRdf, kRss2 };
+
+// Scan pass: the encoding, and whether the root is the one of kind. False in recognised
+// when the document is not such a feed.
+XmlEncoding ScanFeed(CXmlSource& source, FeedKind kind, bool& recognised) {
+  CXmlReader reader(source);
+  EncodingWatch watch;
+  recognised = false;
+  while (reader.NextToken()) {
+    watch.Observe(reader);
+    if ((reader.GetFlags() & XML_END_TAG) != 0) continue;
+    const std::string name = XmlLowercase(reader.GetName());
+    if (kind == FeedKind::kRdf) {
+      recognised = recognised || name == "rdf:rdf";
+      continue;
+    }
+    if (name != "rss") continue;
+    const uint32_t count = reader.GetAttrCount();
+    for (uint32_t i = 0; i < count; ++i) {
+      if (XmlLowercase(reader.GetAttrName(i)) != "version") continue;
+      if (XmlLowercase(reader.GetAttrValue(i)) != "2.0") {
+        recognised = false;
+        return watch.Encoding();
+      }
+      recognised = true;
+      break;
+    }
+  }
+  return watch.Encoding();
+}
+
+struct ItemFields {
+  std::string title;
+  std::string link;
+  std::string description;
+  std::string date;
+};
+
+// Reads the children of an item up to the first end tag; false when the document ends or
+// breaks first, and the item is then not complete.
+bool ReadItemFields(CXmlReader& reader, std::string_view dateElement, bool utf8, ItemFields& item) {
+  while (reader.NextToken()) {
+    if ((reader.GetFlags() & XML_END_TAG) != 0) return true;
+    const std::string_view name = reader.GetName();
+    std::string* field = XmlNamesEqual(name, "title")         ? &item.title
+                         : XmlNamesEqual(name, "link")        ? &item.link
+                         : XmlNamesEqual(name, "description") ? &item.description
+                         : XmlNamesEqual(name, dateElement)   ? &item.date
+                                                              : nullptr;
+    if (field == nullptr) continue;
+    *field = utf8 ? Utf8ToGb(reader.GetText()) : reader.GetText();
+  }
+  return false;
+}
+
+std::string PublicationTime(const ItemFields& item, const FeedClock& clock, DiagnosticsSink& diagnostics) {
+  if (!item.date.empty()) return ConvertFeedDate(item.date, diagnostics);
+  const TimeValue now = clock();
+  const std::string nowText = FormatTimestamp(now);
+  const DateInText found = FindDateInText(item.description, now);
+  if (!found.found) return nowText;
+  std::string text = FormatDateInText(found);
+  // A date of this very second gives an empty time, which the store refuses.
+  return text == nowText ? std::string() : text;
+}
+
+bool ReadFeedItems(FeedKind kind, std::string_view sourceKey, std::string_view document, FeedItemSink& sink,
+                   const FeedClock& clock, DiagnosticsSink& diagnostics) {
+  CXmlSource source(document);
+  bool recognised = false;
+  const bool utf8 = ScanFeed(source, kind, recognised) == XmlEncoding::kUtf8;
+  if (!recognised) return false;
+  const std::string_view dateElement = kind == FeedKind::kRdf ? "dc:date" : "pubDate";
+  CXmlReader reader(source);
+  reader.Restart();
+  while (reader.NextToken()) {
+    if (!IsStartTagNamed(reader, "item") || (reader.GetFlags() & XML_HAS_CHILD) == 0) continue;
+    ItemFields item;
+    if (!ReadItemFields(reader, dateElement, utf8, item)) break;
+    const std::string publicationTime = PublicationTime(item, clock, diagnostics);
+    sink.StoreFeedItem(item.title, sourceKey, item.link, publicationTime, item.description);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadRdfItems(std::string_view source, std::string_view document, FeedItemSink& sink,
+                  const FeedClock& now, DiagnosticsSink& diagnostics) {
+  return ReadFeedItems(FeedKind::kRdf, source, document, sink, now, diagnostics);
+}
+
+bool ReadRss2Items(std::string_view source, std::string_view document, FeedItemSink& sink,
+                   const FeedClock& now, DiagnosticsSink& diagnostics) {
+  return ReadFeedItems(FeedKind::kRss2, source, document, sink, now, diagnostics);
+}
+
+}  // namespace quorlane

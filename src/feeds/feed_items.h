@@ -1,0 +1,31 @@
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "base/diagnostics.h"
+#include "feeds/feed_date.h"
+
+namespace quorlane {
+
+// The item store's feed-item entry, implemented by the news processing layer. All texts
+// are GB2312; publicationTime is timestamp text (or a date text no parser read, or empty).
+class FeedItemSink {
+ public:
+  virtual ~FeedItemSink() = default;
+  virtual void StoreFeedItem(std::string_view title, std::string_view source, std::string_view link,
+                             std::string_view publicationTime, std::string_view description) = 0;
+};
+
+using FeedClock = std::function<TimeValue()>;
+
+// Each reads the items of one feed and hands every complete item to sink with source as
+// its channel key. True exactly when the document is an RDF (or RSS 2.0) feed.
+bool ReadRdfItems(std::string_view source, std::string_view document, FeedItemSink& sink,
+                  const FeedClock& now = CurrentTimeValue,
+                  DiagnosticsSink& diagnostics = DefaultDiagnostics());
+bool ReadRss2Items(std::string_view source, std::string_view document, FeedItemSink& sink,
+                   const FeedClock& now = CurrentTimeValue,
+                   DiagnosticsSink& diagnostics = DefaultDiagnostics());
+
+}  // namespace quorlane

@@ -1,0 +1,383 @@
+#include "feeds/xml_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace quorlane {
+
+namespace {
+
+bool IsSpace(char c) { return static_cast<unsigned char>(c - 1) < 0x20; }  // 0x01 to 0x20
+bool IsAbove20(char c) { return static_cast<unsigned char>(c) > 0x20; }
+bool IsQuote(char c) { return c == '"' || c == '\''; }
+// A start tag's name ends at the first byte below '0' as a signed byte, or at '>'.
+bool IsNameByte(char c) { return static_cast<signed char>(c) >= '0' && c != '>'; }
+
+// The last byte above 0x20 in [begin, end), or fallback when there is none.
+char LastAbove20(const char* begin, const char* end, char fallback) {
+  while (end > begin) {
+    if (IsAbove20(*--end)) return *end;
+  }
+  return fallback;
+}
+
+constexpr std::string_view kCdataOpen = "<![CDATA[";
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+CXmlSource::CXmlSource(std::string_view document) : text_(document.substr(0, document.find('\0'))) {}
+
+size_t CXmlSource::Copy(char* dest, size_t max) {
+  const size_t n = std::min(max, text_.size() - position_);
+  std::memcpy(dest, text_.data() + position_, n);
+  position_ += n;
+  return n;
+}
+
+void CXmlReader::Refill() {
+  end_ = source_.Copy(window_, kWindowSize);
+  cursor_ = 0;
+  if (end_ == 0) window_[0] = '\0';
+}
+
+void CXmlReader::Restart() {
+  source_.Rewind();
+  // Drop what is left of the window too, so the next token really starts at the first byte.
+  cursor_ = end_ = 0;
+}
+
+void CXmlReader::Skip(size_t count) {
+  while (count > 0) {
+    if (cursor_ == end_) Refill();
+    if (end_ == 0) return;
+    const size_t step = std::min(count, end_ - cursor_);
+    cursor_ += step;
+    count -= step;
+  }
+}
+
+bool CXmlReader::SkipPast(char stop) {
+  for (;;) {
+    if (cursor_ == end_) {
+      Refill();
+      if (end_ == 0) return false;
+    }
+    const void* hit = std::memchr(window_ + cursor_, stop, end_ - cursor_);
+    if (hit != nullptr) {
+      cursor_ = static_cast<size_t>(static_cast<const char*>(hit) - window_) + 1;
+      return true;
+    }
+    cursor_ = end_;
+  }
+}
+
+// Leaves the cursor on the next '<'; false when the document ends first.
+bool CXmlReader::SkipToOpen() {
+  for (;;) {
+    if (cursor_ == end_) {
+      Refill();
+      if (end_ == 0) return false;
+    }
+    const void* hit = std::memchr(window_ + cursor_, '<', end_ - cursor_);
+    if (hit != nullptr) {
+      cursor_ = static_cast<size_t>(static_cast<const char*>(hit) - window_);
+      return true;
+    }
+    cursor_ = end_;
+  }
+}
+
+// Cursor just after "<!--": steps past the first "-->".
+bool CXmlReader::SkipComment() {
+  int dashes = 0;
+  for (char c; (c = Peek()) != '\0'; ++cursor_) {
+    if (c == '>' && dashes >= 2) {
+      ++cursor_;
+      return true;
+    }
+    dashes = c == '-' ? dashes + 1 : 0;
+  }
+  return false;
+}
+
+// Cursor just after "</".
+bool CXmlReader::ReadEndTag() {
+  while (IsSpace(Peek())) ++cursor_;
+  for (char c; IsAbove20(c = Peek()) && c != '>'; ++cursor_) token_.push_back(c);
+  if (open_.empty() || open_.back() != token_) return false;
+  open_.pop_back();
+  if (!SkipPast('>')) return false;
+  flags_ |= XML_END_TAG;
+  return true;
+}
+
+// Cursor just after "<![CDATA[": copies the section raw and steps past its "]]>".
+bool CXmlReader::CopyCdata() {
+  int brackets = 0;
+  for (char c; (c = Peek()) != '\0'; ++cursor_) {
+    if (c == '>' && brackets >= 2) {
+      token_.resize(token_.size() - 2);
+      ++cursor_;
+      return true;
+    }
+    brackets = c == ']' ? brackets + 1 : 0;
+    token_.push_back(c);
+  }
+  return false;
+}
+
+// Cursor on the first byte of the name. Reads the tag and the text after it.
+bool CXmlReader::ReadStartTag() {
+  for (char c; IsNameByte(c = Peek()); ++cursor_) token_.push_back(c);
+  const char ending = Peek();
+  if (ending == '\0') return false;
+  ++cursor_;
+  open_.push_back(token_);
+  token_.push_back(' ');
+  token_.push_back(ending);
+
+  // The last byte above 0x20 of the token so far: a '>' after a '/' closes the tag.
+  char lastAbove20 = LastAbove20(token_.data(), token_.data() + token_.size(), '\0');
+  bool skipSpace = false;  // after a copied '>' white space waits for the first other byte
+  for (;;) {
+    if (cursor_ == end_) {
+      Refill();
+      if (end_ == 0) return false;
+    }
+    const char* p = window_ + cursor_;
+    const char* const e = window_ + end_;
+    while (p < e) {
+      if (skipSpace) {
+        while (p < e && IsSpace(*p)) ++p;
+        if (p == e) break;
+        skipSpace = false;
+      }
+      const auto* lt = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(e - p)));
+      const char* const runEnd = lt != nullptr ? lt : e;
+      const auto* gt = static_cast<const char*>(std::memchr(p, '>', static_cast<size_t>(runEnd - p)));
+      const char* const stop = gt != nullptr ? gt : runEnd;
+      if (stop > p) {
+        token_.append(p, static_cast<size_t>(stop - p));
+        lastAbove20 = LastAbove20(p, stop, lastAbove20);
+        p = stop;
+      }
+      if (gt == nullptr) break;
+      ++p;
+      token_.push_back('>');
+      if (lastAbove20 == '/') {
+        cursor_ = static_cast<size_t>(p - window_);
+        open_.pop_back();
+        selfClosing_ = true;
+        return true;
+      }
+      lastAbove20 = '>';
+      skipSpace = true;
+    }
+    cursor_ = static_cast<size_t>(p - window_);
+    if (p == e) continue;
+
+    // At a '<': a CDATA section goes on with the text, anything else completes it.
+    size_t k = 0;
+    while (k < kCdataOpen.size() && PeekAt(k) == kCdataOpen[k]) ++k;
+    if (k == kCdataOpen.size()) {
+      Skip(k);
+      flags_ |= XML_CDATA;
+      const size_t before = token_.size();
+      if (!CopyCdata()) return false;
+      if (token_.size() > before) {
+        skipSpace = false;
+        lastAbove20 = LastAbove20(token_.data() + before, token_.data() + token_.size(), lastAbove20);
+      }
+      continue;
+    }
+    k = 1;
+    while (IsSpace(PeekAt(k))) ++k;
+    const char next = PeekAt(k);
+    if (next == '\0') return false;
+    if (next == '/') {
+      // A leaf: its end tag is stepped over without comparing the name.
+      Skip(k + 1);
+      if (!SkipPast('>')) return false;
+      open_.pop_back();
+      return true;
+    }
+    flags_ |= XML_HAS_CHILD;
+    return true;
+  }
+}
+
+bool CXmlReader::NextToken() {
+  flags_ = 0;
+  selfClosing_ = false;
+  attributesFound_ = false;
+  if (Peek() == '\0') return false;
+  for (;;) {
+    token_.clear();
+    if (!SkipToOpen()) return false;
+    ++cursor_;
+    if (Peek() != '!') break;
+    if (PeekAt(1) == '-' && PeekAt(2) == '-') {
+      Skip(3);
+      if (!SkipComment()) return false;
+    } else {
+      ++cursor_;
+    }
+  }
+  while (IsSpace(Peek())) ++cursor_;
+  const char c = Peek();
+  if (c == '\0') return false;
+  if (c == '/') {
+    ++cursor_;
+    return ReadEndTag();
+  }
+  return ReadStartTag();
+}
+
+std::string_view CXmlReader::GetName() const {
+  size_t n = 0;
+  while (n < token_.size() && token_[n] >= '0' && static_cast<unsigned char>(token_[n]) < 0x80) ++n;
+  return std::string_view(token_).substr(0, n);
+}
+
+std::string CXmlReader::GetText() const {
+  if ((flags_ & XML_END_TAG) != 0 || selfClosing_) return {};
+  const size_t gt = token_.find('>');
+  if (gt == std::string::npos) return {};
+  const std::string_view text = std::string_view(token_).substr(gt + 1);
+  if ((flags_ & XML_CDATA) != 0) return std::string(text);
+  return DecodeXmlEntities(text);
+}
+
+const std::vector<CXmlReader::Attribute>& CXmlReader::Attributes() const {
+  if (attributesFound_) return attributes_;
+  attributesFound_ = true;
+  attributes_.clear();
+  // Every quote byte, with the last '=' before it; only quotes before the first '>' count.
+  std::vector<size_t> quotes;
+  std::vector<size_t> equalsBefore;
+  size_t counted = 0;
+  size_t equals = std::string::npos;
+  bool seenGt = false;
+  for (size_t i = 0; i < token_.size(); ++i) {
+    const char c = token_[i];
+    if (c == '=') {
+      equals = i;
+    } else if (c == '>') {
+      seenGt = true;
+    } else if (IsQuote(c)) {
+      quotes.push_back(i);
+      equalsBefore.push_back(equals);
+      counted += seenGt ? 0 : 1;
+    }
+  }
+  size_t lastEquals = std::string::npos;
+  size_t lastStart = 0;
+  for (size_t i = 0; i < counted / 2; ++i) {
+    const size_t open = quotes[2 * i];
+    const size_t close = 2 * i + 1 < quotes.size() ? quotes[2 * i + 1] : token_.size();
+    Attribute attribute{0, 0, open + 1, close};
+    const size_t e = equalsBefore[2 * i];
+    if (e != std::string::npos) {
+      if (e != lastEquals) {
+        lastStart = e;
+        while (lastStart > 0 && IsAbove20(token_[lastStart - 1]) && token_[lastStart - 1] != '=') --lastStart;
+        lastEquals = e;
+      }
+      attribute.nameStart = lastStart;
+      attribute.nameEnd = e;
+    }
+    attributes_.push_back(attribute);
+  }
+  return attributes_;
+}
+
+uint32_t CXmlReader::GetAttrCount() const { return static_cast<uint32_t>(Attributes().size()); }
+
+std::string CXmlReader::GetAttrName(uint32_t i) const {
+  const std::vector<Attribute>& attributes = Attributes();
+  if (i >= attributes.size()) return {};
+  return token_.substr(attributes[i].nameStart, attributes[i].nameEnd - attributes[i].nameStart);
+}
+
+std::string CXmlReader::GetAttrValue(uint32_t i) const {
+  const std::vector<Attribute>& attributes = Attributes();
+  if (i >= attributes.size()) return {};
+  const Attribute& a = attributes[i];
+  return DecodeXmlEntities(std::string_view(token_).substr(a.valueStart, a.valueEnd - a.valueStart),
+                           token_[a.valueStart - 1]);
+}
+
+std::string DecodeXmlEntities(std::string_view bytes, char terminator) {
+  struct Entity {
+    std::string_view name;
+    char value;
+  };
+  static constexpr Entity kEntities[] = {{"gt;", '>'}, {"lt;", '<'}, {"amp;", '&'}, {"quot;", '"'}};
+  bytes = bytes.substr(0, bytes.find(terminator));
+  std::string out;
+  out.reserve(bytes.size());
+  size_t i = 0;
+  while (i < bytes.size()) {
+    const size_t amp = bytes.find('&', i);
+    out.append(bytes.substr(i, amp == std::string_view::npos ? bytes.size() - i : amp - i));
+    if (amp == std::string_view::npos) break;
+    i = amp + 1;
+    char value = '&';
+    for (const Entity& e : kEntities) {
+      if (bytes.substr(i, e.name.size()) == e.name) {
+        value = e.value;
+        i += e.name.size();
+        break;
+      }
+    }
+    out.push_back(value);
+  }
+  return out;
+}
+
+bool IsStartTagNamed(const CXmlReader& reader, std::string_view name) {
+  const std::string_view token = reader.Token();
+  return (reader.GetFlags() & XML_END_TAG) == 0 && token.size() > name.size() && token.starts_with(name) &&
+         static_cast<unsigned char>(token[name.size()]) <= 0x20;
+}
+
+std::string XmlLowercase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = LowerAscii(c);
+  return out;
+}
+
+bool XmlNamesEqual(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  }
+  return true;
+}
+
+void EncodingWatch::Observe(const CXmlReader& reader) {
+  if ((reader.GetFlags() & XML_END_TAG) != 0 || !XmlNamesEqual(reader.GetName(), "?xml")) return;
+  const uint32_t count = reader.GetAttrCount();
+  for (uint32_t i = 0; i < count; ++i) {
+    if (XmlLowercase(reader.GetAttrName(i)) != "encoding") continue;
+    const std::string value = XmlLowercase(reader.GetAttrValue(i));
+    if (value == "utf-8") {
+      encoding_ = XmlEncoding::kUtf8;
+      return;
+    }
+    if (value == "gb2312") {
+      encoding_ = XmlEncoding::kGb2312;
+      return;
+    }
+  }
+}
+
+XmlEncoding DetectXmlEncoding(CXmlReader& reader) {
+  EncodingWatch watch;
+  while (reader.NextToken()) watch.Observe(reader);
+  return watch.Encoding();
+}
+
+}  // namespace quorlane

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorlane {
+
+// Flags of the current token.
+inline constexpr uint32_t XML_HAS_CHILD = 0x4;
+inline constexpr uint32_t XML_END_TAG = 0x100;
+inline constexpr uint32_t XML_CDATA = 0x1000;
+
+// The document and a read position. A NUL byte ends the document.
+class CXmlSource {
+ public:
+  explicit CXmlSource(std::string_view document);
+
+  // Copies up to max bytes from the position into dest and advances the position.
+  size_t Copy(char* dest, size_t max);
+  // Byte at offset bytes past the position, NUL past the end of the document.
+  char At(size_t offset) const {
+    return offset < text_.size() - position_ ? text_[position_ + offset] : '\0';
+  }
+  void Rewind() { position_ = 0; }
+
+ private:
+  std::string text_;
+  size_t position_ = 0;
+};
+
+// Pull reader over a source: each NextToken yields one start or end tag. Builds no tree;
+// keeps the names of the open elements to tell leaves from elements with children.
+class CXmlReader {
+ public:
+  static constexpr size_t kWindowSize = 4096;
+
+  explicit CXmlReader(CXmlSource& source) : source_(source) {}
+  CXmlReader(const CXmlReader&) = delete;
+  CXmlReader& operator=(const CXmlReader&) = delete;
+
+  // False at the end of the document and on every structural error.
+  bool NextToken();
+
+  uint32_t GetFlags() const { return flags_; }
+  // The element name: the leading bytes of the token that are '0' or above and below 0x80.
+  std::string_view GetName() const;
+  // Text after the tag, entity-decoded unless a CDATA section was copied.
+  std::string GetText() const;
+  uint32_t GetAttrCount() const;
+  std::string GetAttrName(uint32_t i) const;
+  std::string GetAttrValue(uint32_t i) const;
+  // The token text as built: the bare name of an end tag; name, space, the byte that
+  // ended the name, the rest of the tag and the text after it for a start tag.
+  std::string_view Token() const { return token_; }
+
+  // Reads the document again from its first byte. The open elements stay as they are.
+  void Restart();
+
+ private:
+  // Byte at the cursor, refilling the window at its end; NUL at the end of the document.
+  char Peek() {
+    if (cursor_ == end_) Refill();
+    return window_[cursor_];
+  }
+  // Byte offset bytes past the cursor, as if the document were contiguous.
+  char PeekAt(size_t offset) const {
+    return cursor_ + offset < end_ ? window_[cursor_ + offset] : source_.At(cursor_ + offset - end_);
+  }
+  void Refill();
+  // Steps over count bytes that PeekAt has shown to be there.
+  void Skip(size_t count);
+  bool SkipPast(char stop);
+  bool SkipToOpen();
+  bool SkipComment();
+  bool ReadEndTag();
+  bool ReadStartTag();
+  bool CopyCdata();
+  struct Attribute {
+    size_t nameStart, nameEnd;    // the name's bytes in the token
+    size_t valueStart, valueEnd;  // the value's raw bytes in the token
+  };
+  // The attributes of the current token, found once per token so that reading them all
+  // stays linear in the token's length.
+  const std::vector<Attribute>& Attributes() const;
+
+  CXmlSource& source_;
+  char window_[kWindowSize];
+  size_t cursor_ = 0;
+  size_t end_ = 0;
+  std::string token_;
+  uint32_t flags_ = 0;
+  bool selfClosing_ = false;
+  std::vector<std::string> open_;
+  mutable std::vector<Attribute> attributes_;
+  mutable bool attributesFound_ = false;
+};
+
+// Copies bytes up to the terminator (or the end), turning "&gt;", "&lt;", "&amp;" and
+// "&quot;" into their characters; every other ampersand stays as it is.
+std::string DecodeXmlEntities(std::string_view bytes, char terminator = '\0');
+
+enum class XmlEncoding { kUtf8, kGb2312 };
+
+// Watches the tokens of a pass for an XML declaration that names the encoding.
+class EncodingWatch {
+ public:
+  void Observe(const CXmlReader& reader);
+  XmlEncoding Encoding() const { return encoding_; }
+
+ private:
+  XmlEncoding encoding_ = XmlEncoding::kUtf8;
+};
+
+// Walks the whole document with reader and returns the declared encoding; UTF-8 unless
+// a declaration says "gb2312".
+XmlEncoding DetectXmlEncoding(CXmlReader& reader);
+
+// A start tag whose token text begins with name and a byte of 0x20 or below: the element is
+// named exactly name (case-sensitive).
+bool IsStartTagNamed(const CXmlReader& reader, std::string_view name);
+
+// ASCII lowercase copy; bytes of 0x80 and above stay as they are.
+std::string XmlLowercase(std::string_view text);
+// Equal without regard to ASCII letter case.
+bool XmlNamesEqual(std::string_view a, std::string_view b);
+
+}  // namespace quorlane

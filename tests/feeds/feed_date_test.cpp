@@ -1,0 +1,164 @@
+#include "feeds/feed_date.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace quorlane {
+namespace {
+
+class CaptureDiagnostics final : public DiagnosticsSink {
+ public:
+  void Write(std::string_view line) override { lines += line; }
+  std::string lines;
+};
+
+constexpr char kIsoMessage[] = "Invalid ISO8601 date format! Ignoring <dc:date> information!\n";
+constexpr char kRfcMessage[] = "Invalid RFC822 date format! Ignoring date information!\n";
+
+class FeedDateTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("TZ", "CST-8", 1);
+    tzset();
+  }
+  CaptureDiagnostics diagnostics_;
+};
+
+TEST_F(FeedDateTest, ConvertsFeedDatesToLocalTimestamps) {
+  struct Case {
+    const char* date;
+    const char* timestamp;
+    std::string messages;
+  };
+  const std::string both = std::string(kIsoMessage) + kRfcMessage;
+  const Case cases[] = {
+      {"2005-03-01T10:20:30+08:00", "2005-03-01 10:20:30", ""},
+      {"2005-03-01T10:20Z", "2005-03-01 18:20:00", ""},
+      {"2005-03-01T10:20:30.5+08:00", "2005-03-01 18:20:30", ""},
+      {"2005-03-01T10:20:30-0130", "2005-03-01 19:50:30", ""},
+      {"2005-03-01T10:20:5Z", "2005-03-01 18:20:05", ""},
+      {"2005-03-01T10:20:305+08:00", "2005-03-01 18:20:30", ""},
+      {"  2005-3-1T1:2 :07Z", "2005-03-01 09:02:07", ""},
+      {"2005-02-31T00:00Z", "2005-03-03 08:00:00", ""},
+      {"2005-03-01Tx", "2005-03-01 08:00:00", ""},
+      {"Tue, 01 Mar 2005 10:20:30 GMT", "2005-03-01 18:20:30", kIsoMessage},
+      {"Tue, 01 Mar 2005 10:20:30 EST", "2005-03-01 23:20:30", kIsoMessage},
+      {"Tue, 01 Mar 2005 10:20:30 MST", "2005-03-02 01:20:30", kIsoMessage},
+      {"Tue, 01 Mar 2005 10:20:30 M", "2005-03-02 06:20:30", kIsoMessage},
+      {"Tue, 01 Mar 2005 10:20:30 (EDT)", "2005-03-01 22:20:30", kIsoMessage},
+      {"01 Mar 05 10:20:30 GMT", "2005-03-01 18:20:30", kIsoMessage},
+      {"01 March 69 10:20:30 UT", "1969-03-01 18:20:30", kIsoMessage},
+      {"Tue, 01 Mar 2005 10:20:30 +08:00", "2005-03-01 18:12:30", kIsoMessage},
+      {"Tue, 01 Mar 2005 10:20:30 +0800", "2005-03-01 10:20:30", kIsoMessage},
+      {"Tue, 01 Mar 2005 10:20:30 -0130", "2005-03-01 19:50:30", kIsoMessage},
+      {"tue, 01 mar 2005 10:20:30 gmt", "2005-03-01 18:20:30", kIsoMessage},
+      {"Tue, 01 Mar 2005 10:20 GMT", "Tue, 01 Mar 2005 10:20 GMT", both},
+      {"Tue, 01 Foo 2005 10:20:30 GMT", "Tue, 01 Foo 2005 10:20:30 GMT", both},
+      {"2005-03-01 10:20:30", "2005-03-01 10:20:30", ""},
+      {"2005-03-01", "2005-03-01", ""},
+      {"2005\xC4\xEA"
+       "3\xD4\xC2"
+       "1\xC8\xD5",
+       "2005\xC4\xEA"
+       "3\xD4\xC2"
+       "1\xC8\xD5",
+       ""},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    diagnostics_.lines.clear();
+    EXPECT_EQ(ConvertFeedDate(c.date, diagnostics_), c.timestamp) << c.date;
+    EXPECT_EQ(diagnostics_.lines, c.messages) << c.date;
+  }
+}
+
+TEST_F(FeedDateTest, ParsersReturnZeroForFailure) {
+  EXPECT_EQ(ParseIsoDate("2005-03-01T10:20:30Z", diagnostics_), 1109672430);
+  EXPECT_EQ(ParseIsoDate("1970-01-01", diagnostics_), 0);
+  EXPECT_EQ(ParseIsoDate("March", diagnostics_), 0);
+  EXPECT_EQ(ParseRfc822Date("01 Mar 2005 10:20:30 Z", diagnostics_), 1109672430);
+  EXPECT_EQ(ParseRfc822Date("Tue 01 Mar 2005", diagnostics_), 0);
+  EXPECT_EQ(diagnostics_.lines, std::string(kIsoMessage) + kRfcMessage);
+}
+
+TEST_F(FeedDateTest, ZoneOffsets) {
+  struct Case {
+    const char* zone;
+    int64_t seconds;
+  };
+  const Case cases[] = {
+      {"+0800", 8 * 3600},
+      {"-0130", -5400},
+      {"+08:00", 480},
+      {"-5", -300},
+      {"+", 0},
+      {"UT", 0},
+      {"GMT", 0},
+      {"EST", -5 * 3600},
+      {"EDT", -4 * 3600},
+      {"CST", -6 * 3600},
+      {"CDT", -5 * 3600},
+      {"MST", -7 * 3600},
+      {"MDT", -6 * 3600},
+      {"PST", -8 * 3600},
+      {"PDT", -7 * 3600},
+      {"Z", 0},
+      {"A", -3600},
+      {"M", -12 * 3600},
+      {"N", 3600},
+      {"Y", 12 * 3600},
+      {"(PST)", -8 * 3600},
+      {"est", 0},
+      {"", 0},
+      {"Mx", -12 * 3600},
+      {"CET", 0},
+      {"+99999999999999", (2147483647 % 100) * 60 + int64_t{2147483647 / 100} * 3600},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RfcZoneOffset(c.zone), c.seconds) << c.zone;
+}
+
+TEST_F(FeedDateTest, TimesBeyondThirtyTwoBits) {
+  EXPECT_EQ(ConvertFeedDate("2100-01-01T00:00Z", diagnostics_), "2100-01-01 08:00:00");
+  EXPECT_EQ(ConvertFeedDate("1901-01-01T00:00Z", diagnostics_), "1901-01-01 08:00:00");
+  EXPECT_EQ(ConvertFeedDate("9999-12-31T23:59:59-23:59", diagnostics_), "10000-01-02 07:58:59");
+  EXPECT_EQ(FormatTimestamp(0), "1970-01-01 08:00:00");
+  EXPECT_EQ(FormatTimestamp(int64_t{1} << 62), "");
+  EXPECT_EQ(diagnostics_.lines, "");
+}
+
+// Month names are read in the C locale whatever locale the process runs under.
+TEST_F(FeedDateTest, MonthNamesParseUnderAnyProcessLocale) {
+  const std::string previous = std::setlocale(LC_ALL, nullptr);
+  const char* chosen = nullptr;
+  for (const char* name : {"zh_CN.UTF-8", "zh_CN.utf8", "zh_CN.GB2312", "de_DE.UTF-8", "C.UTF-8", "C.utf8"}) {
+    if (std::setlocale(LC_ALL, name) != nullptr) {
+      chosen = name;
+      break;
+    }
+  }
+  if (chosen == nullptr) GTEST_SKIP() << "no locale other than C is installed";
+  EXPECT_EQ(ConvertFeedDate("Tue, 01 Mar 2005 10:20:30 GMT", diagnostics_), "2005-03-01 18:20:30") << chosen;
+  std::setlocale(LC_ALL, previous.c_str());
+}
+
+TEST_F(FeedDateTest, ConvertsOnManyThreadsAtOnce) {
+  std::vector<std::thread> threads;
+  std::vector<std::string> results(8);
+  for (size_t i = 0; i < results.size(); ++i) {
+    threads.emplace_back([&results, i] {
+      SilentDiagnostics silent;
+      for (int k = 0; k < 200; ++k) results[i] = ConvertFeedDate("Tue, 01 Mar 2005 10:20:30 EST", silent);
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (const std::string& r : results) EXPECT_EQ(r, "2005-03-01 23:20:30");
+}
+
+}  // namespace
+}  // namespace quorlane

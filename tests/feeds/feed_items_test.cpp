@@ -1,0 +1,221 @@
+#include "feeds/feed_items.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "feeds/opml.h"
+
+namespace quorlane {
+namespace {
+
+struct StoredItem {
+  std::string title;
+  std::string source;
+  std::string link;
+  std::string publicationTime;
+  std::string description;
+  bool operator==(const StoredItem&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const StoredItem& item) {
+  return out << "{" << item.title << "|" << item.source << "|" << item.link << "|" << item.publicationTime
+             << "|" << item.description << "}";
+}
+
+class RecordingSink final : public FeedItemSink {
+ public:
+  void StoreFeedItem(std::string_view title, std::string_view source, std::string_view link,
+                     std::string_view publicationTime, std::string_view description) override {
+    items.push_back({std::string(title), std::string(source), std::string(link), std::string(publicationTime),
+                     std::string(description)});
+  }
+  std::vector<StoredItem> items;
+};
+
+class FeedItemsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("TZ", "CST-8", 1);
+    tzset();
+  }
+  // 2026-12-18 12:00:00 at UTC+8.
+  static constexpr TimeValue kNow = 1797566400;
+  static constexpr char kNowText[] = "2026-12-18 12:00:00";
+
+  bool Rss(std::string_view document) { return ReadRss2Items("src", document, sink_, Now(), silent_); }
+  bool Rdf(std::string_view document) { return ReadRdfItems("src", document, sink_, Now(), silent_); }
+  static FeedClock Now() {
+    return [] { return kNow; };
+  }
+  static std::string Rss2(std::string_view items) {
+    return "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>c</title>" + std::string(items) +
+           "</channel></rss>";
+  }
+
+  RecordingSink sink_;
+  SilentDiagnostics silent_;
+};
+
+TEST_F(FeedItemsTest, RecognisesOnlyRss20) {
+  struct Case {
+    const char* document;
+    bool rss;
+    bool rdf;
+  };
+  const Case cases[] = {
+      {"<rss version=\"2.0\"><channel/></rss>", true, false},
+      {"<RSS VERSION=\"2.0\"><channel/></RSS>", true, false},
+      {"<rss version=\"0.91\"><channel/></rss>", false, false},
+      {"<rss><channel/></rss>", false, false},
+      {"<rss x=\"1\" version='2.0'><channel/></rss>", true, false},
+      // Rejected at once: a later "rss" tag with another version wins over an earlier 2.0.
+      {"<r><rss version=\"2.0\"/><rss version=\"1\"/></r>", false, false},
+      {"<r><rss version=\"1\"/><rss version=\"2.0\"/></r>", false, false},
+      {"<r><rss/><rss version=\"2.0\"/></r>", true, false},
+      {"<rdf:RDF><channel/></rdf:RDF>", false, true},
+      {"<RDF:rdf/>", false, true},
+      {"<html><body>no feed</body></html>", false, false},
+      {"", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Rss(c.document), c.rss) << c.document;
+    EXPECT_EQ(Rdf(c.document), c.rdf) << c.document;
+  }
+  EXPECT_TRUE(sink_.items.empty());
+}
+
+TEST_F(FeedItemsTest, ReadsRss2Items) {
+  const std::string document = Rss2(
+      "<item><title>one</title><link>http://a/1</link><pubDate>Tue, 01 Mar 2005 10:20:30 GMT</pubDate>"
+      "<description>&lt;p&gt;d &amp;amp;</description></item>"
+      "<item><TITLE>first</TITLE><title>second</title><Link>l2</Link>"
+      "<description><![CDATA[<b>x</b>]]></description><guid>g</guid></item>"
+      "<item>text only</item><item/><ITEM><title>no</title></ITEM>"
+      "<items><item><title>inner</title><dc:date>2005-03-01</dc:date></item></items>");
+  EXPECT_TRUE(Rss(document));
+  const std::vector<StoredItem> expected = {
+      {"one", "src", "http://a/1", "2005-03-01 18:20:30", "<p>d &amp;"},
+      {"second", "src", "l2", kNowText, "<b>x</b>"},
+      {"inner", "src", "", kNowText, ""},
+  };
+  EXPECT_EQ(sink_.items, expected);
+}
+
+TEST_F(FeedItemsTest, ReadsRdfItemsBesideTheChannel) {
+  const std::string document =
+      "<?xml version=\"1.0\" encoding=\"gb2312\"?><rdf:RDF><channel rdf:about=\"u\"><title>c</title>"
+      "<items><rdf:Seq><rdf:li resource=\"a\"/></rdf:Seq></items></channel>"
+      "<item rdf:about=\"a\"><title>\xD6\xD0</title><link>a</link><dc:date>2005-03-01T10:20Z</dc:date>"
+      "<pubDate>ignored</pubDate></item>"
+      "<item rdf:about=\"b\"><title>t</title><dc:date>2005-03-01 10:20:30</dc:date></item></rdf:RDF>";
+  EXPECT_TRUE(Rdf(document));
+  const std::vector<StoredItem> expected = {
+      {"\xD6\xD0", "src", "a", "2005-03-01 18:20:00", ""},
+      {"t", "src", "", "2005-03-01 10:20:30", ""},
+  };
+  EXPECT_EQ(sink_.items, expected);
+}
+
+TEST_F(FeedItemsTest, PublicationTimeFromTheDescription) {
+  const std::string pad(200, '.');
+  struct Case {
+    std::string description;
+    const char* publicationTime;
+  };
+  const Case cases[] = {
+      {"no date at all" + pad, kNowText},
+      {"Posted 2005-03-01 10:20:30 by x" + pad, "2005-03-01 10:20:30"},
+      {"Posted 2030-03-01 10:20:30 by x" + pad, kNowText},
+      {"Posted 2026-12-18 12:00:00 by x" + pad, ""},
+  };
+  for (const Case& c : cases) {
+    sink_.items.clear();
+    EXPECT_TRUE(Rss(Rss2("<item><title>t</title><description>" + c.description + "</description></item>")));
+    ASSERT_EQ(sink_.items.size(), 1u);
+    EXPECT_EQ(sink_.items[0].publicationTime, c.publicationTime) << c.description;
+  }
+}
+
+TEST_F(FeedItemsTest, ConvertsUtf8Texts) {
+  // No declaration: UTF-8. The euro sign is one byte; U+1F600 has no code and vanishes.
+  EXPECT_TRUE(
+      Rss("<rss version=\"2.0\"><item><title>\xE4\xB8\xAD\xE2\x82\xAC\xF0\x9F\x98\x80!</title>"
+          "<description>a\xFF"
+          "b</description></item></rss>"));
+  ASSERT_EQ(sink_.items.size(), 1u);
+  EXPECT_EQ(sink_.items[0].title, "\xD6\xD0\x80!");
+  EXPECT_EQ(sink_.items[0].description, "a");
+  // A GB2312 feed without a declaration is read as UTF-8: each text is cut at its first Chinese byte.
+  sink_.items.clear();
+  EXPECT_TRUE(
+      Rss("<rss version=\"2.0\"><item><title>ab\xD6\xD0"
+          "cd</title></item></rss>"));
+  ASSERT_EQ(sink_.items.size(), 1u);
+  EXPECT_EQ(sink_.items[0].title, "ab");
+}
+
+TEST_F(FeedItemsTest, StructureBreaksEndThePass) {
+  // The end tag of media:group ends the item before its link; the next item is read as usual.
+  EXPECT_TRUE(
+      Rss(Rss2("<item><title>m</title><media:group><media:content url=\"u\"/></media:group>"
+               "<link>lost</link></item><item><title>n</title></item>")));
+  // Unclosed HTML breaks the document: what came before stays handed on, the rest is lost.
+  EXPECT_TRUE(
+      Rss(Rss2("<item><title>a</title></item><item><title>b<br></title><link>x</link></item>"
+               "<item><title>c</title></item>")));
+  // An item cut off by the end of the document is not handed on.
+  EXPECT_TRUE(Rss("<rss version=\"2.0\"><item><title>open</title>"));
+  std::vector<std::string> titles;
+  for (const StoredItem& item : sink_.items) titles.push_back(item.title + "|" + item.link);
+  EXPECT_EQ(titles, (std::vector<std::string>{"m|", "n|", "a|"}));
+}
+
+TEST_F(FeedItemsTest, ItemsAcrossManyWindows) {
+  std::string items;
+  for (int i = 0; i < 500; ++i) {
+    items += "<item><title>t" + std::to_string(i) + "</title><description><![CDATA[" +
+             std::string(i % 97, ']') + "]]></description></item>";
+  }
+  EXPECT_TRUE(Rss(Rss2(items)));
+  ASSERT_EQ(sink_.items.size(), 500u);
+  for (int i = 0; i < 500; ++i) {
+    EXPECT_EQ(sink_.items[i].title, "t" + std::to_string(i));
+    EXPECT_EQ(sink_.items[i].description, std::string(i % 97, ']'));
+  }
+}
+
+// Documents from other feed readers' test suites: every reader reads every one of them
+// without a crash, a hang or a leak.
+TEST(FeedCorpusTest, EveryReaderReadsEveryCorpusFile) {
+  const char* override = std::getenv("QUORLANE_SHARED_CORPUS");
+  const std::filesystem::path root =
+      override != nullptr ? std::filesystem::path(override)
+                          : std::filesystem::path(QUORLANE_SOURCE_DIR) / ".." / "shared" / "corpus";
+  if (!std::filesystem::is_directory(root)) GTEST_SKIP() << "no corpus at " << root;
+  RecordingSink sink;
+  SilentDiagnostics silent;
+  int files = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string document((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ReadRdfItems("s", document, sink, CurrentTimeValue, silent);
+    ReadRss2Items("s", document, sink, CurrentTimeValue, silent);
+    std::string title;
+    std::vector<OpmlChannel> channels;
+    ReadOpmlChannels(document, title, channels);
+    ReadChannelTitle(document, title);
+    ++files;
+  }
+  EXPECT_GT(files, 0);
+}
+
+}  // namespace
+}  // namespace quorlane

@@ -1,0 +1,122 @@
+#include "feeds/opml.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace quorlane {
+namespace {
+
+using Rows = std::vector<std::pair<std::string, std::string>>;  // (name, url)
+
+Rows Read(std::string_view document, std::string* title = nullptr) {
+  std::string groupTitle = "stale";
+  std::vector<OpmlChannel> channels = {{"stale", "stale"}};
+  EXPECT_TRUE(ReadOpmlChannels(document, groupTitle, channels));
+  if (title != nullptr) *title = groupTitle;
+  Rows rows;
+  for (const OpmlChannel& row : channels) rows.emplace_back(row.name, row.url);
+  return rows;
+}
+
+std::string Title(std::string_view document) {
+  std::string title = "stale";
+  EXPECT_TRUE(ReadChannelTitle(document, title));
+  return title;
+}
+
+TEST(OpmlTest, ExportWritesTheExactBytes) {
+  const std::vector<OpmlChannel> rows = {{"\xD0\xC2\xCE\xC5", "http://a/rss"},
+                                         {"A & B \"C\" <D>", "http://b/?x=1&y=2"}};
+  EXPECT_EQ(WriteOpmlExport(rows),
+            "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\r\n<opml>\r\n    <head>\r\n"
+            "        <title>Quorlane \xC6\xB5\xB5\xC0\xD7\xE9</title>\r\n    </head>\r\n    <body>\r\n"
+            "        <outline type=\"rss\" description=\"\xD0\xC2\xCE\xC5\" xmlUrl=\"http://a/rss\"/>\r\n"
+            "        <outline type=\"rss\" description=\"A &amp; B &quot;C&quot; &lt;D&gt;\" "
+            "xmlUrl=\"http://b/?x=1&amp;y=2\"/>\r\n"
+            "    </body>\r\n</opml>");
+  EXPECT_EQ(WriteOpmlExport({}),
+            "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\r\n<opml>\r\n    <head>\r\n"
+            "        <title>Quorlane \xC6\xB5\xB5\xC0\xD7\xE9</title>\r\n    </head>\r\n    <body>\r\n"
+            "    </body>\r\n</opml>");
+}
+
+TEST(OpmlTest, ExportReadsBackUnchanged) {
+  const std::vector<OpmlChannel> rows = {
+      {"\xD0\xC2\xCE\xC5", "http://a/rss"}, {"A & B \"C\"", "http://b/?x=1&y=2"}, {"three", "http://c/"}};
+  std::string title;
+  EXPECT_EQ(Read(WriteOpmlExport(rows), &title), (Rows{{"\xD0\xC2\xCE\xC5", "http://a/rss"},
+                                                       {"A & B \"C\"", "http://b/?x=1&y=2"},
+                                                       {"three", "http://c/"}}));
+  EXPECT_EQ(title, "Quorlane \xC6\xB5\xB5\xC0\xD7\xE9");
+}
+
+TEST(OpmlTest, ReadsOutlines) {
+  struct Case {
+    const char* document;
+    Rows rows;
+  };
+  const Case cases[] = {
+      {"<opml><body><outline text=\"T\" xmlUrl=\"u\"/></body></opml>", {{"T", "u"}}},
+      {"<opml><body><outline title=\"Ti\" text=\"\" xmlUrl=\"u\"/></body></opml>", {{"Ti", "u"}}},
+      {"<opml><body><outline title=\"Ti\" text=\"Te\" description=\"D\" xmlUrl=\"u\"/></body></opml>",
+       {{"D", "u"}}},
+      {"<opml><body><outline type=\"rss\" xmlUrl=\"u\"/></body></opml>", {}},
+      {"<opml><body><outline text=\"folder\"><outline text=\"a\" XMLURL=\"u1\"/>"
+       "<outline text=\"b\" xmlurl=\"u2\"/></outline></body></opml>",
+       {{"a", "u1"}, {"b", "u2"}}},
+      {"<opml><body><Outline text=\"no\" xmlUrl=\"u\"/></body></opml>", {}},
+      {"<opml><body><outline text=\"a\" text=\"b\" xmlUrl=\"u\" xmlUrl=\"v\"/></body></opml>", {{"b", "v"}}},
+      // Start tags never closed: each is read as it comes, the nesting error shows only at the end.
+      {"<opml><body><outline text=\"a\" xmlUrl=\"u1\"><outline text=\"b\" xmlUrl=\"u2\"></body></opml>",
+       {{"a", "u1"}, {"b", "u2"}}},
+      {"<html><body>no outlines</body></html>", {}},
+      {"", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Read(c.document), c.rows) << c.document;
+}
+
+TEST(OpmlTest, GroupTitle) {
+  std::string title;
+  Read("<opml><head><title>first</title></head><head><x>y</x><TITLE>second</TITLE></head></opml>", &title);
+  EXPECT_EQ(title, "second");
+  Read("<opml><head><x>y</x></head><title>outside</title></opml>", &title);
+  EXPECT_EQ(title, "");
+  Read("<opml><body><outline text=\"a\" xmlUrl=\"u\"/></body></opml>", &title);
+  EXPECT_EQ(title, "");
+}
+
+TEST(OpmlTest, EncodingOfTheDocument) {
+  // UTF-8 without a declaration is converted; a GB2312 file must declare itself.
+  const char* utf8 =
+      "<opml><head><title>\xE9\xA2\x91</title></head><body>"
+      "<outline text=\"\xE4\xB8\xAD\" xmlUrl=\"u\"/></body></opml>";
+  std::string title;
+  EXPECT_EQ(Read(utf8, &title), (Rows{{"\xD6\xD0", "u"}}));
+  EXPECT_EQ(title, "\xC6\xB5");
+  EXPECT_EQ(
+      Read("<?xml version=\"1.0\" encoding=\"gb2312\"?><opml><body><outline text=\"\xD6\xD0\" xmlUrl=\"u\"/>"
+           "</body></opml>"),
+      (Rows{{"\xD6\xD0", "u"}}));
+  EXPECT_EQ(Read("<opml><body><outline text=\"\xD6\xD0\" xmlUrl=\"u\"/></body></opml>"), Rows{});
+}
+
+TEST(OpmlTest, ChannelTitle) {
+  EXPECT_EQ(
+      Title("<rss version=\"2.0\"><channel><title>T</title><item><title>i</title></item></channel></rss>"),
+      "T");
+  EXPECT_EQ(Title("<rdf:RDF><channel rdf:about=\"u\"><title>T</title></channel><item><title>i</title></item>"
+                  "</rdf:RDF>"),
+            "T");
+  EXPECT_EQ(Title("<html><head><title>page</title></head><body>x</body></html>"), "");
+  EXPECT_EQ(
+      Title("<rss><channel><image><title>I</title><url>u</url></image><title>T</title></channel></rss>"),
+      "I");
+  EXPECT_EQ(Title("<r><channel><title>A</title></channel><channel><title>B</title></channel></r>"), "B");
+  EXPECT_EQ(Title("<rss><channel><link>l</link></channel><title>T</title></rss>"), "");
+  EXPECT_EQ(Title("<rss><channel><title>\xE4\xB8\xAD</title></channel></rss>"), "\xD6\xD0");
+}
+
+}  // namespace
+}  // namespace quorlane

@@ -1,0 +1,197 @@
+#include "feeds/xml_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace quorlane {
+namespace {
+
+// Every token of a document as "name flags text", then "end".
+std::vector<std::string> Tokens(std::string_view document) {
+  CXmlSource source(document);
+  CXmlReader reader(source);
+  std::vector<std::string> out;
+  while (reader.NextToken()) {
+    out.push_back(std::string(reader.GetName()) + " " + std::to_string(reader.GetFlags()) + " " +
+                  reader.GetText());
+  }
+  out.push_back("end");
+  return out;
+}
+
+using Stream = std::vector<std::string>;
+
+TEST(XmlReaderTest, TokenStreams) {
+  struct Case {
+    const char* document;
+    Stream tokens;
+  };
+  const Case cases[] = {
+      {"only text, no tag", {"end"}},
+      {"<a><b>x</b><c/></a>", {"a 4 ", "b 0 x", "c 0 ", "a 256 ", "end"}},
+      {"<title>x</other>", {"title 0 x", "end"}},
+      {"<a><b><c>x</c></a>", {"a 4 ", "b 4 ", "c 0 x", "end"}},
+      {"<a-b><c>x</c></a-b>", {"a 4 ", "c 0 x", "end"}},
+      {"<title>  Hello </title>", {"title 0   Hello ", "end"}},
+      {"<title type=\"t\">  Hello </title>", {"title 0 Hello ", "end"}},
+      {"<d>a &amp;lt; b &#38; c</d>", {"d 0 a &lt; b &#38; c", "end"}},
+      {"<d> <![CDATA[<p>x]]> </d>", {"d 4096  <p>x ", "end"}},
+      {"<d><![CDATA[a]b]]]>&amp;<![CDATA[&amp;]]></d>", {"d 4096 a]b]&amp;&amp;", "end"}},
+      {"<rss><?pi x?><channel><t>x</t></channel></rss>",
+       {"rss 4 ", "?pi 4 ", "channel 4 ", "t 0 x", "channel 256 ", "end"}},
+      // Comments, declarations and a stray CDATA section never yield a token.
+      {"<!DOCTYPE x><!-- <a> -- --><r><!-- c --><e>t</e></r>", {"r 4 ", "e 0 t", "r 256 ", "end"}},
+      {"<![CDATA[<b>y</b>]]>", {"b 0 y", "end"}},
+      {"<a><!-->--><b>x</b></a>", {"a 4 ", "b 0 x", "a 256 ", "end"}},
+      // White space after '<' and '/'; a leaf's end tag is stepped over whatever it holds.
+      {"< a >< b >t< / x y >< / a >", {"a 4 ", "b 0 t", "a 256 ", "end"}},
+      {"<a x=\"/\">t</a>", {"a 0 t", "end"}},
+      {"<r><a x=\">\"/></r>", {"r 4 ", "a 0 ", "r 256 ", "end"}},  // a self-closing tag has no text
+      {"<a x=1/ >t</a>", {"a 0 ", "end"}},
+      // After every copied '>' white space waits for the first other byte.
+      {"<a>x>  y</a>", {"a 0 x>y", "end"}},
+      // The document ends inside a tag, right after '<', or inside a text.
+      {"<a><b>x", {"a 4 ", "end"}},
+      {"<a><b", {"a 4 ", "end"}},
+      {"<a><b>x<", {"a 4 ", "end"}},
+      {"<a><b>x</b", {"a 4 ", "end"}},
+      {"<a><b/></a", {"a 4 ", "b 0 ", "end"}},
+      {"<a></a></b>", {"a 0 ", "end"}},
+      {"</a>", {"end"}},
+      {"<a><![CDATA[x]]", {"end"}},
+      {"<a><!-- x -", {"a 4 ", "end"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Tokens(c.document), c.tokens) << c.document;
+}
+
+TEST(XmlReaderTest, NulEndsTheDocument) {
+  EXPECT_EQ(Tokens(std::string_view("<a>x</a>\0<b>y</b>", 17)), (Stream{"a 0 x", "end"}));
+}
+
+TEST(XmlReaderTest, TokenTextLayout) {
+  CXmlSource source("<item rdf:about=\"u\"><title>Hello</title><c /></item>");
+  CXmlReader reader(source);
+  ASSERT_TRUE(reader.NextToken());
+  EXPECT_EQ(reader.Token(), "item  rdf:about=\"u\">");
+  ASSERT_TRUE(reader.NextToken());
+  EXPECT_EQ(reader.Token(), "title >Hello");
+  ASSERT_TRUE(reader.NextToken());
+  EXPECT_EQ(reader.Token(), "c  />");
+  ASSERT_TRUE(reader.NextToken());
+  EXPECT_EQ(reader.Token(), "item");
+  EXPECT_EQ(reader.GetFlags(), XML_END_TAG);
+}
+
+TEST(XmlReaderTest, Attributes) {
+  struct Case {
+    const char* tag;
+    std::vector<std::pair<std::string, std::string>> attributes;
+  };
+  const Case cases[] = {
+      {"<a x=\"1\" y='2'>", {{"x", "1"}, {"y", "2"}}},
+      {"<a a = \"1\" b=\"2\">", {{"", "1"}, {"b", "2"}}},
+      {"<a t=\"&lt;&quot;&amp;amp;&#39;\">", {{"t", "<\"&amp;&#39;"}}},
+      // An apostrophe inside a double-quoted value ends it and shifts the numbering.
+      {"<a t=\"it's\" u=\"v\">", {{"t", "it"}, {"t", " u="}}},
+      {"<a x=\"1\">\"text\" after</a>", {{"x", "1"}}},
+      {"<a x=\"1\"y=\"2\">", {{"x", "1"}, {"\"1\"y", "2"}}},
+      {"<a \"q\">", {{"", "q"}}},
+      {"<a x=\"1>", {}},
+      {"<a>", {}},
+  };
+  for (const Case& c : cases) {
+    CXmlSource source(std::string(c.tag) + "t</a>");
+    CXmlReader reader(source);
+    ASSERT_TRUE(reader.NextToken()) << c.tag;
+    ASSERT_EQ(reader.GetAttrCount(), c.attributes.size()) << c.tag;
+    for (uint32_t i = 0; i < c.attributes.size(); ++i) {
+      EXPECT_EQ(reader.GetAttrName(i), c.attributes[i].first) << c.tag;
+      EXPECT_EQ(reader.GetAttrValue(i), c.attributes[i].second) << c.tag;
+    }
+  }
+}
+
+TEST(XmlReaderTest, DecodesOnlyTheFourEntities) {
+  EXPECT_EQ(DecodeXmlEntities("&gt;&lt;&amp;&quot;&apos;&nbsp;&#20;&&amp;&GT;&"),
+            "><&\"&apos;&nbsp;&#20;&&&GT;&");
+  EXPECT_EQ(DecodeXmlEntities("ab\"cd", '"'), "ab");
+}
+
+XmlEncoding Detect(std::string_view document) {
+  CXmlSource source(document);
+  CXmlReader reader(source);
+  return DetectXmlEncoding(reader);
+}
+
+TEST(XmlReaderTest, DetectsTheDeclaredEncoding) {
+  EXPECT_EQ(Detect("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a/>"), XmlEncoding::kUtf8);
+  EXPECT_EQ(Detect("<?xml version='1.0' encoding='utf-8'?><a/>"), XmlEncoding::kUtf8);
+  EXPECT_EQ(Detect("<?xml version=\"1.0\" encoding=\"GB2312\"?><a/>"), XmlEncoding::kGb2312);
+  EXPECT_EQ(Detect("<?XML ENCODING=\"gb2312\"?><a/>"), XmlEncoding::kGb2312);
+  EXPECT_EQ(Detect("<?xml version=\"1.0\" encoding=\"gbk\"?><a/>"), XmlEncoding::kUtf8);
+  EXPECT_EQ(Detect("<a>no declaration</a>"), XmlEncoding::kUtf8);
+  // The last declaration that names a known encoding wins.
+  EXPECT_EQ(Detect("<?xml encoding=\"gb2312\"?><r><?xml encoding=\"utf-8\"?><a/></r>"), XmlEncoding::kUtf8);
+}
+
+TEST(XmlReaderTest, RestartReadsFromTheFirstByteAndKeepsTheOpenElements) {
+  CXmlSource source("<r><a>1</a></x><b>2</b></r>");
+  CXmlReader reader(source);
+  Stream first;
+  while (reader.NextToken()) first.push_back(reader.GetText());
+  EXPECT_EQ(first, (Stream{"", "1"}));
+  reader.Restart();
+  // r is still open from the first pass; the second r stays open above it.
+  Stream second;
+  while (reader.NextToken()) second.push_back(std::string(reader.GetName()) + reader.GetText());
+  EXPECT_EQ(second, (Stream{"r", "a1"}));
+}
+
+// Places each byte of fragment in turn at the end of the first window and checks that the
+// tokens read are those of the fragment read with no boundary near it.
+void ExpectSameAcrossRefill(const std::string& fragment) {
+  const std::string head = "<r><p>";
+  const std::string tail = "</p>" + fragment + "</r>";
+  const auto document = [&](size_t fill) { return head + std::string(fill, 'x') + tail; };
+  Stream reference = Tokens(document(10));
+  ASSERT_GE(reference.size(), 3u) << fragment;
+  reference.erase(reference.begin() + 1);
+  for (size_t j = 0; j <= fragment.size() + 4; ++j) {
+    const size_t fill = CXmlReader::kWindowSize - head.size() - 4 - j + 1;
+    Stream tokens = Tokens(document(fill));
+    ASSERT_GE(tokens.size(), 2u);
+    EXPECT_EQ(tokens[1], "p 0 " + std::string(fill, 'x'));
+    tokens.erase(tokens.begin() + 1);
+    EXPECT_EQ(tokens, reference) << fragment << " split after byte " << j;
+  }
+}
+
+TEST(XmlReaderTest, EveryConstructStraddlesTheRefill) {
+  const char* fragments[] = {
+      "<!-- a -- b <c> --><c>x</c>",
+      "<!DOCTYPE d [ x ]><c>x</c>",
+      "<d> <![CDATA[<p>]x]]]]> y</d>",
+      "<d><![CDATA]>x</d>",
+      "<item rdf:about=\"u&amp;v\"><title>T</title></item>",
+      "<a>t<   /   a  ></a>",
+      "<c   / ><e>u</e>",
+      "<t a=\"1\">     Hello  </t>",
+      "<t a=\"1\">x>     y</t>",
+      "<o><   p>z</p></o>",
+  };
+  for (const char* fragment : fragments) ExpectSameAcrossRefill(fragment);
+}
+
+TEST(XmlReaderTest, ReadsTokensLongerThanTheWindow) {
+  const std::string text(3 * CXmlReader::kWindowSize + 17, 'y');
+  const std::string cdata(2 * CXmlReader::kWindowSize, ']');
+  EXPECT_EQ(Tokens("<a><b>" + text + "</b><c><![CDATA[" + cdata + "]]></c></a>"),
+            (Stream{"a 4 ", "b 0 " + text, "c 4096 " + cdata, "a 256 ", "end"}));
+  const std::string comment = "<!--" + std::string(3 * CXmlReader::kWindowSize, '-') + "><a>k</a>";
+  EXPECT_EQ(Tokens(comment), (Stream{"a 0 k", "end"}));
+}
+
+}  // namespace
+}  // namespace quorlane
