@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -91,10 +92,25 @@ bool HoldsPortalNotice(std::string_view table) {
 
 bool IsSpaceTabOrLineFeed(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
+// Bytes at which a walk of the pair table has something to decide: quotes and the first
+// byte, in either case, of the pair's markers.
+std::array<bool, 256> DecisionBytes(const BlockPair& pair) {
+  std::array<bool, 256> decides{};
+  decides['"'] = true;
+  for (const std::string_view marker : {pair.open, pair.close}) {
+    const auto first = static_cast<unsigned char>(marker.front());
+    decides[first] = true;
+    decides[static_cast<unsigned char>(std::tolower(first))] = true;
+    decides[static_cast<unsigned char>(std::toupper(first))] = true;
+  }
+  return decides;
+}
+
 // Pass 1 for one block pair: one walk, removing every closed block; true when it removed any.
 bool RemoveBlocksOnce(std::string& s, const BlockPair& pair) {
   // Written bytes are s[0, w); the walk reads s[r, n). Every look-ahead is at r, so it reads
   // the shortened string as the walk sees it.
+  const std::array<bool, 256> decides = DecisionBytes(pair);
   const size_t n = s.size();
   size_t w = 0;
   size_t r = 0;
@@ -109,6 +125,10 @@ bool RemoveBlocksOnce(std::string& s, const BlockPair& pair) {
   };
   const std::string_view rest(s);
   while (r < n) {
+    size_t plain = r;
+    while (plain < n && !decides[static_cast<unsigned char>(s[plain])]) ++plain;
+    copy(plain - r);
+    if (r == n) break;
     if (s[r] == '"') {
       inQuotes = !inQuotes;
     } else if (!inQuotes && MatchesNoCase(rest, r, pair.open)) {

@@ -37,7 +37,8 @@ std::optional<TitleRun> FindTitleRun(std::string_view page, std::string_view exp
   CStringAligner aligner(sink);
   const std::string titleCopy = WithoutAscii(expectedTitle);
   bool inLink = false;
-  std::optional<size_t> runStart;
+  constexpr size_t kNoRun = std::string_view::npos;
+  size_t runStart = kNoRun;
   for (size_t i = body; i < page.size(); ++i) {
     if (MatchesNoCase(page, i, "<a")) {
       inLink = true;
@@ -51,13 +52,11 @@ std::optional<TitleRun> FindTitleRun(std::string_view page, std::string_view exp
     if (page[i] == '>') {
       runStart = i + 1;
     } else if (page[i] == '<') {
-      if (runStart && i - *runStart <= kLongestTitleRun) {
-        const std::string_view run = page.substr(*runStart, i - *runStart);
-        if (RunMatchesTitle(run, titleCopy, aligner)) {
-          return TitleRun{std::string(run), *runStart, i - 1};
-        }
+      if (runStart != kNoRun && i - runStart <= kLongestTitleRun) {
+        const std::string_view run = page.substr(runStart, i - runStart);
+        if (RunMatchesTitle(run, titleCopy, aligner)) return TitleRun{std::string(run), runStart, i - 1};
       }
-      runStart.reset();
+      runStart = kNoRun;
     }
   }
   return std::nullopt;
