@@ -1,5 +1,5 @@
 // The text tools on a generated 1 MB portal page: navigation tables, headline link lists,
-// 1,000 small mostly-markup tables and one long article.
+// 1,000 small mostly-markup tables (each in a frame table) and one long article.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -34,10 +34,12 @@ std::string NavigationTable(int n) {
   return table + "</tr></table>\n";
 }
 
+// An advertisement table inside a frame table: the inner one goes first, then the frame.
 std::string SmallTable(int n) {
-  return "<table border=0 cellpadding=0><tr><td><a href=\"http://ad.portal.cn/click?id=" + std::to_string(n) +
-         "\"><img src=\"http://img.portal.cn/ad" + std::to_string(n) +
-         ".gif\" width=120 height=60></a></td></tr></table>\n";
+  return "<table width=130><tr><td><table border=0 cellpadding=0><tr><td><a "
+         "href=\"http://ad.portal.cn/click?id=" +
+         std::to_string(n) + "\"><img src=\"http://img.portal.cn/ad" + std::to_string(n) +
+         ".gif\" width=120 height=60></a></td></tr></table></td></tr></table>\n";
 }
 
 std::string Article() {

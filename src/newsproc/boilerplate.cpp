@@ -171,38 +171,69 @@ struct Checkpoint {
   WalkState state;
 };
 
-// The most recent checkpoints, oldest first.
-class CheckpointRing {
+// Checkpoints over the walked part of the string, oldest first: one where each block opened
+// (the nearest visited position far enough before it), and others spread so that a fixed
+// number covers the whole string. A resumed walk so re-reads a few bytes when a block has
+// just opened, at most one spacing otherwise.
+class CheckpointStack {
  public:
-  static constexpr size_t kSize = 16;
-  void Push(const Checkpoint& point) {
-    ring_[(first_ + count_) % kSize] = point;
-    if (count_ < kSize) {
-      ++count_;
-    } else {
-      first_ = (first_ + 1) % kSize;
-    }
+  static constexpr size_t kCapacity = 1024;
+  explicit CheckpointStack(size_t length) : spacing_(length / (kCapacity / 2) + 1) {}
+  // Remembers the walk at position when it lies a spacing past the newest checkpoint.
+  void Offer(const Checkpoint& point) {
+    if (count_ == 0 || point.position >= points_[count_ - 1].position + spacing_) Add(point);
   }
-  // The newest checkpoint at or before position, with everything after it dropped.
-  const Checkpoint* RewindTo(size_t position) {
-    while (count_ > 0 && At(count_ - 1).position > position) --count_;
-    return count_ > 0 ? &At(count_ - 1) : nullptr;
+  void Add(const Checkpoint& point) {
+    if (count_ > 0 && point.position <= points_[count_ - 1].position) return;
+    if (count_ == kCapacity) Thin();
+    points_[count_++] = point;
   }
-  void DropNewest() { --count_; }
+  // The newest checkpoint at or before position, with everything after it dropped; null when
+  // none is left (the walk then starts from the first byte).
+  const Checkpoint* RewindTo(int64_t position) {
+    while (count_ > 0 && static_cast<int64_t>(points_[count_ - 1].position) > position) --count_;
+    return count_ > 0 ? &points_[count_ - 1] : nullptr;
+  }
 
  private:
-  const Checkpoint& At(size_t i) const { return ring_[(first_ + i) % kSize]; }
-  std::array<Checkpoint, kSize> ring_{};
-  size_t first_ = 0;
+  // Keeps every other checkpoint, the newest among them, to make room.
+  void Thin() {
+    size_t kept = 0;
+    for (size_t i = count_ % 2 == 0 ? 1 : 0; i < count_; i += 2) points_[kept++] = points_[i];
+    count_ = kept;
+  }
+
+  size_t spacing_;
+  std::array<Checkpoint, kCapacity> points_{};
   size_t count_ = 0;
 };
 
+// The last few positions the walk stood at, enough to find one a marker's length back.
+class RecentPositions {
+ public:
+  static constexpr size_t kSize = 8;
+  void Push(const Checkpoint& point) { ring_[next_++ % kSize] = point; }
+  // The newest remembered checkpoint at or before position, if any.
+  const Checkpoint* AtOrBefore(int64_t position) const {
+    for (size_t i = 1; i <= std::min(next_, kSize); ++i) {
+      const Checkpoint& point = ring_[(next_ - i) % kSize];
+      if (static_cast<int64_t>(point.position) <= position) return &point;
+    }
+    return nullptr;
+  }
+  void Clear() { next_ = 0; }
+
+ private:
+  std::array<Checkpoint, kSize> ring_{};
+  size_t next_ = 0;
+};
+
 // The table or cell pass. Its defining walk starts again from the first byte after every
-// removal. A walk that reaches a position reaches it with a state that depends only on the
-// bytes it has looked at, and no look-ahead reaches further than the longest marker; so the
-// fresh walk would reach any position at least that far before the removed block's start in
-// the state the last walk had there. This walk resumes from such a checkpoint instead,
-// which makes the pass linear in the string's length for pages of many small tables.
+// removal. A walk reaches each position in a state that depends only on the bytes it has
+// looked at, and no look-ahead reaches further than the longest marker; so a fresh walk
+// would reach any position at least that far before the removed block's start in the state
+// the last walk had there. This walk resumes from such a checkpoint instead, which keeps the
+// pass near linear in the string's length for pages of many small tables.
 void RemoveBlocksWithRestarts(std::string& s, const WalkRules& rules) {
   constexpr std::string_view kLinkOpen = "<a";
   constexpr std::string_view kLinkClose = "</a>";
@@ -219,12 +250,16 @@ void RemoveBlocksWithRestarts(std::string& s, const WalkRules& rules) {
   };
   const std::string_view whole(s);
   WalkState state;
-  CheckpointRing ring;
-  CheckpointRing atOpen;  // the ring as it stood when the pending block opened
+  CheckpointStack checkpoints(n);
+  RecentPositions recent;
+  auto farEnoughBefore = [&](size_t position) {
+    return static_cast<int64_t>(position + 1) - static_cast<int64_t>(longest);
+  };
   while (r < n) {
-    ring.Push({w, state});
+    recent.Push({w, state});
+    checkpoints.Offer({w, state});
     if (MatchesNoCase(whole, r, rules.open)) {
-      atOpen = ring;
+      if (const Checkpoint* before = recent.AtOrBefore(farEnoughBefore(w))) checkpoints.Add(*before);
       state.start = static_cast<int64_t>(w);
       state.inBlock = true;
       state.visible = 0;
@@ -250,17 +285,10 @@ void RemoveBlocksWithRestarts(std::string& s, const WalkRules& rules) {
       }
       w = start;
       // Resume where no look-ahead of the earlier walk reached the removed bytes.
-      const Checkpoint* resume = start + 1 >= longest ? atOpen.RewindTo(start + 1 - longest) : nullptr;
-      size_t back = 0;
-      if (resume) {
-        back = resume->position;
-        state = resume->state;
-        atOpen.DropNewest();  // the walk records it again when it stands there
-        ring = atOpen;
-      } else {
-        state = WalkState{};
-        ring = CheckpointRing{};
-      }
+      const Checkpoint* resume = checkpoints.RewindTo(farEnoughBefore(start));
+      const size_t back = resume ? resume->position : 0;
+      state = resume ? resume->state : WalkState{};
+      recent.Clear();
       // Move the bytes from the checkpoint on back behind the gap, so the walk reads them again.
       r -= w - back;
       std::memmove(&s[r], &s[back], w - back);

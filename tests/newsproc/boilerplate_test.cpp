@@ -193,5 +193,27 @@ TEST(FilterBoilerplateTest, TableAndCellPassesAgreeWithTheRestartingWalk) {
   }
 }
 
+TEST(FilterBoilerplateTest, ManyNestedTablesAgreeWithTheRestartingWalk) {
+  // More tables than the walk keeps checkpoints for, some kept, most removed with their frames.
+  std::mt19937 random(7);
+  std::string html = "<html><body>";
+  for (int i = 0; i < 700; ++i) {
+    const std::string text = Repeat(Gb("字"), random() % 12);
+    html += "<table><tr><td>" + text + "<table><tr><td><a href=x>" + text + "</a>" +
+            Repeat("y", random() % 8) + "</td></tr></table></td><td>" +
+            Repeat(" z", i % 3 == 0 ? 60 : random() % 6) + "</td></tr></table>\n";
+  }
+  std::string fast = html;
+  std::string reference = html;
+  RemoveBoilerplateTables(fast);
+  testing::ReferenceRemoveTables(reference);
+  ASSERT_EQ(fast, reference);
+  EXPECT_LT(fast.size(), html.size());
+  EXPECT_NE(fast.find(" z z"), std::string::npos);
+  RemoveMarkupCells(fast);
+  testing::ReferenceRemoveCells(reference);
+  EXPECT_EQ(fast, reference);
+}
+
 }  // namespace
 }  // namespace quorlane
