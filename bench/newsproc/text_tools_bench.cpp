@@ -82,12 +82,23 @@ void BM_Html2Text(benchmark::State& state) {
 }
 BENCHMARK(BM_Html2Text)->Unit(benchmark::kMillisecond);
 
-template <void (*Pass)(std::string&)>
+// A hostile page of 1 MB: runs of six links, each run followed by a little text, so that the
+// leading-link pass removes one run after another.
+const std::string& LinkRunsPage() {
+  static const std::string page = [] {
+    std::string html = "<html><body>";
+    while (html.size() < kPageBytes) html += "<a>x</a><a>x</a><a>x</a><a>x</a><a>x</a><a>x</a>>visible-text";
+    return html;
+  }();
+  return page;
+}
+
+template <void (*Pass)(std::string&), const std::string& (*Page)() = PortalPage>
 void BM_Boilerplate(benchmark::State& state) {
   std::string html;
   for (auto _ : state) {
     state.PauseTiming();
-    html = PortalPage();
+    html = Page();
     state.ResumeTiming();
     Pass(html);
     benchmark::DoNotOptimize(html.data());
@@ -98,6 +109,9 @@ BENCHMARK(BM_Boilerplate<FilterBoilerplate>)->Name("BM_FilterBoilerplate")->Unit
 // The two passes that remove tables and cells, each alone on the unfiltered page.
 BENCHMARK(BM_Boilerplate<RemoveBoilerplateTables>)->Name("BM_TablePass")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Boilerplate<RemoveMarkupCells>)->Name("BM_CellPass")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Boilerplate<FilterBoilerplate, LinkRunsPage>)
+    ->Name("BM_FilterBoilerplateLinkRuns")
+    ->Unit(benchmark::kMillisecond);
 
 void BM_TitleSearch(benchmark::State& state) {
   // A headline that is on no run: the walk looks at every run of the page.

@@ -1,5 +1,5 @@
-// The filter on arbitrary bytes: it only shortens, leaves no line breaks, and its table and
-// cell passes agree byte for byte with the restarting walk.
+// The filter on arbitrary bytes: it only shortens, leaves no line breaks, and its table,
+// cell and leading-link passes agree byte for byte with the restarting walks.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -17,6 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (fast != reference) std::abort();
   quorlane::RemoveMarkupCells(fast);
   quorlane::testing::ReferenceRemoveCells(reference);
+  if (fast != reference) std::abort();
+  quorlane::RemoveLeadingLinkList(fast);
+  quorlane::testing::ReferenceRemoveLeadingLinks(reference);
   if (fast != reference) std::abort();
 
   std::string filtered = input;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 #include "feeds/codepage.h"
 #include "newsproc/text_match.h"
@@ -333,50 +334,93 @@ void RemoveBlanksAfterTags(std::string& s) {
   s.resize(w);
 }
 
-// One walk of the leading-link pass; true when it removed a run of links.
-bool RemoveLeadingLinksOnce(std::string& s) {
+}  // namespace
+
+void RemoveLeadingLinkList(std::string& s) {
   constexpr int64_t kLongestGap = 10;
   constexpr int64_t kFewestLinks = 6;
-  const std::string_view text(s);
-  int64_t firstLink = -1;
-  int64_t lastLinkEnd = -1;
-  int64_t links = 0;
-  bool inLink = false;
-  bool outsideTag = false;
-  int64_t gap = 0;
-  for (size_t i = 0; i < text.size();) {
-    if (MatchesNoCase(text, i, "<a")) {
-      if (firstLink < 0) firstLink = static_cast<int64_t>(i);
-      ++links;
-      inLink = true;
-      gap = 0;
-      outsideTag = false;
-      i += 2;
-      continue;
+  constexpr std::string_view kLinkOpen = "<a";
+  constexpr std::string_view kLinkClose = "</a>";
+  // The defining walk starts again from the first byte after each removal. Before its first
+  // link it only tracks the tag state and the last link end, and a removal starts at that
+  // first link; so the fresh walk would reach any position a marker's length before it as the
+  // last walk did, and this walk resumes there. Logical string: s[0, w) then s[r, n).
+  struct BeforeFirstLink {
+    size_t position = 0;
+    bool outsideTag = false;
+    int64_t lastLinkEnd = -1;
+  };
+  const size_t n = s.size();
+  const std::string_view whole(s);
+  size_t w = 0;
+  size_t r = 0;
+  auto advance = [&](size_t count) {
+    if (w != r) std::memmove(&s[w], &s[r], count);
+    w += count;
+    r += count;
+  };
+  BeforeFirstLink resume;
+  while (true) {
+    std::array<BeforeFirstLink, kLinkClose.size() + 1> recent{};
+    size_t visited = 0;
+    std::optional<BeforeFirstLink> resumeNext;
+    int64_t firstLink = -1;
+    int64_t lastLinkEnd = resume.lastLinkEnd;
+    int64_t links = 0;
+    bool inLink = false;
+    bool outsideTag = resume.outsideTag;
+    int64_t gap = 0;
+    while (r < n) {
+      if (firstLink < 0) recent[visited++ % recent.size()] = {w, outsideTag, lastLinkEnd};
+      if (MatchesNoCase(whole, r, kLinkOpen)) {
+        if (firstLink < 0) {
+          firstLink = static_cast<int64_t>(w);
+          for (size_t i = 1; i <= std::min(visited, recent.size()) && !resumeNext; ++i) {
+            const BeforeFirstLink& point = recent[(visited - i) % recent.size()];
+            if (point.position + kLinkClose.size() <= w + 1) resumeNext = point;
+          }
+        }
+        ++links;
+        inLink = true;
+        gap = 0;
+        outsideTag = false;
+        advance(kLinkOpen.size());
+        continue;
+      }
+      if (MatchesNoCase(whole, r, kLinkClose)) {
+        advance(kLinkClose.size());
+        lastLinkEnd = static_cast<int64_t>(w);
+        inLink = false;
+        outsideTag = false;
+        continue;
+      }
+      const char c = s[r];
+      if (c == '<') {
+        outsideTag = false;
+      } else if (c == '>') {
+        outsideTag = true;
+      } else if (outsideTag && !inLink && !IsSpaceTabOrLineFeed(c) && firstLink >= 0 && ++gap > kLongestGap) {
+        break;
+      }
+      advance(1);
     }
-    if (MatchesNoCase(text, i, "</a>")) {
-      i += 4;
-      lastLinkEnd = static_cast<int64_t>(i);
-      inLink = false;
-      outsideTag = false;
-      continue;
-    }
-    const char c = text[i];
-    if (c == '<') {
-      outsideTag = false;
-    } else if (c == '>') {
-      outsideTag = true;
-    } else if (outsideTag && !inLink && !IsSpaceTabOrLineFeed(c) && firstLink >= 0 && ++gap > kLongestGap) {
-      break;
-    }
-    ++i;
+    if (firstLink <= 0 || lastLinkEnd <= firstLink || links < kFewestLinks) break;
+    // Drop the run of links from the written part, then hand the bytes from the resume point
+    // on back to the unread part.
+    const auto first = static_cast<size_t>(firstLink);
+    const auto end = static_cast<size_t>(lastLinkEnd);
+    std::memmove(&s[first], &s[end], w - end);
+    w -= end - first;
+    resume = resumeNext.value_or(BeforeFirstLink{});
+    r -= w - resume.position;
+    std::memmove(&s[r], &s[resume.position], w - resume.position);
+    w = resume.position;
   }
-  if (firstLink > 0 && lastLinkEnd > firstLink && links >= kFewestLinks) {
-    s.erase(static_cast<size_t>(firstLink), static_cast<size_t>(lastLinkEnd - firstLink));
-    return true;
-  }
-  return false;
+  std::memmove(&s[w], &s[r], n - r);
+  s.resize(w + (n - r));
 }
+
+namespace {
 
 void RemoveBodyAttributes(std::string& s) {
   constexpr std::string_view kBody = "<body";
@@ -424,8 +468,7 @@ void FilterBoilerplate(std::string& html) {
   RemoveMarkupCells(html);
   RemoveLineBreaks(html);
   RemoveBlanksAfterTags(html);
-  while (RemoveLeadingLinksOnce(html)) {
-  }
+  RemoveLeadingLinkList(html);
   RemoveBodyAttributes(html);
 }
 

@@ -25,6 +25,11 @@ void RemoveBoilerplateTables(std::string& html);
 // removed until none qualifies.
 void RemoveMarkupCells(std::string& html);
 
+// The leading-link pass alone: the run of six or more links with at most 10 visible bytes
+// between neighbours that begins at the first link (if not at the first byte) is removed,
+// then the next such run, until the run there is shorter.
+void RemoveLeadingLinkList(std::string& html);
+
 // The known portal notices as GB2312 bytes, in the order they are looked for.
 const std::vector<std::string>& PortalNotices();
 

@@ -1,8 +1,8 @@
 #pragma once
 
-// The table and cell passes written as their defining walk: after every removal the walk
-// starts again from the first byte. Slow on purpose; the filter must agree with it byte for
-// byte.
+// The table, cell and leading-link passes written as their defining walks: after every
+// removal the walk starts again from the first byte. Slow on purpose; the filter must agree
+// with them byte for byte.
 
 #include <cstdint>
 #include <string>
@@ -85,6 +85,53 @@ inline void ReferenceRemoveTables(std::string& s) {
 
 inline void ReferenceRemoveCells(std::string& s) {
   while (ReferenceWalkOnce(s, "<td", "</td>", 20, false)) {
+  }
+}
+
+// One walk of the leading-link pass; true when it removed a run of links.
+inline bool ReferenceRemoveLeadingLinksOnce(std::string& s) {
+  int64_t firstLink = -1;
+  int64_t lastLinkEnd = -1;
+  int64_t links = 0;
+  bool inLink = false;
+  bool outsideTag = false;
+  int64_t gap = 0;
+  for (size_t i = 0; i < s.size();) {
+    if (MatchesNoCase(s, i, "<a")) {
+      if (firstLink < 0) firstLink = static_cast<int64_t>(i);
+      ++links;
+      inLink = true;
+      gap = 0;
+      outsideTag = false;
+      i += 2;
+      continue;
+    }
+    if (MatchesNoCase(s, i, "</a>")) {
+      i += 4;
+      lastLinkEnd = static_cast<int64_t>(i);
+      inLink = false;
+      outsideTag = false;
+      continue;
+    }
+    const char c = s[i];
+    if (c == '<') {
+      outsideTag = false;
+    } else if (c == '>') {
+      outsideTag = true;
+    } else if (outsideTag && !inLink && c != ' ' && c != '\t' && c != '\n' && firstLink >= 0 && ++gap > 10) {
+      break;
+    }
+    ++i;
+  }
+  if (firstLink > 0 && lastLinkEnd > firstLink && links >= 6) {
+    s.erase(static_cast<size_t>(firstLink), static_cast<size_t>(lastLinkEnd - firstLink));
+    return true;
+  }
+  return false;
+}
+
+inline void ReferenceRemoveLeadingLinks(std::string& s) {
+  while (ReferenceRemoveLeadingLinksOnce(s)) {
   }
 }
 

@@ -193,6 +193,29 @@ TEST(FilterBoilerplateTest, TableAndCellPassesAgreeWithTheRestartingWalk) {
   }
 }
 
+// Links, separators and text that make runs of links of every length.
+std::string LinkSoup(std::mt19937& random, size_t pieces) {
+  static const std::vector<std::string> kPieces = {
+      "<a href=1>", "</a>", "<A>", "x",  " | ", Gb("文字"),      "<b>",
+      "<",          ">",    "</",  "a>", "<a",  "visible text ", "\t",
+  };
+  std::string out;
+  for (size_t i = 0; i < pieces; ++i) out += kPieces[random() % kPieces.size()];
+  return out;
+}
+
+TEST(FilterBoilerplateTest, LeadingLinkPassAgreesWithTheRestartingWalk) {
+  std::mt19937 random(4242);
+  for (int round = 0; round < 3000; ++round) {
+    const std::string soup = LinkSoup(random, 1 + random() % 150);
+    std::string fast = soup;
+    std::string reference = soup;
+    RemoveLeadingLinkList(fast);
+    testing::ReferenceRemoveLeadingLinks(reference);
+    ASSERT_EQ(fast, reference) << soup;
+  }
+}
+
 TEST(FilterBoilerplateTest, ManyNestedTablesAgreeWithTheRestartingWalk) {
   // More tables than the walk keeps checkpoints for, some kept, most removed with their frames.
   std::mt19937 random(7);
