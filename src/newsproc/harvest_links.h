@@ -1,0 +1,28 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string_view>
+
+namespace quorlane {
+
+// Starts the download of one harvested article: title is the anchor text (the headline the
+// page must carry), publicationTime is empty (the page is dated from its own text).
+using StartDownloadFn = std::function<void(std::string_view title, std::string_view source,
+                                           std::string_view url, std::string_view publicationTime)>;
+
+// Size of the buffer the base of a relative link is built in, terminator included. A page
+// whose base does not fit yields only its absolute links.
+inline constexpr size_t kBaseUrlBufferSize = 240;
+
+// Walks the anchors of a portal page fetched from pageUrl and starts a download for every link
+// whose text is 9 to 128 bytes long and whose URL names an article file, waiting pause after
+// each start so that the workers are not started all at once.
+void HarvestLinks(std::string_view source, std::string_view pageUrl, std::string_view page,
+                  const StartDownloadFn& startDownload,
+                  std::chrono::milliseconds pause = std::chrono::milliseconds(10));
+
+// True when url names a file below a site, other than an index or default page.
+bool IsArticleLink(std::string_view url);
+
+}  // namespace quorlane
