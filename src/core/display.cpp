@@ -23,6 +23,7 @@ DisplayFiles DisplayFilesIn(const std::filesystem::path& folder) {
 }
 
 bool CNewsDisplay::WritePage(const std::string& title, const std::string& url, const std::string& content) {
+  if (context_.tempFolder.empty()) return false;  // no private folder: write nowhere else
   const DisplayFiles files = DisplayFilesIn(context_.tempFolder);
   if (IsWholeHtmlDocument(content)) {
     return WriteFile(files.page, content) && WriteFile(files.text, HighBytesOutsideTags(content));

@@ -44,6 +44,9 @@ class CNewsDisplay {
 
   explicit CNewsDisplay(Context context) : context_(std::move(context)) {}
 
+  // The private folder of the page files, known once the runtime has made it.
+  void SetTempFolder(std::filesystem::path folder) { context_.tempFolder = std::move(folder); }
+
   enum class Outcome { kDropped, kNotStored, kShown };
   Outcome ShowNewsItem(std::string_view address, DisplaySink* sink);
 

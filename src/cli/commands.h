@@ -1,0 +1,15 @@
+#pragma once
+
+#include "cli/arguments.h"
+
+namespace quorlane::cli {
+
+// Exit codes of quorlane-cli.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+// Runs one parsed command against the data folder; programPath is the program's own file.
+int RunCommand(const Arguments& arguments, const std::string& programPath);
+
+}  // namespace quorlane::cli

@@ -1,0 +1,109 @@
+#include "cli/terminal.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "core/settings_check.h"
+#include "feeds/codepage.h"
+
+namespace quorlane::cli {
+
+namespace {
+
+constexpr int kBarWidth = 20;
+
+// Reads one line from the terminal, echo off when asked; false at the end of input.
+bool ReadTerminalLine(std::FILE* tty, bool echo, std::string& line) {
+  termios saved{};
+  const int fd = fileno(tty);
+  const bool changed = !echo && tcgetattr(fd, &saved) == 0;
+  if (changed) {
+    termios quiet = saved;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    tcsetattr(fd, TCSAFLUSH, &quiet);
+  }
+  line.clear();
+  int c = 0;
+  while ((c = std::fgetc(tty)) != EOF && c != '\n') line.push_back(static_cast<char>(c));
+  if (changed) {
+    tcsetattr(fd, TCSAFLUSH, &saved);
+    std::fputc('\n', stderr);
+  }
+  return c != EOF || !line.empty();
+}
+
+}  // namespace
+
+void Print(std::FILE* stream, std::string_view gb) {
+  const std::string utf8 = GbToUtf8(gb);
+  std::fwrite(utf8.data(), 1, utf8.size(), stream);
+}
+
+void Complain(std::string_view gb) {
+  Print(stderr, gb);
+  std::fputc('\n', stderr);
+}
+
+CTerminalStatus::CTerminalStatus(std::FILE* stream) : stream_(stream), terminal_(isatty(fileno(stream)) != 0) {}
+
+CTerminalStatus::~CTerminalStatus() {
+  if (terminal_ && drawn_) std::fputc('\n', stream_);
+}
+
+void CTerminalStatus::SetStatusText(int pane, std::string_view text) {
+  std::lock_guard lock(mutex_);
+  std::string line(text);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  if (pane == 0) {
+    if (line == status_) return;
+    status_ = line;
+  } else if (pane == 1) {
+    if (line == connection_ || !terminal_) {
+      connection_ = line;
+      return;  // connection texts only show on the redrawn terminal line
+    }
+    connection_ = line;
+  } else if (pane == 3) {
+    const int progress = LeadingNumber(line);
+    if (progress == progress_) return;
+    progress_ = progress;
+  } else {
+    return;
+  }
+  Redraw();
+}
+
+void CTerminalStatus::Redraw() {
+  if (!terminal_) {
+    Print(stream_, status_);
+    std::fprintf(stream_, " [%d%%]\n", progress_);
+    return;
+  }
+  const int filled = progress_ * kBarWidth / 100;
+  std::string bar(static_cast<size_t>(filled), '#');
+  bar.resize(kBarWidth, '.');
+  std::fprintf(stream_, "\r\x1b[K[%s] %3d%% ", bar.c_str(), progress_);
+  std::string text = status_.empty() ? connection_ : status_;
+  if (text.size() > 60) text.resize(60);
+  Print(stream_, text);
+  std::fflush(stream_);
+  drawn_ = true;
+}
+
+bool CTerminalCredentials::AskCredentials(std::string_view server, Credentials& credentials) {
+  std::FILE* tty = std::fopen("/dev/tty", "r+");
+  if (tty == nullptr) return false;
+  std::fprintf(stderr, "%.*s asks for a user name (empty to cancel): ", static_cast<int>(server.size()),
+               server.data());
+  bool given = ReadTerminalLine(tty, true, credentials.name) && !credentials.name.empty();
+  if (given) {
+    std::fprintf(stderr, "Password: ");
+    given = ReadTerminalLine(tty, false, credentials.password);
+  }
+  std::fclose(tty);
+  return given;
+}
+
+}  // namespace quorlane::cli

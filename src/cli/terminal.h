@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "retrieval/direct_fetch.h"
+#include "retrieval/status_sink.h"
+
+namespace quorlane::cli {
+
+// Writes GB2312 text to a stream as UTF-8.
+void Print(std::FILE* stream, std::string_view gb);
+// A GB2312 message on standard error, as one line.
+void Complain(std::string_view gb);
+
+// The status bar of quorlane-cli on standard error: on a terminal one line with a progress
+// bar that is redrawn; elsewhere a line for every change of the status or the progress.
+class CTerminalStatus final : public StatusSink {
+ public:
+  explicit CTerminalStatus(std::FILE* stream);
+  ~CTerminalStatus() override;
+
+  void SetStatusText(int pane, std::string_view text) override;
+  void StartTrayAnimation() override {}
+  void StopTrayAnimation(int) override {}
+
+ private:
+  void Redraw();  // with mutex_ held
+
+  std::FILE* stream_;
+  const bool terminal_;
+  std::mutex mutex_;
+  std::string status_;
+  std::string connection_;
+  int progress_ = 0;
+  bool drawn_ = false;
+};
+
+// Asks for a name and password on the terminal; cancels when there is none.
+class CTerminalCredentials final : public CredentialsPrompt {
+ public:
+  bool AskCredentials(std::string_view server, Credentials& credentials) override;
+};
+
+}  // namespace quorlane::cli

@@ -1,0 +1,38 @@
+#include "core/result_intake.h"
+
+#include <strings.h>
+
+#include <string>
+
+#include "core/views.h"
+
+namespace quorlane {
+
+int StateImageForResult(int result) {
+  switch (result) {
+    case 0: return tree_image::kRdf;
+    case 1: return tree_image::kRss;
+    case 2: return tree_image::kNotFeed;
+    default: return tree_image::kUnknown;
+  }
+}
+
+bool IsSameChannelAddress(std::string_view address, std::string_view url) {
+  if (address.empty()) return false;
+  std::string adjusted(address);
+  if (url.ends_with('/') && !adjusted.ends_with('/')) {
+    adjusted.push_back('/');
+  } else if (adjusted.ends_with('/') && !url.ends_with('/')) {
+    adjusted.pop_back();
+  }
+  return adjusted.size() == url.size() && strncasecmp(adjusted.data(), url.data(), url.size()) == 0;
+}
+
+void MarkChannelState(ReportModel& tree, std::string_view url, int result) {
+  const int image = StateImageForResult(result);
+  for (int row = 0; row < tree.RowCount(); ++row) {
+    if (IsSameChannelAddress(tree.Text(row, tree_column::kAddress), url)) tree.SetStateImage(row, image);
+  }
+}
+
+}  // namespace quorlane

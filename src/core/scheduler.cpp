@@ -1,0 +1,132 @@
+#include "core/scheduler.h"
+
+#include "base/settings.h"
+#include "feeds/codepage.h"
+#include "store/statements.h"
+
+namespace quorlane {
+
+namespace {
+
+constexpr int32_t kTickMilliseconds = 100;
+
+const std::string& DownloadingText() {
+  static const std::string text = Utf8ToGb("正在下载...");
+  return text;
+}
+
+}  // namespace
+
+size_t CScheduler::ChannelQueueSize() const {
+  CLockGuard guard(context_.locks.queue);
+  return channelQueue_.size();
+}
+
+bool CScheduler::Idle() const { return context_.downloads.RunningWorkers() <= 0; }
+
+bool CScheduler::RefreshAllEnabled() const {
+  CLockGuard guard(context_.locks.queue);
+  return context_.downloads.Jobs().Empty() && Idle();
+}
+
+void CScheduler::ClearStatusColumn() {
+  ReportModel& tree = context_.views.channelTree;
+  for (int row = 0; row < tree.RowCount(); ++row) tree.SetText(row, tree_column::kStatus, "");
+}
+
+void CScheduler::SchedulerTick() {
+  if (context_.listLoading()) return;
+  const bool ready = context_.ready;
+  if (ready && RefreshAllEnabled()) ClearStatusColumn();
+  if (!ready) return;
+  const bool automatic = ReadSetting(context_.profile, settings::kAutomatic) != 0;
+  if (!automatic && !refreshRequested_) return;
+
+  CLockGuard queue(context_.locks.queue);
+  if (counter_ < 0) {
+    counter_ = 0;
+  } else {
+    counter_ += kTickMilliseconds;
+    const int64_t period = static_cast<int64_t>(ReadSetting(context_.profile, settings::kDownPeriod)) * 60000;
+    if (counter_ >= period && automatic) {
+      counter_ = 0;
+    } else if (channelQueue_.empty()) {
+      if (Idle()) ClearStatusColumn();
+      refreshRequested_ = false;
+      return;
+    } else {
+      counter_ = 0;
+    }
+  }
+  HandOverChannel();
+}
+
+void CScheduler::HandOverChannel() {
+  if (!context_.downloads.Jobs().Empty() || context_.listLoading()) return;
+  if (channelQueue_.empty()) {
+    CLockGuard database(context_.locks.database);
+    try {
+      for (const ChannelRow& channel : SelectChannelNames(context_.channels)) {
+        channelQueue_.push_back({channel.url, channel.desc});
+      }
+    } catch (const Ovalith::SQLException&) {
+      // The channels read before the failure stay queued.
+    }
+    return;  // the first channel is handed over at a later tick
+  }
+  if (!Idle()) return;
+  const QueuedChannel head = std::move(channelQueue_.front());
+  channelQueue_.pop_front();
+  context_.downloads.Jobs().Append({"", head.url, head.url, ""});
+  ReportModel& tree = context_.views.channelTree;
+  for (int row = 0; row < tree.RowCount(); ++row) {
+    const bool handed = tree.Text(row, tree_column::kName) == head.name &&
+                        tree.Text(row, tree_column::kAddress) == head.url;
+    tree.SetText(row, tree_column::kStatus, handed ? DownloadingText() : std::string());
+  }
+  context_.sink.StartTrayAnimation();
+}
+
+void CScheduler::JobQueueTick() {
+  if (context_.listLoading()) return;
+  std::optional<WaitingJob> job;
+  {
+    CLockGuard queue(context_.locks.queue);
+    JobQueue& jobs = context_.downloads.Jobs();
+    if (context_.ready && !jobs.Empty()) {
+      job = *jobs.Head();
+      jobs.RemoveHead();
+    }
+  }
+  if (job) context_.downloads.StartDownload(job->title, job->source, job->url, job->publicationTime);
+}
+
+void CScheduler::RefreshAll() {
+  counter_ = -1;
+  refreshRequested_ = true;
+  context_.sink.StartTrayAnimation();
+}
+
+void CScheduler::Stop() {
+  CLockGuard queue(context_.locks.queue);
+  context_.downloads.Jobs().Clear();
+  context_.downloads.Started().Clear();
+  channelQueue_.clear();
+}
+
+void CScheduler::RefreshChannel(int treeRow) {
+  ReportModel& tree = context_.views.channelTree;
+  if (tree.Text(treeRow, tree_column::kName).empty()) return;
+  const std::string url = tree.Text(treeRow, tree_column::kAddress);
+  if (url.empty()) return;
+  CLockGuard queue(context_.locks.queue);
+  const JobQueue& jobs = context_.downloads.Jobs();
+  for (size_t i = 0; i < jobs.Size(); ++i) {
+    if (jobs.At(i).url == url) return;
+  }
+  context_.downloads.Jobs().Append({"", url, url, ""});
+  tree.SetText(treeRow, tree_column::kStatus, DownloadingText());
+  channelQueue_.push_back({url, ""});
+}
+
+}  // namespace quorlane

@@ -1,0 +1,159 @@
+#include "core/vellora_app.h"
+
+#include "base/settings.h"
+#include "core/announce.h"
+#include "core/channel_tree.h"
+#include "core/result_intake.h"
+#include "store/statements.h"
+
+namespace quorlane {
+
+CVelloraApp::CVelloraApp(Profile& profile, StatusSink& status, Options options)
+    : profile_(profile),
+      status_(status),
+      options_(std::move(options)),
+      diagnostics_(options_.diagnostics != nullptr ? *options_.diagnostics : DefaultDiagnostics()),
+      timeWindow_(ReadSetting(profile, settings::kSelectTimeType)),
+      pages_(news_, locks_.database),
+      store_({locks_, news_, profile_,
+              [this](std::string_view title, std::string_view source, std::string_view url,
+                     std::string_view time) { downloads_.StartDownload(title, source, url, time); },
+              *this, diagnostics_}),
+      dispatcher_({store_,
+                   [this](std::string_view title, std::string_view source, std::string_view url,
+                          std::string_view time) { downloads_.StartDownload(title, source, url, time); },
+                   options_.now, diagnostics_}),
+      downloads_(locks_, profile_, statusQueue_, status_, *this, pages_, options_.limits),
+      statusThread_(downloads_, statusQueue_, status_),
+      loader_({locks_, news_, views_, current_, timeWindow_, ready_, options_.now}),
+      display_({locks_, news_, views_, profile_, {}, options_.programPath}),
+      scheduler_({locks_, profile_, channels_, views_, downloads_, status_, ready_,
+                  [this] { return loader_.Loading(); }}) {
+  OpenStore();
+  std::string error;
+  tempFolder_ = PrivateTempFolder(error);
+  if (tempFolder_.empty()) Diagnose(diagnostics_, "%s\n", error.c_str());
+  display_.SetTempFolder(tempFolder_);
+  statusThread_.Start();
+}
+
+CVelloraApp::~CVelloraApp() { Shutdown(); }
+
+void CVelloraApp::OpenStore() {
+  if (!EnsureFolder(options_.folder.path, storeError_)) return;
+  CLockGuard guard(locks_.database);
+  try {
+    channels_.Open(options_.folder.ChannelDatabase().string());
+    news_.Open(options_.folder.NewsDatabase().string());
+    EnsureStoreTables(news_, channels_);
+  } catch (const Ovalith::SQLException& e) {
+    storeError_ = "the store in " + options_.folder.path.string() + " cannot be opened: " + e.Message();
+  }
+}
+
+void CVelloraApp::Shutdown() {
+  if (shutDown_) return;
+  shutDown_ = true;
+  scheduler_.Stop();
+  downloads_.Shutdown();
+  loader_.Shutdown();
+  announcements_.JoinAll();
+  statusThread_.Stop();
+  CLockGuard guard(locks_.database);
+  channels_.Close();
+  news_.Close();
+}
+
+void CVelloraApp::TakeDocument(DownloadJob& job) {
+  const std::string_view body = job.body ? std::string_view(*job.body) : kTransferErrorText;
+  const int result = dispatcher_.DispatchDocument(job.title, job.source, job.url, job.publicationTime, body);
+  MarkChannelState(views_.channelTree, job.url, result);
+}
+
+void CVelloraApp::AfterDownload(DownloadJob& job) {
+  pages_.RecordPage(job.url, job.source);
+  downloads_.PostJobCount();
+  downloads_.StartQueueHead();
+}
+
+void CVelloraApp::AnnounceNewsItem(const NewsItemRecord& record) {
+  ++storedItems_;
+  announcements_.Start([this, record] { quorlane::AnnounceNewsItem(locks_.view, views_, current_, record); });
+}
+
+void CVelloraApp::ShowAllNews() {
+  current_.Set("");
+  ReportModel& tree = views_.channelTree;
+  for (int row = 0; row < tree.RowCount(); ++row) tree.SetBold(row, false);
+  loader_.Start(std::nullopt);
+  tree.ExpandAll();
+}
+
+bool CVelloraApp::SelectChannel(int treeRow) {
+  ReportModel& tree = views_.channelTree;
+  const std::string address = tree.Text(treeRow, tree_column::kAddress);
+  if (tree.Text(treeRow, tree_column::kName).empty() || address.empty() || address == current_.Get()) {
+    return false;
+  }
+  tree.SetBold(treeRow, false);
+  current_.Set(address);
+  loader_.Start(std::nullopt);
+  return true;
+}
+
+void CVelloraApp::LoadNewsList(std::optional<std::string> search) { loader_.Start(std::move(search)); }
+
+void CVelloraApp::ReloadChannelTree() { quorlane::ReloadChannelTree(channels_, locks_.database, views_.channelTree); }
+
+void CVelloraApp::DeleteChannel(const std::string& url) {
+  {
+    CLockGuard guard(locks_.database);
+    try {
+      quorlane::DeleteChannel(channels_, url);
+    } catch (const Ovalith::SQLException&) {
+      // Nothing deleted; the tree is reloaded all the same.
+    }
+  }
+  ReloadChannelTree();
+  CLockGuard view(locks_.view);
+  views_.newsList.DeleteAllRows();
+}
+
+void CVelloraApp::ClearOfflineContent() {
+  {
+    CLockGuard guard(locks_.database);
+    try {
+      quorlane::ClearOfflineContent(news_);
+    } catch (const Ovalith::SQLException&) {
+      // The news table stays as it was.
+    }
+  }
+  CLockGuard view(locks_.view);
+  views_.newsList.DeleteAllRows();
+}
+
+CNewsDisplay::Outcome CVelloraApp::ShowNewsItem(const std::string& url, DisplaySink* sink) {
+  return display_.ShowNewsItem(url, sink);
+}
+
+int CVelloraApp::PreviousNewsRow() {
+  ReportModel& list = views_.newsList;
+  const int selected = list.FirstSelected();
+  const int target = selected <= 0 ? 0 : selected - 1;
+  if (target >= list.RowCount()) return -1;
+  list.SelectOnly(target);
+  list.EnsureVisible(target);
+  return target;
+}
+
+int CVelloraApp::NextNewsRow() {
+  ReportModel& list = views_.newsList;
+  const int selected = list.FirstSelected();
+  const int target = selected < 0 ? 0 : selected + 1;
+  if (target >= list.RowCount()) return -1;
+  list.SelectOnly(target);
+  list.EnsureVisible(target);
+  return target;
+}
+
+}  // namespace quorlane

@@ -1,0 +1,73 @@
+#include "newsproc/dispatcher.h"
+
+#include <algorithm>
+#include <cctype>
+#include <ctime>
+#include <string>
+
+#include "feeds/date_finder.h"
+#include "newsproc/html2text.h"
+
+namespace quorlane {
+
+namespace {
+
+// Seconds since the epoch of a local date and time; -1 when it cannot be converted.
+TimeValue LocalTimeOf(const DateInText& date) {
+  std::tm fields{};
+  fields.tm_year = date.year - 1900;
+  fields.tm_mon = date.month - 1;
+  fields.tm_mday = date.day;
+  fields.tm_hour = date.hour;
+  fields.tm_min = date.minute;
+  fields.tm_sec = date.second;
+  fields.tm_isdst = -1;
+  return static_cast<TimeValue>(std::mktime(&fields));
+}
+
+constexpr int64_t kDay = 86400;
+constexpr size_t kLongestPublicationTime = 31;
+
+}  // namespace
+
+bool LooksLikeFeed(std::string_view document) {
+  std::string lowered(document);
+  std::transform(lowered.begin(), lowered.end(), lowered.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return lowered.find("?xml") != std::string::npos || lowered.find("<rdf:rdf") != std::string::npos ||
+         lowered.find("<rss version=") != std::string::npos;
+}
+
+int CDocumentDispatcher::DispatchDocument(std::string_view title, std::string_view source, std::string_view url,
+                                          std::string_view publicationTime, std::string_view document) {
+  if (LooksLikeFeed(document)) {
+    // A feed is never searched for links and never stored as a page.
+    if (ReadRdfItems(source, document, context_.store, context_.now, context_.diagnostics)) {
+      return dispatch_result::kRdf;
+    }
+    if (ReadRss2Items(source, document, context_.store, context_.now, context_.diagnostics)) {
+      return dispatch_result::kRss2;
+    }
+  }
+  std::string published(publicationTime.substr(0, kLongestPublicationTime));
+  bool article = !published.empty();
+  if (!article) {
+    const DateInText date = FindDateInText(document, context_.now());
+    const TimeValue when = date.found ? LocalTimeOf(date) : -1;
+    if (when >= 0 && (context_.now() - when) / kDay < 2) {
+      published = FormatDateInText(date);
+      article = true;
+    }
+  }
+  if (article) {
+    std::string text;
+    html2text(document, text, context_.diagnostics);
+    if (!text.empty() || !publicationTime.empty()) {
+      context_.store.StoreNewsItem(false, title, source, url, published, document);
+    }
+  }
+  if (title.empty()) HarvestLinks(source, url, document, context_.startDownload);
+  return dispatch_result::kOther;
+}
+
+}  // namespace quorlane

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string_view>
+
+#include "base/diagnostics.h"
+#include "feeds/feed_items.h"
+#include "newsproc/harvest_links.h"
+#include "newsproc/news_item_store.h"
+
+namespace quorlane {
+
+// What a downloaded document was read as.
+namespace dispatch_result {
+inline constexpr int kRdf = 0;
+inline constexpr int kRss2 = 1;
+inline constexpr int kOther = 2;
+}  // namespace dispatch_result
+
+// Routes every downloaded document: feeds to the feed readers, recent article pages with main
+// text to the item store, and channel pages that are no feed to the link harvester.
+class CDocumentDispatcher {
+ public:
+  struct Context {
+    CNewsItemStore& store;
+    StartDownloadFn startDownload;  // for harvested links
+    FeedClock now = CurrentTimeValue;
+    DiagnosticsSink& diagnostics = DefaultDiagnostics();
+  };
+
+  explicit CDocumentDispatcher(Context context) : context_(std::move(context)) {}
+
+  int DispatchDocument(std::string_view title, std::string_view source, std::string_view url,
+                       std::string_view publicationTime, std::string_view document);
+
+ private:
+  Context context_;
+};
+
+// Whether a document is worth offering to the feed readers: "?xml", "<rdf:rdf" or
+// "<rss version=" in any letter case.
+bool LooksLikeFeed(std::string_view document);
+
+}  // namespace quorlane

@@ -1,0 +1,92 @@
+#include "newsproc/news_item_store.h"
+
+#include <vector>
+
+#include "base/settings.h"
+#include "newsproc/boilerplate.h"
+#include "newsproc/title_search.h"
+#include "store/statements.h"
+
+namespace quorlane {
+
+namespace {
+
+constexpr std::string_view kTitleEnd = "</FONT></B></CENTER><BR>";
+
+bool IsSpaceCharacter(std::string_view title, size_t at, size_t length) {
+  return (length == 1 && title[at] == ' ') ||
+         (length == 2 && static_cast<unsigned char>(title[at]) == 0xA1 &&
+          static_cast<unsigned char>(title[at + 1]) == 0xA1);
+}
+
+}  // namespace
+
+std::string CleanStoredTitle(std::string_view title) {
+  std::string text;
+  text.reserve(title.size());
+  for (const char c : title) {
+    if (c != '\t' && c != '\n') text.push_back(c);
+  }
+  // Character boundaries: a byte of 0x81 or above leads a double-byte character.
+  std::vector<size_t> starts;
+  for (size_t i = 0; i < text.size(); i += static_cast<unsigned char>(text[i]) >= 0x81 ? 2 : 1) {
+    starts.push_back(i);
+  }
+  const auto lengthOf = [&](size_t k) { return (k + 1 < starts.size() ? starts[k + 1] : text.size()) - starts[k]; };
+  size_t first = 0;
+  while (first < starts.size() && IsSpaceCharacter(text, starts[first], lengthOf(first))) ++first;
+  size_t end = starts.size();
+  while (end > first && IsSpaceCharacter(text, starts[end - 1], lengthOf(end - 1))) --end;
+  if (first == end) return {};
+  const size_t from = starts[first];
+  const size_t to = end < starts.size() ? starts[end] : text.size();
+  return text.substr(from, to - from);
+}
+
+int CNewsItemStore::StoreNewsItem(bool fromFeed, std::string_view title, std::string_view source,
+                                  std::string_view url, std::string_view publicationTime,
+                                  std::string_view content) {
+  if (title.empty() || title.size() > 127 || url.size() >= 256 || publicationTime.empty() || content.empty()) {
+    return 0;
+  }
+  NewsItemRecord record = MakeNewsItemRecord(title, source, url, publicationTime, "N");
+  if (fromFeed) {
+    const Profile& profile = context_.profile;
+    if (ReadSetting(profile, settings::kRssMinLenEnable) != 0 &&
+        static_cast<int64_t>(content.size()) < ReadSetting(profile, settings::kRssMinLenValue)) {
+      context_.startDownload(title, source, url, publicationTime);
+      return 1;
+    }
+    Store(record, std::string(content));
+    return 1;
+  }
+  const std::optional<TitleRun> run = FindTitleRun(content, title, context_.diagnostics);
+  if (!run) return 1;
+  SetField(record.title, run->text);
+  std::string page;
+  page.reserve(content.size() * 2 + 256);
+  page.append(content.substr(0, run->first))
+      .append(kTitleMarker)
+      .append(run->text)
+      .append(kTitleEnd)
+      .append(content.substr(run->last + 1));
+  Store(record, std::move(page));
+  return 1;
+}
+
+void CNewsItemStore::Store(NewsItemRecord& record, std::string content) {
+  const std::string_view url = FieldText(record.url);
+  CLockGuard guard(context_.locks.database);
+  try {
+    if (IsNewsItemStored(context_.news, url)) return;
+    FilterBoilerplate(content);
+    SetField(record.title, CleanStoredTitle(FieldText(record.title)));
+    const NewNewsItem item{FieldText(record.title), url, FieldText(record.publicationTime), FieldText(record.source),
+                           content};
+    if (StoreNewsItemRow(context_.news, context_.locks.database, item)) context_.announcer.AnnounceNewsItem(record);
+  } catch (const Ovalith::SQLException&) {
+    // The item is not stored; nothing is reported.
+  }
+}
+
+}  // namespace quorlane

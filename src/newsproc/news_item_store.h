@@ -1,0 +1,59 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/diagnostics.h"
+#include "base/locks.h"
+#include "base/news_item_record.h"
+#include "base/profile.h"
+#include "feeds/feed_items.h"
+#include "newsproc/harvest_links.h"
+#include "store/database.h"
+
+namespace quorlane {
+
+// Puts a stored item into the news list; the application core implements it (on a thread of
+// its own, so the worker that stored the item does not wait for the views).
+class NewsAnnouncer {
+ public:
+  virtual ~NewsAnnouncer() = default;
+  virtual void AnnounceNewsItem(const NewsItemRecord& record) = 0;
+};
+
+// Deletes tabs and line feeds, then ASCII and full-width spaces at both ends, never taking
+// the second byte of a double-byte character for a space.
+std::string CleanStoredTitle(std::string_view title);
+
+// The one place where news items enter the news table. Feed items are stored with their
+// description, or, when the full-text rule applies, turned into a download of their page;
+// article pages are stored only when they carry the expected headline, which is highlighted.
+class CNewsItemStore final : public FeedItemSink {
+ public:
+  struct Context {
+    SharedLocks& locks;
+    Ovalith::Database& news;
+    const Profile& profile;
+    StartDownloadFn startDownload;
+    NewsAnnouncer& announcer;
+    DiagnosticsSink& diagnostics;
+  };
+
+  explicit CNewsItemStore(Context context) : context_(std::move(context)) {}
+
+  // 0 when the arguments are refused, 1 otherwise.
+  int StoreNewsItem(bool fromFeed, std::string_view title, std::string_view source, std::string_view url,
+                    std::string_view publicationTime, std::string_view content);
+
+  void StoreFeedItem(std::string_view title, std::string_view source, std::string_view link,
+                     std::string_view publicationTime, std::string_view description) override {
+    StoreNewsItem(true, title, source, link, publicationTime, description);
+  }
+
+ private:
+  void Store(NewsItemRecord& record, std::string content);
+
+  Context context_;
+};
+
+}  // namespace quorlane

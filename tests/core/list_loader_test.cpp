@@ -1,0 +1,109 @@
+#include "core/list_loader.h"
+
+#include <gtest/gtest.h>
+
+#include "support/store_fixture.h"
+
+namespace quorlane {
+namespace {
+
+// 2005-03-01 10:00:00 in UTC+8.
+constexpr TimeValue kNow = 1109642400;
+
+class ListLoaderTest : public testing::StoreFixture {
+ protected:
+  void SetUp() override {
+    setenv("TZ", "CST-8", 1);
+    tzset();
+    StoreFixture::SetUp();
+    for (const auto& [name, url] : {std::pair{"A", "http://a/"}, {"B", "http://b/"}}) {
+      const int row = views.channelTree.InsertChild(-1, false, name, 1, false, 0);
+      views.channelTree.SetText(row, tree_column::kAddress, url);
+    }
+  }
+  void Store(const std::string& title, const std::string& url, const std::string& time, const std::string& source) {
+    StoreNewsItemRow(news, locks.database, {title, url, time, source, "content"});
+  }
+  std::vector<std::string> Titles() const {
+    std::vector<std::string> titles;
+    for (int i = 0; i < views.newsList.RowCount(); ++i) titles.push_back(views.newsList.Text(i, 1));
+    return titles;
+  }
+
+  ViewModels views;
+  CurrentChannel current;
+  std::atomic<int> window{0};
+  std::atomic<bool> ready{false};
+  CListLoader loader{{locks, news, views, current, window, ready, [] { return kNow; }}};
+};
+
+TEST_F(ListLoaderTest, OneHourWindowKeeps59MinutesAndDrops61AndSetsReady) {
+  Store("59", "http://a/1", "2005-03-01 09:01:00", "http://a/");
+  Store("61", "http://a/2", "2005-03-01 08:59:00", "http://a/");
+  Store("now", "http://a/3", "2005-03-01 10:00:00", "http://a/");
+  loader.LoadNewsList(std::nullopt);
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"now", "59"}));
+  EXPECT_TRUE(ready);
+  EXPECT_FALSE(loader.Loading());
+  EXPECT_EQ(views.channelTree.Text(0, tree_column::kTotal), "2");
+  EXPECT_EQ(views.channelTree.Text(0, tree_column::kUnread), "2");
+  EXPECT_TRUE(views.channelTree.Bold(0));
+}
+
+TEST_F(ListLoaderTest, SearchTextIsBoundWithItsApostropheAndPercentSign) {
+  window = 4;
+  Store("it's news", "http://a/1", "2005-02-01 00:00:00", "http://a/");
+  Store("100% sure", "http://a/2", "2005-02-02 00:00:00", "http://a/");
+  Store("100 sure", "http://a/3", "2005-02-03 00:00:00", "http://a/");
+  loader.LoadNewsList(std::string("it's"));
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"it's news"}));
+  loader.LoadNewsList(std::string("0%s"));  // the percent sign matches any run
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"100 sure", "100% sure"}));
+}
+
+TEST_F(ListLoaderTest, ChoosingAChannelRebuildsOnlyItsCounts) {
+  window = 4;
+  Store("a1", "http://a/1", "2005-02-01 00:00:00", "http://a/");
+  Store("b1", "http://b/1", "2005-02-01 00:00:00", "http://b/");
+  views.channelTree.SetText(1, tree_column::kTotal, "7");
+  views.channelTree.SetText(0, tree_column::kTotal, "9");
+  current.Set("http://a/");
+  loader.LoadNewsList(std::nullopt);
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"a1"}));
+  EXPECT_EQ(views.channelTree.Text(0, tree_column::kTotal), "1");
+  EXPECT_EQ(views.channelTree.Text(1, tree_column::kTotal), "7");  // another channel keeps its count
+}
+
+TEST_F(ListLoaderTest, TwoQuickLoadsEndWithTheSecondWindowOnly) {
+  for (int i = 0; i < 300; ++i) {
+    char time[32];
+    std::snprintf(time, sizeof time, "2005-02-%02d %02d:%02d:00", 1 + i / 24 % 28, i % 24, i % 60);
+    Store("old" + std::to_string(i), "http://a/o" + std::to_string(i), time, "http://a/");
+  }
+  Store("recent", "http://a/r", "2005-03-01 09:30:00", "http://a/");
+  window = 4;
+  loader.Start(std::nullopt);
+  window = 0;
+  loader.Start(std::nullopt);
+  loader.Shutdown();
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"recent"}));
+}
+
+TEST_F(ListLoaderTest, ADroppedNewsTableIsRepairedAtTheNextLoad) {
+  news.Executor().Execute("drop table news_cont");
+  news.LoadSchema();
+  loader.LoadNewsList(std::nullopt);
+  EXPECT_EQ(views.newsList.RowCount(), 0);
+  EXPECT_TRUE(news.GetSchema()->HasObject("news_cont", "table"));
+  EXPECT_TRUE(ready);
+}
+
+TEST(TimeWindowTest, IndexesAndTheDefault) {
+  EXPECT_EQ(TimeWindowSeconds(0), 3600);
+  EXPECT_EQ(TimeWindowSeconds(4), 31536000);
+  EXPECT_EQ(TimeWindowSeconds(7), 86400);
+  EXPECT_EQ(TimeWindowSeconds(-1), 86400);
+}
+
+}  // namespace
+}  // namespace quorlane
