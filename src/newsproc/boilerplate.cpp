@@ -79,6 +79,7 @@ using NoticeSearcher = std::boyer_moore_horspool_searcher<std::string::const_ite
 const std::vector<NoticeSearcher>& NoticeSearchers() {
   static const std::vector<NoticeSearcher> searchers = [] {
     std::vector<NoticeSearcher> made;
+    made.reserve(PortalNotices().size());
     for (const std::string& notice : PortalNotices()) made.emplace_back(notice.begin(), notice.end());
     return made;
   }();
@@ -446,6 +447,7 @@ void RemoveBodyAttributes(std::string& s) {
 const std::vector<std::string>& PortalNotices() {
   static const std::vector<std::string> notices = [] {
     std::vector<std::string> converted;
+    converted.reserve(kPortalNoticesUtf8.size());
     for (const std::string_view notice : kPortalNoticesUtf8) converted.push_back(Utf8ToGb(notice));
     return converted;
   }();

@@ -217,7 +217,7 @@ TEST(FilterBoilerplateTest, LeadingLinkPassAgreesWithTheRestartingWalk) {
 }
 
 TEST(FilterBoilerplateTest, ManyNestedTablesAgreeWithTheRestartingWalk) {
-  // More tables than the walk keeps checkpoints for, some kept, most removed with their frames.
+  // Hundreds of frame tables, some kept, most removed together with their inner tables.
   std::mt19937 random(7);
   std::string html = "<html><body>";
   for (int i = 0; i < 700; ++i) {

@@ -36,6 +36,7 @@ std::vector<Started> Harvest(const std::string& page,
 
 std::vector<std::string> Urls(const std::vector<Started>& started) {
   std::vector<std::string> urls;
+  urls.reserve(started.size());
   for (const Started& s : started) urls.push_back(s.url);
   return urls;
 }
