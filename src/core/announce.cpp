@@ -79,8 +79,8 @@ std::string ChannelPath(const ReportModel& tree, std::string_view source) {
   }
   std::string path;
   for (int level = 0; level < 3 && row >= 0; ++level, row = tree.Parent(row)) {
-    const std::string name = tree.Text(row, tree_column::kName);
-    path = level == 0 ? name : name + std::string(kPathSeparator) + path;
+    if (level > 0) path.insert(0, kPathSeparator);
+    path.insert(0, tree.Text(row, tree_column::kName));
   }
   return path;
 }

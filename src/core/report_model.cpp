@@ -25,7 +25,7 @@ void ReportModel::SetListener(ReportListener* listener) {
   listener_ = listener;
 }
 
-void ReportModel::Emit(ReportEvent event) {
+void ReportModel::Emit(const ReportEvent& event) {
   if (listener_ != nullptr) listener_->OnReportEvent(event);
 }
 
@@ -34,7 +34,7 @@ void ReportModel::EmitSimple(ReportEvent::Kind kind, int row) {
   ReportEvent event;
   event.kind = kind;
   event.row = row;
-  Emit(std::move(event));
+  Emit(event);
 }
 
 void ReportModel::EmitRowChanged(int row) {
@@ -43,7 +43,7 @@ void ReportModel::EmitRowChanged(int row) {
   event.kind = ReportEvent::Kind::kRowChanged;
   event.row = row;
   event.rowData = rows_[row];
-  Emit(std::move(event));
+  Emit(event);
 }
 
 void ReportModel::EmitColumns() {
@@ -54,7 +54,7 @@ void ReportModel::EmitColumns() {
   event.shown = shown_;
   event.sortColumn = sortColumn_;
   event.sortAscending = sortAscending_;
-  Emit(std::move(event));
+  Emit(event);
 }
 
 int ReportModel::DefineColumn(std::string caption, int width) {
@@ -140,7 +140,7 @@ int ReportModel::InsertAt(int index, ReportRow row) {
     event.kind = ReportEvent::Kind::kInserted;
     event.row = index;
     event.rowData = rows_[index];
-    Emit(std::move(event));
+    Emit(event);
   }
   return index;
 }
@@ -226,7 +226,7 @@ void ReportModel::SetText(int row, int column, std::string_view text) {
     event.row = row;
     event.column = column;
     event.text = cell;
-    Emit(std::move(event));
+    Emit(event);
   }
 }
 
@@ -375,7 +375,7 @@ void ReportModel::SortBy(int column) {
     event.kind = ReportEvent::Kind::kReordered;
     event.row = selected_;
     event.rows = rows_;
-    Emit(std::move(event));
+    Emit(event);
   }
 }
 

@@ -134,7 +134,7 @@ class ReportModel {
  private:
   bool Valid(int row) const { return row >= 0 && row < static_cast<int>(rows_.size()); }
   int InsertAt(int index, ReportRow row);
-  void Emit(ReportEvent event);
+  void Emit(const ReportEvent& event);
   void EmitSimple(ReportEvent::Kind kind, int row);
   void EmitRowChanged(int row);
   void EmitColumns();

@@ -68,7 +68,7 @@ bool ReadItemFields(CXmlReader& reader, std::string_view dateElement, bool utf8,
 std::string PublicationTime(const ItemFields& item, const FeedClock& clock, DiagnosticsSink& diagnostics) {
   if (!item.date.empty()) return ConvertFeedDate(item.date, diagnostics);
   const TimeValue now = clock();
-  const std::string nowText = FormatTimestamp(now);
+  std::string nowText = FormatTimestamp(now);
   const DateInText found = FindDateInText(item.description, now);
   if (!found.found) return nowText;
   std::string text = FormatDateInText(found);

@@ -7,7 +7,7 @@ namespace quorlane {
 
 namespace {
 
-std::string Convert(std::string text, bool utf8) { return utf8 ? Utf8ToGb(text) : text; }
+std::string Convert(std::string_view text, bool utf8) { return utf8 ? Utf8ToGb(text) : std::string(text); }
 
 // Finds every start tag named element and takes the text of the first "title" element
 // read inside it, up to the first end tag; a later element's title replaces an earlier one.
@@ -16,7 +16,7 @@ void ReadTitleInside(CXmlReader& reader, std::string_view element, bool utf8, st
     if (!IsStartTagNamed(reader, element)) continue;
     while (reader.NextToken()) {
       if ((reader.GetFlags() & XML_END_TAG) != 0) break;
-      if (XmlNamesEqual(Convert(std::string(reader.GetName()), utf8), "title")) {
+      if (XmlNamesEqual(Convert(reader.GetName(), utf8), "title")) {
         title = Convert(reader.GetText(), utf8);
         break;
       }
