@@ -45,17 +45,19 @@ void AppendEscaped(std::string& out, std::string_view text) {
   }
 }
 
+// The encoding a first pass over the whole document finds.
+bool IsUtf8Document(CXmlSource& source) {
+  CXmlReader detector(source);
+  return DetectXmlEncoding(detector) == XmlEncoding::kUtf8;
+}
+
 }  // namespace
 
 bool ReadOpmlChannels(std::string_view document, std::string& title, std::vector<OpmlChannel>& channels) {
   title.clear();
   channels.clear();
   CXmlSource source(document);
-  bool utf8 = false;
-  {
-    CXmlReader detector(source);
-    utf8 = DetectXmlEncoding(detector) == XmlEncoding::kUtf8;
-  }
+  const bool utf8 = IsUtf8Document(source);
   CXmlReader reader(source);
   reader.Restart();
   ReadTitleInside(reader, "head", utf8, title);
@@ -85,11 +87,7 @@ bool ReadOpmlChannels(std::string_view document, std::string& title, std::vector
 bool ReadChannelTitle(std::string_view document, std::string& title) {
   title.clear();
   CXmlSource source(document);
-  bool utf8 = false;
-  {
-    CXmlReader detector(source);
-    utf8 = DetectXmlEncoding(detector) == XmlEncoding::kUtf8;
-  }
+  const bool utf8 = IsUtf8Document(source);
   CXmlReader reader(source);
   reader.Restart();
   ReadTitleInside(reader, "channel", utf8, title);
