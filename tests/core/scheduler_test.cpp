@@ -76,22 +76,29 @@ class SchedulerTest : public ::testing::Test {
       gate.Pass(request.path);
       response.set_content(FeedBody(request.path), "text/xml");
     });
-    server.Get(R"(/article\d+\.htm)", [](const httplib::Request& request, httplib::Response& response) {
+    server.Get(R"(/article\d+\.htm)", [this](const httplib::Request& request, httplib::Response& response) {
+      gate.Pass(request.path);
       response.set_content("<html><body>" + request.path + "</body></html>", "text/html");
     });
     server.Start();
   }
   ~SchedulerTest() override { gate.Open(); }
 
-  // Subscribes the channels (each served as /NAME.xml), in this order, and waits for the first
-  // list load to end.
-  void Start(const std::vector<std::string>& names) {
+  // Subscribes the channels (each served as /NAME.xml), in this order.
+  void Subscribe(const std::vector<std::string>& names) {
     for (const std::string& name : names) {
       ASSERT_TRUE(AddChannel(app.ChannelDatabase(), app.Locks().database, Url(name), name, "00000000"));
     }
     app.ReloadChannelTree();
+  }
+  // The first list load, which makes the runtime ready.
+  void FirstLoad() {
     app.ShowAllNews();
     ASSERT_TRUE(WaitFor([&] { return app.Ready() && !app.Loader().Loading(); }));
+  }
+  void Start(const std::vector<std::string>& names) {
+    Subscribe(names);
+    FirstLoad();
   }
 
   std::string Url(const std::string& name) const { return server.Url("/" + name + ".xml"); }
@@ -102,6 +109,15 @@ class SchedulerTest : public ::testing::Test {
     return hits;
   }
 
+  // A feed of short items, each of which needs its article page.
+  std::string ArticleFeed(int count) const {
+    std::string items;
+    for (int i = 0; i < count; ++i) {
+      items += "<item><title>story " + std::to_string(i) + "</title><link>" + server.Url(ArticlePath(i)) +
+               "</link><description>short</description></item>";
+    }
+    return "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel>" + items + "</channel></rss>";
+  }
   void SetFeed(const std::string& name, std::string body) {
     std::lock_guard lock(feedsMutex_);
     feeds_["/" + name + ".xml"] = std::move(body);
@@ -143,7 +159,6 @@ class SchedulerTest : public ::testing::Test {
     for (int tick = 1; tick <= limit; ++tick) {
       Tick();
       if (scheduler().ChannelQueueSize() > 0) return tick;
-      if (!Idle()) std::this_thread::sleep_for(1ms);
     }
     return 0;
   }
@@ -176,6 +191,7 @@ class SchedulerTest : public ::testing::Test {
   MemoryProfile profile;
   testing::RecordingStatusSink sink;
   Gate gate;
+  SilentDiagnostics diagnostics;
   // What the handlers read outlives the server.
   std::mutex feedsMutex_;
   std::map<std::string, std::string> feeds_;
@@ -186,7 +202,7 @@ class SchedulerTest : public ::testing::Test {
                    .programPath = "",
                    .limits = ShortLimits(),
                    .now = CurrentTimeValue,
-                   .diagnostics = nullptr}};
+                   .diagnostics = &diagnostics}};
 };
 
 TEST_F(SchedulerTest, ManualModeWaitsForRefreshAllThenDownloadsEachChannelOnceInTurn) {
@@ -216,9 +232,11 @@ TEST_F(SchedulerTest, StatusColumnAndRefreshAllFollowTheHandedOverChannel) {
   Start({"a", "b"});
   EXPECT_TRUE(scheduler().RefreshAllEnabled());
   scheduler().RefreshAll();
+  EXPECT_EQ(sink.TrayEvents(), std::vector<int>{-1});
   app.SchedulerTick();  // fills the channel queue
   app.SchedulerTick();  // hands a over
   EXPECT_EQ(WaitingJobs(), 1u);
+  EXPECT_EQ(sink.TrayEvents(), (std::vector<int>{-1, -1}));
   EXPECT_FALSE(scheduler().RefreshAllEnabled());
   EXPECT_TRUE(scheduler().StopEnabled());
   EXPECT_EQ(Status("a"), kDownloading);
@@ -256,8 +274,25 @@ TEST_F(SchedulerTest, AutomaticModeWaitsTheDownPeriodInTicksAfterTheLastHandOver
     EXPECT_EQ(TicksUntilFill(period * kTicksPerMinute + 10), period * kTicksPerMinute);
     EXPECT_EQ(scheduler().Counter(), 0);
   }
+  ASSERT_TRUE(WaitFor([&] { return Idle(); }));
   EXPECT_EQ(Hits("a"), 2);
   EXPECT_EQ(Hits("b"), 2);
+}
+
+TEST_F(SchedulerTest, NothingStartsBeforeTheFirstListLoadEnds) {
+  WriteSetting(profile, settings::kAutomatic, 1);
+  Subscribe({"a", "b"});
+  scheduler().RefreshChannel(Row("a"));
+  for (int i = 0; i < 20; ++i) Tick();
+  EXPECT_EQ(scheduler().Counter(), -1);
+  EXPECT_EQ(WaitingJobs(), 1u);
+  EXPECT_TRUE(FeedRequests().empty());
+
+  WriteSetting(profile, settings::kAutomatic, 0);
+  FirstLoad();
+  ASSERT_TRUE(TickUntil([&] { return Hits("a") == 1 && Idle(); }));
+  for (int i = 0; i < 20; ++i) Tick();
+  EXPECT_EQ(FeedRequests(), std::vector<std::string>{"/a.xml"});
 }
 
 TEST_F(SchedulerTest, SwitchToAutomaticBeforeAnyCycleStartsOneAtTheNextTick) {
@@ -288,12 +323,7 @@ TEST_F(SchedulerTest, SwitchToAutomaticAfterACycleWaitsForTheCounterToReachThePe
 TEST_F(SchedulerTest, NextChannelWaitsForEveryArticleOfTheOneBefore) {
   WriteSetting(profile, settings::kThreadNumber, 1);
   WriteSetting(profile, settings::kRssMinLenEnable, 1);
-  std::string items;
-  for (int i = 0; i < kArticles; ++i) {
-    items += "<item><title>story " + std::to_string(i) + "</title><link>" + server.Url(ArticlePath(i)) +
-             "</link><description>short</description></item>";
-  }
-  SetFeed("news", "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel>" + items + "</channel></rss>");
+  SetFeed("news", ArticleFeed(kArticles));
   Start({"news", "next"});
 
   scheduler().RefreshAll();
@@ -307,6 +337,28 @@ TEST_F(SchedulerTest, NextChannelWaitsForEveryArticleOfTheOneBefore) {
   for (int i = 0; i < kArticles; ++i) EXPECT_EQ(server.Hits(ArticlePath(i)), 1) << i;
   // The second channel came after the last article page.
   EXPECT_EQ(server.Requests().back().path, "/next.xml");
+}
+
+TEST_F(SchedulerTest, CycleDueWhileArticlesWaitStartsOnceTheyHaveFinished) {
+  WriteSetting(profile, settings::kAutomatic, 1);
+  WriteSetting(profile, settings::kThreadNumber, 1);
+  WriteSetting(profile, settings::kRssMinLenEnable, 1);
+  SetFeed("news", ArticleFeed(2));
+  gate.Hold(ArticlePath(0));
+  gate.Hold(ArticlePath(1));
+  Start({"news"});
+  ASSERT_TRUE(TickUntil([&] { return ArticleHits() == 1; }));
+  EXPECT_EQ(WaitingJobs(), 1u);  // the other article waits for the only worker
+  // The period runs out while the job waits; the cycle cannot fill yet.
+  EXPECT_EQ(TicksUntilFill(10 * kTicksPerMinute + 10), 0);
+
+  gate.Open();
+  ASSERT_TRUE(WaitFor([&] {
+    app.JobQueueTick();
+    return ArticleHits() == 2 && Idle();
+  }));
+  app.SchedulerTick();
+  EXPECT_EQ(scheduler().ChannelQueueSize(), 1u);
 }
 
 TEST_F(SchedulerTest, StopDuringACycleDropsTheRemainingChannels) {
