@@ -227,6 +227,24 @@ TEST_F(SchedulerTest, ManualModeWaitsForRefreshAllThenDownloadsEachChannelOnceIn
   EXPECT_EQ(scheduler().ChannelQueueSize(), 0u);
 }
 
+TEST_F(SchedulerTest, EmptyOrUnreadableChannelTableEndsTheCycleAtTheNextTick) {
+  Start({});
+  for (const bool dropped : {false, true}) {
+    SCOPED_TRACE(dropped);
+    if (dropped) {
+      CLockGuard database(app.Locks().database);
+      app.ChannelDatabase().Executor().Execute("drop table channels");
+    }
+    scheduler().RefreshAll();
+    Tick();
+    EXPECT_EQ(scheduler().ChannelQueueSize(), 0u);
+    EXPECT_TRUE(scheduler().RefreshRequested());
+    Tick();
+    EXPECT_FALSE(scheduler().RefreshRequested());
+  }
+  EXPECT_TRUE(FeedRequests().empty());
+}
+
 TEST_F(SchedulerTest, StatusColumnAndRefreshAllFollowTheHandedOverChannel) {
   gate.Hold("/a.xml");
   Start({"a", "b"});
