@@ -119,19 +119,22 @@ class SchedulerTest : public ::testing::Test {
     return "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel>" + items + "</channel></rss>";
   }
   void SetFeed(const std::string& name, std::string body) {
-    std::lock_guard lock(feedsMutex_);
-    feeds_["/" + name + ".xml"] = std::move(body);
+    std::lock_guard lock(feedsMutex);
+    feeds["/" + name + ".xml"] = std::move(body);
   }
   std::string FeedBody(const std::string& path) {
-    std::lock_guard lock(feedsMutex_);
-    const auto it = feeds_.find(path);
-    return it == feeds_.end() ? std::string(kEmptyFeed) : it->second;
+    std::lock_guard lock(feedsMutex);
+    const auto it = feeds.find(path);
+    return it == feeds.end() ? std::string(kEmptyFeed) : it->second;
   }
 
   // Both ticks, as the two timers fire one after the other.
   void Tick() {
     app.SchedulerTick();
     app.JobQueueTick();
+  }
+  void Ticks(int count) {
+    for (int i = 0; i < count; ++i) Tick();
   }
   // Ticks until done holds; a short pause between ticks lets the workers get on.
   bool TickUntil(const std::function<bool()>& done) {
@@ -152,13 +155,13 @@ class SchedulerTest : public ::testing::Test {
     return true;
   }
   // Nothing waits and no worker runs.
-  bool Idle() { return scheduler().RefreshAllEnabled(); }
-  bool CycleEnded() { return !scheduler().RefreshRequested() && Idle(); }
+  bool Idle() { return Scheduler().RefreshAllEnabled(); }
+  bool CycleEnded() { return !Scheduler().RefreshRequested() && Idle(); }
   // Ticks from now until a cycle fills the channel queue; 0 when none does within limit ticks.
   int TicksUntilFill(int limit) {
     for (int tick = 1; tick <= limit; ++tick) {
       Tick();
-      if (scheduler().ChannelQueueSize() > 0) return tick;
+      if (Scheduler().ChannelQueueSize() > 0) return tick;
     }
     return 0;
   }
@@ -185,7 +188,7 @@ class SchedulerTest : public ::testing::Test {
     return paths;
   }
 
-  CScheduler& scheduler() { return app.Scheduler(); }
+  CScheduler& Scheduler() { return app.Scheduler(); }
 
   testing::TempDir dir;
   MemoryProfile profile;
@@ -193,8 +196,8 @@ class SchedulerTest : public ::testing::Test {
   Gate gate;
   SilentDiagnostics diagnostics;
   // What the handlers read outlives the server.
-  std::mutex feedsMutex_;
-  std::map<std::string, std::string> feeds_;
+  std::mutex feedsMutex;
+  std::map<std::string, std::string> feeds;
   testing::LocalHttpServer server;
   CVelloraApp app{profile,
                   sink,
@@ -208,23 +211,23 @@ class SchedulerTest : public ::testing::Test {
 TEST_F(SchedulerTest, ManualModeWaitsForRefreshAllThenDownloadsEachChannelOnceInTurn) {
   gate.Hold("/a.xml");
   Start({"a", "b", "c"});
-  for (int i = 0; i < 20; ++i) Tick();
-  EXPECT_EQ(scheduler().ChannelQueueSize(), 0u);
+  Ticks(20);
+  EXPECT_EQ(Scheduler().ChannelQueueSize(), 0u);
   EXPECT_TRUE(FeedRequests().empty());
 
-  scheduler().RefreshAll();
+  Scheduler().RefreshAll();
   ASSERT_TRUE(TickUntil([&] { return Hits("a") == 1; }));
   // While the first channel's answer is held back, the others wait in the channel queue.
-  for (int i = 0; i < 20; ++i) Tick();
-  EXPECT_EQ(scheduler().ChannelQueueSize(), 2u);
+  Ticks(20);
+  EXPECT_EQ(Scheduler().ChannelQueueSize(), 2u);
   EXPECT_EQ(Hits("b") + Hits("c"), 0);
 
   gate.Open();
   ASSERT_TRUE(TickUntil([&] { return CycleEnded(); }));
   EXPECT_EQ(FeedRequests(), (std::vector<std::string>{"/a.xml", "/b.xml", "/c.xml"}));
-  for (int i = 0; i < 20; ++i) Tick();
+  Ticks(20);
   EXPECT_EQ(FeedRequests().size(), 3u);
-  EXPECT_EQ(scheduler().ChannelQueueSize(), 0u);
+  EXPECT_EQ(Scheduler().ChannelQueueSize(), 0u);
 }
 
 TEST_F(SchedulerTest, EmptyOrUnreadableChannelTableEndsTheCycleAtTheNextTick) {
@@ -235,12 +238,12 @@ TEST_F(SchedulerTest, EmptyOrUnreadableChannelTableEndsTheCycleAtTheNextTick) {
       CLockGuard database(app.Locks().database);
       app.ChannelDatabase().Executor().Execute("drop table channels");
     }
-    scheduler().RefreshAll();
+    Scheduler().RefreshAll();
     Tick();
-    EXPECT_EQ(scheduler().ChannelQueueSize(), 0u);
-    EXPECT_TRUE(scheduler().RefreshRequested());
+    EXPECT_EQ(Scheduler().ChannelQueueSize(), 0u);
+    EXPECT_TRUE(Scheduler().RefreshRequested());
     Tick();
-    EXPECT_FALSE(scheduler().RefreshRequested());
+    EXPECT_FALSE(Scheduler().RefreshRequested());
   }
   EXPECT_TRUE(FeedRequests().empty());
 }
@@ -248,29 +251,29 @@ TEST_F(SchedulerTest, EmptyOrUnreadableChannelTableEndsTheCycleAtTheNextTick) {
 TEST_F(SchedulerTest, StatusColumnAndRefreshAllFollowTheHandedOverChannel) {
   gate.Hold("/a.xml");
   Start({"a", "b"});
-  EXPECT_TRUE(scheduler().RefreshAllEnabled());
-  scheduler().RefreshAll();
+  EXPECT_TRUE(Scheduler().RefreshAllEnabled());
+  Scheduler().RefreshAll();
   EXPECT_EQ(sink.TrayEvents(), std::vector<int>{-1});
   app.SchedulerTick();  // fills the channel queue
   app.SchedulerTick();  // hands a over
   EXPECT_EQ(WaitingJobs(), 1u);
   EXPECT_EQ(sink.TrayEvents(), (std::vector<int>{-1, -1}));
-  EXPECT_FALSE(scheduler().RefreshAllEnabled());
-  EXPECT_TRUE(scheduler().StopEnabled());
+  EXPECT_FALSE(Scheduler().RefreshAllEnabled());
+  EXPECT_TRUE(Scheduler().StopEnabled());
   EXPECT_EQ(Status("a"), kDownloading);
   EXPECT_EQ(Status("b"), "");
 
   app.JobQueueTick();  // a worker now waits for the held answer
   ASSERT_TRUE(WaitFor([&] { return Hits("a") == 1; }));
   EXPECT_EQ(WaitingJobs(), 0u);
-  EXPECT_FALSE(scheduler().RefreshAllEnabled());
+  EXPECT_FALSE(Scheduler().RefreshAllEnabled());
   Tick();
   EXPECT_EQ(Status("a"), kDownloading);
 
   gate.Open();
   ASSERT_TRUE(TickUntil([&] { return Hits("b") == 1 && CycleEnded(); }));
   Tick();
-  EXPECT_TRUE(scheduler().RefreshAllEnabled());
+  EXPECT_TRUE(Scheduler().RefreshAllEnabled());
   EXPECT_EQ(Status("a"), "");
   EXPECT_EQ(Status("b"), "");
 }
@@ -279,18 +282,18 @@ TEST_F(SchedulerTest, AutomaticModeWaitsTheDownPeriodInTicksAfterTheLastHandOver
   WriteSetting(profile, settings::kAutomatic, 1);
   Start({"a", "b"});
   Tick();  // the first cycle starts right after the first list load
-  EXPECT_EQ(scheduler().ChannelQueueSize(), 2u);
+  EXPECT_EQ(Scheduler().ChannelQueueSize(), 2u);
 
   // The period in effect when a cycle's last channel is handed over sets the wait after it;
   // a change made while the cycle runs does not disturb the cycle.
   for (const int period : {10, 11}) {
     SCOPED_TRACE(period);
-    ASSERT_TRUE(TickUntil([&] { return scheduler().ChannelQueueSize() == 1; }));
+    ASSERT_TRUE(TickUntil([&] { return Scheduler().ChannelQueueSize() == 1; }));
     WriteSetting(profile, settings::kDownPeriod, period);
-    ASSERT_TRUE(TickUntil([&] { return scheduler().ChannelQueueSize() == 0; }));
-    EXPECT_EQ(scheduler().Counter(), 0);
+    ASSERT_TRUE(TickUntil([&] { return Scheduler().ChannelQueueSize() == 0; }));
+    EXPECT_EQ(Scheduler().Counter(), 0);
     EXPECT_EQ(TicksUntilFill(period * kTicksPerMinute + 10), period * kTicksPerMinute);
-    EXPECT_EQ(scheduler().Counter(), 0);
+    EXPECT_EQ(Scheduler().Counter(), 0);
   }
   ASSERT_TRUE(WaitFor([&] { return Idle(); }));
   EXPECT_EQ(Hits("a"), 2);
@@ -300,38 +303,38 @@ TEST_F(SchedulerTest, AutomaticModeWaitsTheDownPeriodInTicksAfterTheLastHandOver
 TEST_F(SchedulerTest, NothingStartsBeforeTheFirstListLoadEnds) {
   WriteSetting(profile, settings::kAutomatic, 1);
   Subscribe({"a", "b"});
-  scheduler().RefreshChannel(Row("a"));
-  for (int i = 0; i < 20; ++i) Tick();
-  EXPECT_EQ(scheduler().Counter(), -1);
+  Scheduler().RefreshChannel(Row("a"));
+  Ticks(20);
+  EXPECT_EQ(Scheduler().Counter(), -1);
   EXPECT_EQ(WaitingJobs(), 1u);
   EXPECT_TRUE(FeedRequests().empty());
 
   WriteSetting(profile, settings::kAutomatic, 0);
   FirstLoad();
   ASSERT_TRUE(TickUntil([&] { return Hits("a") == 1 && Idle(); }));
-  for (int i = 0; i < 20; ++i) Tick();
+  Ticks(20);
   EXPECT_EQ(FeedRequests(), std::vector<std::string>{"/a.xml"});
 }
 
 TEST_F(SchedulerTest, SwitchToAutomaticBeforeAnyCycleStartsOneAtTheNextTick) {
   Start({"a", "b"});
-  for (int i = 0; i < 20; ++i) Tick();
-  EXPECT_EQ(scheduler().Counter(), -1);
-  EXPECT_EQ(scheduler().ChannelQueueSize(), 0u);
+  Ticks(20);
+  EXPECT_EQ(Scheduler().Counter(), -1);
+  EXPECT_EQ(Scheduler().ChannelQueueSize(), 0u);
   WriteSetting(profile, settings::kAutomatic, 1);
   Tick();
-  EXPECT_EQ(scheduler().ChannelQueueSize(), 2u);
+  EXPECT_EQ(Scheduler().ChannelQueueSize(), 2u);
   ASSERT_TRUE(TickUntil([&] { return Hits("a") == 1 && Hits("b") == 1 && Idle(); }));
 }
 
 TEST_F(SchedulerTest, SwitchToAutomaticAfterACycleWaitsForTheCounterToReachThePeriod) {
   Start({"a"});
-  scheduler().RefreshAll();
+  Scheduler().RefreshAll();
   ASSERT_TRUE(TickUntil([&] { return Hits("a") == 1 && CycleEnded(); }));
   // Manual mode stops counting once the cycle has ended.
-  const int32_t counter = scheduler().Counter();
-  for (int i = 0; i < 20; ++i) Tick();
-  EXPECT_EQ(scheduler().Counter(), counter);
+  const int32_t counter = Scheduler().Counter();
+  Ticks(20);
+  EXPECT_EQ(Scheduler().Counter(), counter);
 
   WriteSetting(profile, settings::kAutomatic, 1);
   const int period = ReadSetting(profile, settings::kDownPeriod) * kTicksPerMinute;
@@ -344,7 +347,7 @@ TEST_F(SchedulerTest, NextChannelWaitsForEveryArticleOfTheOneBefore) {
   SetFeed("news", ArticleFeed(kArticles));
   Start({"news", "next"});
 
-  scheduler().RefreshAll();
+  Scheduler().RefreshAll();
   int articlesWhenNextHandedOver = -1;
   ASSERT_TRUE(TickUntil([&] {
     if (articlesWhenNextHandedOver < 0 && Status("next") == kDownloading)
@@ -376,47 +379,47 @@ TEST_F(SchedulerTest, CycleDueWhileArticlesWaitStartsOnceTheyHaveFinished) {
     return ArticleHits() == 2 && Idle();
   }));
   app.SchedulerTick();
-  EXPECT_EQ(scheduler().ChannelQueueSize(), 1u);
+  EXPECT_EQ(Scheduler().ChannelQueueSize(), 1u);
 }
 
 TEST_F(SchedulerTest, StopDuringACycleDropsTheRemainingChannels) {
   gate.Hold("/a.xml");
   Start({"a", "b", "c"});
-  scheduler().RefreshAll();
+  Scheduler().RefreshAll();
   ASSERT_TRUE(TickUntil([&] { return Hits("a") == 1; }));
-  EXPECT_EQ(scheduler().ChannelQueueSize(), 2u);
-  scheduler().Stop();
-  EXPECT_EQ(scheduler().ChannelQueueSize(), 0u);
-  EXPECT_TRUE(scheduler().RefreshRequested());
+  EXPECT_EQ(Scheduler().ChannelQueueSize(), 2u);
+  Scheduler().Stop();
+  EXPECT_EQ(Scheduler().ChannelQueueSize(), 0u);
+  EXPECT_TRUE(Scheduler().RefreshRequested());
   Tick();  // manual mode falls idle at once, with the running worker still busy
-  EXPECT_FALSE(scheduler().RefreshRequested());
+  EXPECT_FALSE(Scheduler().RefreshRequested());
 
   gate.Open();
   ASSERT_TRUE(TickUntil([&] { return Idle(); }));
-  for (int i = 0; i < 20; ++i) Tick();
+  Ticks(20);
   EXPECT_EQ(FeedRequests(), (std::vector<std::string>{"/a.xml"}));
 }
 
 TEST_F(SchedulerTest, RefreshChannelInManualModeLeavesItsEntryForTheNextRefreshAll) {
   Start({"a", "b", "c"});
-  scheduler().RefreshChannel(Row("b"));
-  scheduler().RefreshChannel(Row("b"));  // already waiting: nothing more
+  Scheduler().RefreshChannel(Row("b"));
+  Scheduler().RefreshChannel(Row("b"));  // already waiting: nothing more
   EXPECT_EQ(WaitingJobs(), 1u);
-  EXPECT_EQ(scheduler().ChannelQueueSize(), 1u);
+  EXPECT_EQ(Scheduler().ChannelQueueSize(), 1u);
   EXPECT_EQ(Status("b"), kDownloading);
-  EXPECT_FALSE(scheduler().RefreshAllEnabled());
+  EXPECT_FALSE(Scheduler().RefreshAllEnabled());
 
   ASSERT_TRUE(TickUntil([&] { return Hits("b") == 1 && Idle(); }));
-  for (int i = 0; i < 20; ++i) Tick();
+  Ticks(20);
   EXPECT_EQ(FeedRequests(), (std::vector<std::string>{"/b.xml"}));
-  EXPECT_EQ(scheduler().ChannelQueueSize(), 1u);
+  EXPECT_EQ(Scheduler().ChannelQueueSize(), 1u);
   EXPECT_EQ(Status("b"), "");
 
-  scheduler().RefreshAll();
+  Scheduler().RefreshAll();
   ASSERT_TRUE(TickUntil([&] { return Hits("b") == 2 && CycleEnded(); }));
-  for (int i = 0; i < 20; ++i) Tick();
+  Ticks(20);
   EXPECT_EQ(FeedRequests(), (std::vector<std::string>{"/b.xml", "/b.xml"}));
-  EXPECT_EQ(scheduler().ChannelQueueSize(), 0u);
+  EXPECT_EQ(Scheduler().ChannelQueueSize(), 0u);
 }
 
 TEST_F(SchedulerTest, RefreshChannelInAutomaticModeHandsItOverAgainAndRestartsThePeriod) {
@@ -424,27 +427,27 @@ TEST_F(SchedulerTest, RefreshChannelInAutomaticModeHandsItOverAgainAndRestartsTh
   Start({"a", "b"});
   ASSERT_TRUE(TickUntil([&] { return Hits("a") == 1 && Hits("b") == 1 && Idle(); }));
   Tick();
-  EXPECT_GT(scheduler().Counter(), 0);
+  EXPECT_GT(Scheduler().Counter(), 0);
 
-  scheduler().RefreshChannel(Row("a"));
+  Scheduler().RefreshChannel(Row("a"));
   // Each scheduler tick is looked at before the job-queue tick can start what it handed over.
   ASSERT_TRUE(WaitFor([&] {
     app.SchedulerTick();
-    if (scheduler().ChannelQueueSize() == 0) return true;
+    if (Scheduler().ChannelQueueSize() == 0) return true;
     app.JobQueueTick();
     return false;
   }));
   // The second hand-over came only after the refreshed channel had been downloaded.
   EXPECT_EQ(Hits("a"), 2);
   EXPECT_EQ(WaitingJobs(), 1u);
-  EXPECT_EQ(scheduler().Counter(), 0);
+  EXPECT_EQ(Scheduler().Counter(), 0);
   ASSERT_TRUE(TickUntil([&] { return Hits("a") == 3 && Idle(); }));
   EXPECT_EQ(Hits("b"), 1);
 }
 
 TEST_F(SchedulerTest, ListLoadPausesBothTicksWithoutLosingAJob) {
   Start({"a", "b", "c"});
-  scheduler().RefreshAll();
+  Scheduler().RefreshAll();
   app.SchedulerTick();  // fills the channel queue
   app.SchedulerTick();  // hands a over
   ASSERT_EQ(WaitingJobs(), 1u);
@@ -453,11 +456,11 @@ TEST_F(SchedulerTest, ListLoadPausesBothTicksWithoutLosingAJob) {
     CLockGuard database(app.Locks().database);
     app.LoadNewsList(std::nullopt);
     ASSERT_TRUE(WaitFor([&] { return app.Loader().Loading(); }));
-    const int32_t counter = scheduler().Counter();
-    for (int i = 0; i < 20; ++i) Tick();
+    const int32_t counter = Scheduler().Counter();
+    Ticks(20);
     EXPECT_EQ(WaitingJobs(), 1u);
-    EXPECT_EQ(scheduler().ChannelQueueSize(), 2u);
-    EXPECT_EQ(scheduler().Counter(), counter);
+    EXPECT_EQ(Scheduler().ChannelQueueSize(), 2u);
+    EXPECT_EQ(Scheduler().Counter(), counter);
     EXPECT_TRUE(FeedRequests().empty());
   }
   ASSERT_TRUE(WaitFor([&] { return !app.Loader().Loading(); }));
