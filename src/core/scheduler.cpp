@@ -62,7 +62,11 @@ void CScheduler::SchedulerTick() {
 }
 
 void CScheduler::HandOverChannel() {
-  if (!context_.downloads.Jobs().Empty() || context_.listLoading()) return;
+  if (!context_.downloads.Jobs().Empty() || context_.listLoading()) {
+    // A cycle that is due but cannot fill yet stays due, so waiting jobs only defer it.
+    if (channelQueue_.empty()) counter_ = -1;
+    return;
+  }
   if (channelQueue_.empty()) {
     CLockGuard database(context_.locks.database);
     try {
