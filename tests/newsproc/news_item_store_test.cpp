@@ -141,6 +141,12 @@ TEST_F(NewsItemStoreTest, UrlAlreadyStoredIsNotStoredAgainWhicheverMode) {
   EXPECT_EQ(announcer.records.size(), 2u);
 }
 
+TEST_F(NewsItemStoreTest, LongChannelKeyIsStoredWhole) {
+  const std::string source = "http://feeds.example/rss.php?" + std::string(180, 'q');
+  store.StoreNewsItem(true, kTitle, source, "http://a/1", kTime, "description");
+  EXPECT_EQ(Stored("http://a/1")->source, source);
+}
+
 TEST_F(NewsItemStoreTest, StoredTitleIsCleaned) {
   const std::string space = "\xA1\xA1";
   Offer(true, space + " \t" + kTitle + "\n " + space, "http://a/1", "description");
