@@ -137,12 +137,18 @@ class PipelineTest : public ::testing::Test {
     CLockGuard guard(app->Locks().database);
     return IsPageRecorded(app->NewsDatabase(), Url(path), Url(channelPath));
   }
-  int StateImageOf(const std::string& channelPath) {
+  int TreeRowOf(const std::string& channelPath) {
     const ReportModel& tree = app->Views().channelTree;
     for (int row = 0; row < tree.RowCount(); ++row) {
-      if (tree.Text(row, tree_column::kAddress) == Url(channelPath)) return tree.StateImage(row);
+      if (tree.Text(row, tree_column::kAddress) == Url(channelPath)) return row;
     }
     return -1;
+  }
+  int StateImageOf(const std::string& channelPath) {
+    return app->Views().channelTree.StateImage(TreeRowOf(channelPath));
+  }
+  std::string TotalOf(const std::string& channelPath) {
+    return app->Views().channelTree.Text(TreeRowOf(channelPath), tree_column::kTotal);
   }
 
   testing::TempDir dir;
@@ -194,12 +200,28 @@ TEST_F(PipelineTest, FeedsOfEveryKindAreReadAndMarkTheirChannels) {
   EXPECT_EQ(app->StoredItems(), 4);
   EXPECT_EQ(app->Views().newsList.RowCount(), 4);
 
+  // The shared item went to the channel read first.
+  EXPECT_EQ(TotalOf("/utf8.xml"), "2");
+  EXPECT_EQ(TotalOf("/gb.rdf"), "1");
+  EXPECT_EQ(TotalOf("/old.xml"), "1");
   EXPECT_EQ(StateImageOf("/gb.rdf"), 2);
   EXPECT_EQ(StateImageOf("/utf8.xml"), 3);
   EXPECT_EQ(StateImageOf("/old.xml"), 1);
   EXPECT_EQ(server.Hits(article), 1);
   EXPECT_TRUE(Recorded("/old.xml", "/old.xml"));
   EXPECT_TRUE(Recorded(article, "/old.xml"));
+}
+
+TEST_F(PipelineTest, ChannelWithoutDocumentIsRecordedAndAnEmptyOneIsNoFeed) {
+  Serve("/empty.xml", "");
+  Start({{"/empty.xml", "空"}, {"/missing.xml", "缺"}});
+  RefreshAll();
+  EXPECT_EQ(StateImageOf("/empty.xml"), 1);
+  EXPECT_EQ(StateImageOf("/missing.xml"), 4);
+  EXPECT_EQ(server.Hits("/missing.xml"), 1);
+  EXPECT_TRUE(Recorded("/empty.xml", "/empty.xml"));
+  EXPECT_TRUE(Recorded("/missing.xml", "/missing.xml"));
+  EXPECT_TRUE(StoredRows().empty());
 }
 
 TEST_F(PipelineTest, FullTextRuleFetchesShortItemsPagesOnceAndStoresThoseCarryingTheHeadline) {
@@ -278,6 +300,27 @@ TEST_F(PipelineTest, PortalLinksLeadToRecentArticlesWithMainTextOnly) {
     EXPECT_EQ(server.Hits(path), 1) << path;
   }
   EXPECT_EQ(StoredRows().size(), 1u);
+}
+
+TEST_F(PipelineTest, ShutdownInTheMiddleOfACycleWaitsForWorkersAndAnnouncements) {
+  std::string anchors;
+  for (int i = 0; i < 20; ++i) {
+    const std::string headline = Gb("门户网站今日第") + std::to_string(i) + Gb("条重要新闻");
+    const std::string path = "/busy/2005-03/01/content_" + std::to_string(i) + ".htm";
+    anchors += "<li>" + Anchor(path.substr(6), headline) + "</li>";
+    Serve(path, ArticlePage(headline, "2005-03-01 08:00:00"));
+  }
+  Serve("/busy/", "<html><body><ul>" + anchors + "</ul></body></html>");
+  Start({{"/busy/", "忙"}});
+  app->Scheduler().RefreshAll();
+  ASSERT_TRUE(Await([this] { return app->StoredItems() >= 2; }));
+  app.reset();
+  // What was stored before the shutdown is in the closed database.
+  Ovalith::Database news;
+  news.Open(DataFolder{dir.path()}.NewsDatabase().string());
+  int rows = 0;
+  SelectNewsList(news, {"", std::nullopt, std::nullopt}, [&](const NewsListRow&) { return ++rows > 0; });
+  EXPECT_GE(rows, 2);
 }
 
 }  // namespace
