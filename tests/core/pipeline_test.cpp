@@ -120,6 +120,21 @@ class PipelineTest : public ::testing::Test {
     ASSERT_TRUE(Await([&] { return app->Views().newsList.RowCount() == app->StoredItems(); }, false));
   }
 
+  // A portal page at /busy/ with this many links to dated articles with main text; their paths.
+  std::vector<std::string> ServeBusyPortal(int links) {
+    std::vector<std::string> paths;
+    std::string anchors;
+    for (int i = 0; i < links; ++i) {
+      const std::string headline = Gb("门户网站今日第") + std::to_string(i) + Gb("条重要新闻");
+      const std::string file = "2005-03/01/content_" + std::to_string(i) + ".htm";
+      anchors += "<li>" + Anchor(file, headline) + "</li>";
+      paths.push_back("/busy/" + file);
+      Serve(paths.back(), ArticlePage(headline, "2005-03-01 08:00:00"));
+    }
+    Serve("/busy/", "<html><body><ul>" + anchors + "</ul></body></html>");
+    return paths;
+  }
+
   std::vector<NewsListRow> StoredRows() {
     std::vector<NewsListRow> rows;
     CLockGuard guard(app->Locks().database);
@@ -302,15 +317,18 @@ TEST_F(PipelineTest, PortalLinksLeadToRecentArticlesWithMainTextOnly) {
   EXPECT_EQ(StoredRows().size(), 1u);
 }
 
+TEST_F(PipelineTest, LinksBeyondTheWorkerLimitWaitAndAreEachFetchedOnce) {
+  const std::vector<std::string> articles = ServeBusyPortal(20);
+  Start({{"/busy/", "忙"}});
+  RefreshAll();
+  EXPECT_EQ(StoredRows().size(), articles.size());
+  for (const std::string& path : articles) EXPECT_EQ(server.Hits(path), 1) << path;
+  CLockGuard queue(app->Locks().queue);
+  EXPECT_EQ(app->Downloads().Started().Size(), articles.size());
+}
+
 TEST_F(PipelineTest, ShutdownInTheMiddleOfACycleWaitsForWorkersAndAnnouncements) {
-  std::string anchors;
-  for (int i = 0; i < 20; ++i) {
-    const std::string headline = Gb("门户网站今日第") + std::to_string(i) + Gb("条重要新闻");
-    const std::string path = "/busy/2005-03/01/content_" + std::to_string(i) + ".htm";
-    anchors += "<li>" + Anchor(path.substr(6), headline) + "</li>";
-    Serve(path, ArticlePage(headline, "2005-03-01 08:00:00"));
-  }
-  Serve("/busy/", "<html><body><ul>" + anchors + "</ul></body></html>");
+  ServeBusyPortal(20);
   Start({{"/busy/", "忙"}});
   app->Scheduler().RefreshAll();
   ASSERT_TRUE(Await([this] { return app->StoredItems() >= 2; }));
