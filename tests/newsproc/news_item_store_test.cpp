@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "base/settings.h"
 #include "newsproc/boilerplate.h"
 #include "pipeline_fakes.h"
@@ -139,6 +142,21 @@ TEST_F(NewsItemStoreTest, UrlAlreadyStoredIsNotStoredAgainWhicheverMode) {
   EXPECT_EQ(Stored("http://a/1.htm")->content, "description");
   EXPECT_NE(Stored("http://a/2.htm")->content.find(kTitleMarker), std::string::npos);
   EXPECT_EQ(announcer.records.size(), 2u);
+}
+
+TEST_F(NewsItemStoreTest, WorkersStoringTheSameItemsAtOnceStoreEachOnce) {
+  constexpr int kItems = 20;
+  std::vector<std::thread> workers;
+  for (int w = 0; w < 6; ++w) {
+    workers.emplace_back([this] {
+      for (int i = 0; i < kItems; ++i) Offer(true, kTitle, "http://a/" + std::to_string(i), "description");
+    });
+  }
+  for (std::thread& worker : workers) worker.join();
+  int rows = 0;
+  SelectNewsList(news, {"", std::nullopt, std::nullopt}, [&](const NewsListRow&) { return ++rows > 0; });
+  EXPECT_EQ(rows, kItems);
+  EXPECT_EQ(announcer.records.size(), static_cast<size_t>(kItems));  // announced under the database lock
 }
 
 TEST_F(NewsItemStoreTest, LongChannelKeyIsStoredWhole) {
