@@ -302,18 +302,16 @@ TEST_F(PipelineTest, PortalLinksLeadToRecentArticlesWithMainTextOnly) {
   EXPECT_EQ(app->Views().newsList.Text(0, list_column::kTitle), fresh);
   EXPECT_EQ(StateImageOf("/portal/"), 1);
   EXPECT_EQ(server.Hits("/portal/index.htm"), 0);
-  for (const char* path : {"/portal/2005-03/01/content_1.htm", "/portal/2005-03/01/content_2.htm",
-                           "/portal/2005-03/01/content_3.htm"}) {
+  const char* const articles[] = {"/portal/2005-03/01/content_1.htm", "/portal/2005-03/01/content_2.htm",
+                                  "/portal/2005-03/01/content_3.htm"};
+  for (const char* path : articles) {
     EXPECT_EQ(server.Hits(path), 1) << path;
     EXPECT_TRUE(Recorded(path, "/portal/")) << path;
   }
 
   RefreshAll();
   EXPECT_EQ(server.Hits("/portal/"), 2);
-  for (const char* path : {"/portal/2005-03/01/content_1.htm", "/portal/2005-03/01/content_2.htm",
-                           "/portal/2005-03/01/content_3.htm"}) {
-    EXPECT_EQ(server.Hits(path), 1) << path;
-  }
+  for (const char* path : articles) EXPECT_EQ(server.Hits(path), 1) << path;
   EXPECT_EQ(StoredRows().size(), 1u);
 }
 

@@ -45,8 +45,7 @@ class DispatcherTest : public testing::StoreFixture {
     return dispatcher.DispatchDocument(title, kChannel, url, time, document);
   }
   std::optional<NewsItemRow> Stored(std::string_view url) {
-    CLockGuard guard(locks.database);
-    return SelectNewsItem(news, url);
+    return testing::StoredItem(news, locks.database, url);
   }
 
   MemoryProfile profile;

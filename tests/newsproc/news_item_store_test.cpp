@@ -34,8 +34,7 @@ class NewsItemStoreTest : public testing::StoreFixture {
     return store.StoreNewsItem(fromFeed, title, kSource, url, time, content);
   }
   std::optional<NewsItemRow> Stored(std::string_view url) {
-    CLockGuard guard(locks.database);
-    return SelectNewsItem(news, url);
+    return testing::StoredItem(news, locks.database, url);
   }
   void FullTextRule(int enable, int minimum) {
     WriteSetting(profile, settings::kRssMinLenEnable, enable);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "base/news_item_record.h"
 #include "newsproc/harvest_links.h"
 #include "newsproc/news_item_store.h"
+#include "store/statements.h"
 
 namespace quorlane::testing {
 
@@ -38,5 +40,12 @@ class RecordingAnnouncer final : public NewsAnnouncer {
   void AnnounceNewsItem(const NewsItemRecord& record) override { records.push_back(record); }
   std::vector<NewsItemRecord> records;
 };
+
+// The stored item of url, read under the database lock.
+inline std::optional<NewsItemRow> StoredItem(Ovalith::Database& news, CRecursiveLock& database,
+                                             std::string_view url) {
+  CLockGuard guard(database);
+  return SelectNewsItem(news, url);
+}
 
 }  // namespace quorlane::testing
