@@ -158,6 +158,14 @@ TEST_F(NewsItemStoreTest, WorkersStoringTheSameItemsAtOnceStoreEachOnce) {
   EXPECT_EQ(announcer.records.size(), static_cast<size_t>(kItems));  // announced under the database lock
 }
 
+TEST_F(NewsItemStoreTest, DatabaseThatIsNotOpenStoresNothingQuietly) {
+  Ovalith::Database closed;
+  CNewsItemStore unopened{{locks, closed, profile, downloads.Fn(), announcer, diagnostics}};
+  EXPECT_EQ(unopened.StoreNewsItem(true, kTitle, kSource, "http://a/1", kTime, "description"), 1);
+  EXPECT_EQ(unopened.StoreNewsItem(false, kTitle, kSource, "http://a/2", kTime, ArticlePage(kTitle)), 1);
+  EXPECT_TRUE(announcer.records.empty());
+}
+
 TEST_F(NewsItemStoreTest, LongChannelKeyIsStoredWhole) {
   const std::string source = "http://feeds.example/rss.php?" + std::string(180, 'q');
   store.StoreNewsItem(true, kTitle, source, "http://a/1", kTime, "description");
