@@ -227,16 +227,20 @@ TEST_F(PipelineTest, FeedsOfEveryKindAreReadAndMarkTheirChannels) {
   EXPECT_TRUE(Recorded(article, "/old.xml"));
 }
 
-TEST_F(PipelineTest, ChannelWithoutDocumentIsRecordedAndAnEmptyOneIsNoFeed) {
+TEST_F(PipelineTest, ChannelStatesFollowTheDocumentWhateverTheFinalSlash) {
   Serve("/empty.xml", "");
-  Start({{"/empty.xml", "空"}, {"/missing.xml", "缺"}});
+  // The site's root is fetched as "/", its tree address has no slash.
+  Serve("/", Rss2Feed("GB2312", Rss2Item(Gb("根目录里的新闻"), "@HOST@/root/1.htm", Gb("描述"))));
+  Start({{"/empty.xml", "空"}, {"/missing.xml", "缺"}, {"", "根"}});
   RefreshAll();
   EXPECT_EQ(StateImageOf("/empty.xml"), 1);
   EXPECT_EQ(StateImageOf("/missing.xml"), 4);
+  EXPECT_EQ(StateImageOf(""), 3);
   EXPECT_EQ(server.Hits("/missing.xml"), 1);
   EXPECT_TRUE(Recorded("/empty.xml", "/empty.xml"));
   EXPECT_TRUE(Recorded("/missing.xml", "/missing.xml"));
-  EXPECT_TRUE(StoredRows().empty());
+  ASSERT_EQ(StoredRows().size(), 1u);
+  EXPECT_EQ(StoredRows()[0].source, Url(""));
 }
 
 TEST_F(PipelineTest, FullTextRuleFetchesShortItemsPagesOnceAndStoresThoseCarryingTheHeadline) {
