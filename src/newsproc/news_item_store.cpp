@@ -14,9 +14,8 @@ namespace {
 constexpr std::string_view kTitleEnd = "</FONT></B></CENTER><BR>";
 
 bool IsSpaceCharacter(std::string_view title, size_t at, size_t length) {
-  return (length == 1 && title[at] == ' ') ||
-         (length == 2 && static_cast<unsigned char>(title[at]) == 0xA1 &&
-          static_cast<unsigned char>(title[at + 1]) == 0xA1);
+  return (length == 1 && title[at] == ' ') || (length == 2 && static_cast<unsigned char>(title[at]) == 0xA1 &&
+                                               static_cast<unsigned char>(title[at + 1]) == 0xA1);
 }
 
 }  // namespace
@@ -32,7 +31,9 @@ std::string CleanStoredTitle(std::string_view title) {
   for (size_t i = 0; i < text.size(); i += static_cast<unsigned char>(text[i]) >= 0x81 ? 2 : 1) {
     starts.push_back(i);
   }
-  const auto lengthOf = [&](size_t k) { return (k + 1 < starts.size() ? starts[k + 1] : text.size()) - starts[k]; };
+  const auto lengthOf = [&](size_t k) {
+    return (k + 1 < starts.size() ? starts[k + 1] : text.size()) - starts[k];
+  };
   size_t first = 0;
   while (first < starts.size() && IsSpaceCharacter(text, starts[first], lengthOf(first))) ++first;
   size_t end = starts.size();
@@ -46,7 +47,8 @@ std::string CleanStoredTitle(std::string_view title) {
 int CNewsItemStore::StoreNewsItem(bool fromFeed, std::string_view title, std::string_view source,
                                   std::string_view url, std::string_view publicationTime,
                                   std::string_view content) {
-  if (title.empty() || title.size() > 127 || url.size() >= 256 || publicationTime.empty() || content.empty()) {
+  if (title.empty() || title.size() > 127 || url.size() >= 256 || publicationTime.empty() ||
+      content.empty()) {
     return 0;
   }
   NewsItemRecord record = MakeNewsItemRecord(title, source, url, publicationTime, "N");
@@ -57,7 +59,7 @@ int CNewsItemStore::StoreNewsItem(bool fromFeed, std::string_view title, std::st
       context_.startDownload(title, source, url, publicationTime);
       return 1;
     }
-    Store(record, std::string(content));
+    Store(record, source, std::string(content));
     return 1;
   }
   const std::optional<TitleRun> run = FindTitleRun(content, title, context_.diagnostics);
@@ -70,20 +72,21 @@ int CNewsItemStore::StoreNewsItem(bool fromFeed, std::string_view title, std::st
       .append(run->text)
       .append(kTitleEnd)
       .append(content.substr(run->last + 1));
-  Store(record, std::move(page));
+  Store(record, source, std::move(page));
   return 1;
 }
 
-void CNewsItemStore::Store(NewsItemRecord& record, std::string content) {
+void CNewsItemStore::Store(NewsItemRecord& record, std::string_view source, std::string content) {
   const std::string_view url = FieldText(record.url);
   CLockGuard guard(context_.locks.database);
   try {
     if (IsNewsItemStored(context_.news, url)) return;
     FilterBoilerplate(content);
     SetField(record.title, CleanStoredTitle(FieldText(record.title)));
-    const NewNewsItem item{FieldText(record.title), url, FieldText(record.publicationTime), FieldText(record.source),
-                           content};
-    if (StoreNewsItemRow(context_.news, context_.locks.database, item)) context_.announcer.AnnounceNewsItem(record);
+    // The row keeps the whole channel key: cut to the record's field, it would name no channel.
+    const NewNewsItem item{FieldText(record.title), url, FieldText(record.publicationTime), source, content};
+    if (StoreNewsItemRow(context_.news, context_.locks.database, item))
+      context_.announcer.AnnounceNewsItem(record);
   } catch (const Ovalith::SQLException&) {
     // The item is not stored; nothing is reported.
   }

@@ -51,7 +51,7 @@ class CNewsItemStore final : public FeedItemSink {
   }
 
  private:
-  void Store(NewsItemRecord& record, std::string content);
+  void Store(NewsItemRecord& record, std::string_view source, std::string content);
 
   Context context_;
 };

@@ -1,0 +1,347 @@
+// The whole news pipeline: channels fetched from a local server by the real download workers,
+// dispatched, stored, harvested, announced and marked in the channel tree.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "base/settings.h"
+#include "core/vellora_app.h"
+#include "newsproc/boilerplate.h"
+#include "newsproc/test_helpers.h"
+#include "store/statements.h"
+#include "support/temp_dir.h"
+#include "test_server/http_server.h"
+#include "test_server/recording_sink.h"
+
+namespace quorlane {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::Gb;
+using testing::Repeat;
+
+// 2005-03-01 10:00:00 in UTC+8.
+constexpr TimeValue kNow = 1109642400;
+constexpr std::string_view kHost = "@HOST@";
+
+// A GB2312 article page: the headline in its own element, a date in the visible text, and
+// main text unless shortText.
+std::string ArticlePage(const std::string& headline, const std::string& date, bool shortText = false) {
+  return "<html><head><title>" + Gb("新闻中心") + "</title></head><body><h1>" + headline + "</h1><p>" + date +
+         "</p><p>" + Repeat(Gb("这是正文的内容。"), shortText ? 5 : 40) + "</p></body></html>";
+}
+
+std::string Anchor(const std::string& url, const std::string& text) {
+  return "<a href=\"" + url + "\">" + text + "</a>";
+}
+
+std::string Rss2Item(const std::string& title, const std::string& link, const std::string& description) {
+  return "<item><title>" + title + "</title><link>" + link + "</link><description>" + description +
+         "</description><pubDate>Tue, 01 Mar 2005 09:00:00 +0800</pubDate></item>";
+}
+
+std::string Rss2Feed(const std::string& encoding, const std::string& items) {
+  return "<?xml version=\"1.0\" encoding=\"" + encoding +
+         "\"?><rss version=\"2.0\"><channel><title>t</title>" + items + "</channel></rss>";
+}
+
+class PipelineTest : public ::testing::Test {
+ protected:
+  PipelineTest() {
+    setenv("TZ", "CST-8", 1);
+    tzset();
+    WriteSetting(profile, settings::kThreadNumber, 2);
+  }
+  ~PipelineTest() override {
+    if (app) app->Shutdown();
+    server.Stop();
+  }
+
+  // Serves body at path, with every "@HOST@" naming the server (its port is known once started).
+  void Serve(const std::string& path, std::string body) {
+    server.Get(path, [this, body = std::move(body)](const httplib::Request&, httplib::Response& response) {
+      std::string text = body;
+      for (size_t at = text.find(kHost); at != std::string::npos; at = text.find(kHost, at)) {
+        text.replace(at, kHost.size(), Url(""));
+      }
+      response.set_content(text, "text/html");
+    });
+  }
+  std::string Url(const std::string& path) const { return server.Url(path); }
+
+  // Starts the server and the application with these channels (top level, in this order)
+  // and waits for the first list load.
+  void Start(const std::vector<std::pair<std::string, std::string>>& channels) {
+    server.Start();
+    TransferLimits limits;
+    limits.connectTimeout = 2000ms;
+    limits.lowSpeedTime = 5s;
+    limits.totalTimeout = 5000ms;
+    limits.retryPause = 10ms;
+    app = std::make_unique<CVelloraApp>(
+        profile, status,
+        CVelloraApp::Options{DataFolder{dir.path()}, "", limits, [] { return kNow; }, &diagnostics});
+    ASSERT_TRUE(app->StoreOpen()) << app->StoreError();
+    for (const auto& [path, name] : channels) {
+      AddChannel(app->ChannelDatabase(), app->Locks().database, Url(path), Gb(name), "0");
+    }
+    app->ReloadChannelTree();
+    app->ShowAllNews();
+    ASSERT_TRUE(Await([this] { return app->Ready(); }, false));
+  }
+
+  // Polls done until it holds or a deadline passes, driving the two ticks when ticking.
+  bool Await(const std::function<bool()>& done, bool ticking = true) {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      if (ticking) {
+        app->SchedulerTick();
+        app->JobQueueTick();
+      }
+      std::this_thread::sleep_for(2ms);
+    }
+    return true;
+  }
+
+  // One refresh of every channel, until nothing waits or runs and every stored item is listed.
+  void RefreshAll() {
+    app->Scheduler().RefreshAll();
+    CScheduler& scheduler = app->Scheduler();
+    ASSERT_TRUE(Await([&] {
+      return !scheduler.RefreshRequested() && scheduler.ChannelQueueSize() == 0 &&
+             scheduler.RefreshAllEnabled();
+    }));
+    ASSERT_TRUE(Await([&] { return app->Views().newsList.RowCount() == app->StoredItems(); }, false));
+  }
+
+  // A portal page at /busy/ with this many links to dated articles with main text; their paths.
+  std::vector<std::string> ServeBusyPortal(int links) {
+    std::vector<std::string> paths;
+    std::string anchors;
+    for (int i = 0; i < links; ++i) {
+      const std::string headline = Gb("门户网站今日第") + std::to_string(i) + Gb("条重要新闻");
+      const std::string file = "2005-03/01/content_" + std::to_string(i) + ".htm";
+      anchors += "<li>" + Anchor(file, headline) + "</li>";
+      paths.push_back("/busy/" + file);
+      Serve(paths.back(), ArticlePage(headline, "2005-03-01 08:00:00"));
+    }
+    Serve("/busy/", "<html><body><ul>" + anchors + "</ul></body></html>");
+    return paths;
+  }
+
+  std::vector<NewsListRow> StoredRows() {
+    std::vector<NewsListRow> rows;
+    CLockGuard guard(app->Locks().database);
+    SelectNewsList(app->NewsDatabase(), {"", std::nullopt, std::nullopt}, [&](const NewsListRow& row) {
+      rows.push_back(row);
+      return true;
+    });
+    return rows;
+  }
+  std::optional<NewsItemRow> Stored(const std::string& path) {
+    CLockGuard guard(app->Locks().database);
+    return SelectNewsItem(app->NewsDatabase(), Url(path));
+  }
+  bool Recorded(const std::string& path, const std::string& channelPath) {
+    CLockGuard guard(app->Locks().database);
+    return IsPageRecorded(app->NewsDatabase(), Url(path), Url(channelPath));
+  }
+  int TreeRowOf(const std::string& channelPath) {
+    const ReportModel& tree = app->Views().channelTree;
+    for (int row = 0; row < tree.RowCount(); ++row) {
+      if (tree.Text(row, tree_column::kAddress) == Url(channelPath)) return row;
+    }
+    return -1;
+  }
+  int StateImageOf(const std::string& channelPath) {
+    return app->Views().channelTree.StateImage(TreeRowOf(channelPath));
+  }
+  std::string TotalOf(const std::string& channelPath) {
+    return app->Views().channelTree.Text(TreeRowOf(channelPath), tree_column::kTotal);
+  }
+
+  testing::TempDir dir;
+  testing::LocalHttpServer server;
+  MemoryProfile profile;
+  testing::RecordingStatusSink status;
+  testing::CaptureDiagnostics diagnostics;
+  std::unique_ptr<CVelloraApp> app;
+};
+
+TEST_F(PipelineTest, FeedsOfEveryKindAreReadAndMarkTheirChannels) {
+  const std::string shared = "/shared/2005/item.htm";
+  Serve("/utf8.xml", Rss2Feed("UTF-8", Rss2Item("上海举办国际电影节", "@HOST@/utf8/1.htm", "电影节的描述") +
+                                           Rss2Item("两个频道都有的新闻", "@HOST@" + shared, "共同的描述")));
+  Serve("/gb.rdf",
+        Gb("<?xml version=\"1.0\" encoding=\"GB2312\"?><rdf:RDF "
+           "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" xmlns=\"http://purl.org/rss/1.0/\" "
+           "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><channel><title>频道</title></channel>"
+           "<item><title>北京今天下雪了很大</title><link>@HOST@/gb/1.htm</link><description>雪的描述</"
+           "description>"
+           "<dc:date>2005-03-01T09:30:00+08:00</dc:date></item>"
+           "<item><title>两个频道都有的新闻</title><link>@HOST@" +
+           shared + "</link><description>另一个描述</description></item></rdf:RDF>"));
+  const std::string article = "/old/2005-03/01/content_7.htm";
+  Serve("/old.xml",
+        "<?xml version=\"1.0\"?><rss version=\"0.91\"><channel><title>old</title><description><![CDATA[" +
+            Anchor("@HOST@" + article, Gb("旧格式频道里的新闻标题")) + "]]></description></channel></rss>");
+  Serve(article, ArticlePage(Gb("旧格式频道里的新闻标题"), "2005-03-01 08:00:00"));
+  Start({{"/utf8.xml", "统一码"}, {"/gb.rdf", "国标"}, {"/old.xml", "旧格式"}});
+  RefreshAll();
+
+  const std::optional<NewsItemRow> utf8 = Stored("/utf8/1.htm");
+  ASSERT_TRUE(utf8);
+  EXPECT_EQ(utf8->title, Gb("上海举办国际电影节"));
+  EXPECT_EQ(utf8->content, Gb("电影节的描述"));
+  EXPECT_EQ(utf8->pubtime, "2005-03-01 09:00:00");
+  const std::optional<NewsItemRow> gb = Stored("/gb/1.htm");
+  ASSERT_TRUE(gb);
+  EXPECT_EQ(gb->title, Gb("北京今天下雪了很大"));
+  EXPECT_EQ(gb->pubtime, "2005-03-01 09:30:00");
+  ASSERT_TRUE(Stored(article));
+  EXPECT_EQ(Stored(article)->source, Url("/old.xml"));
+  EXPECT_EQ(Stored(article)->title, Gb("旧格式频道里的新闻标题"));
+
+  const std::vector<NewsListRow> rows = StoredRows();
+  EXPECT_EQ(rows.size(), 4u);
+  EXPECT_EQ(
+      std::count_if(rows.begin(), rows.end(), [&](const NewsListRow& r) { return r.url == Url(shared); }), 1);
+  EXPECT_EQ(app->StoredItems(), 4);
+  EXPECT_EQ(app->Views().newsList.RowCount(), 4);
+
+  // The shared item went to the channel read first.
+  EXPECT_EQ(TotalOf("/utf8.xml"), "2");
+  EXPECT_EQ(TotalOf("/gb.rdf"), "1");
+  EXPECT_EQ(TotalOf("/old.xml"), "1");
+  EXPECT_EQ(StateImageOf("/gb.rdf"), 2);
+  EXPECT_EQ(StateImageOf("/utf8.xml"), 3);
+  EXPECT_EQ(StateImageOf("/old.xml"), 1);
+  EXPECT_EQ(server.Hits(article), 1);
+  EXPECT_TRUE(Recorded("/old.xml", "/old.xml"));
+  EXPECT_TRUE(Recorded(article, "/old.xml"));
+}
+
+TEST_F(PipelineTest, ChannelStatesFollowTheDocumentWhateverTheFinalSlash) {
+  Serve("/empty.xml", "");
+  // The site's root is fetched as "/", its tree address has no slash.
+  Serve("/", Rss2Feed("GB2312", Rss2Item(Gb("根目录里的新闻"), "@HOST@/root/1.htm", Gb("描述"))));
+  Start({{"/empty.xml", "空"}, {"/missing.xml", "缺"}, {"", "根"}});
+  RefreshAll();
+  EXPECT_EQ(StateImageOf("/empty.xml"), 1);
+  EXPECT_EQ(StateImageOf("/missing.xml"), 4);
+  EXPECT_EQ(StateImageOf(""), 3);
+  EXPECT_EQ(server.Hits("/missing.xml"), 1);
+  EXPECT_TRUE(Recorded("/empty.xml", "/empty.xml"));
+  EXPECT_TRUE(Recorded("/missing.xml", "/missing.xml"));
+  ASSERT_EQ(StoredRows().size(), 1u);
+  EXPECT_EQ(StoredRows()[0].source, Url(""));
+}
+
+TEST_F(PipelineTest, FullTextRuleFetchesShortItemsPagesOnceAndStoresThoseCarryingTheHeadline) {
+  WriteSetting(profile, settings::kRssMinLenEnable, 1);
+  WriteSetting(profile, settings::kRssMinLenValue, 256);
+  const std::string headline = Gb("中国经济今年增长迅速");
+  const std::string linkedOnly = Gb("全国春运客流创下新高");
+  const std::string link =
+      "<a href=\"http://news.example.com/newscenter/2005-03/01/content_2630398.htm\" target=\"_blank\" "
+      "class=\"headline\">";
+  Serve("/full.xml",
+        Rss2Feed("GB2312", Rss2Item(headline, "@HOST@/full/1.htm", std::string(255, 'd')) +
+                               Rss2Item(linkedOnly, "@HOST@/full/2.htm", std::string(255, 'd')) +
+                               Rss2Item(Gb("长描述的新闻标题"), "@HOST@/full/3.htm", std::string(256, 'd'))));
+  Serve("/full/1.htm", ArticlePage(Gb("【快讯】") + headline, Gb("今天")));
+  Serve("/full/2.htm", ArticlePage(link + linkedOnly + "</a>", Gb("今天")));
+  Serve("/full/3.htm", ArticlePage(Gb("长描述的新闻标题"), Gb("今天")));
+  Start({{"/full.xml", "全文"}});
+  RefreshAll();
+
+  const std::optional<NewsItemRow> page = Stored("/full/1.htm");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->title, Gb("【快讯】") + headline);
+  EXPECT_NE(page->content.find(std::string(kTitleMarker) + Gb("【快讯】") + headline), std::string::npos);
+  EXPECT_EQ(page->pubtime, "2005-03-01 09:00:00");
+  EXPECT_FALSE(Stored("/full/2.htm"));
+  EXPECT_TRUE(Recorded("/full/2.htm", "/full.xml"));
+  ASSERT_TRUE(Stored("/full/3.htm"));
+  EXPECT_EQ(Stored("/full/3.htm")->content, std::string(256, 'd'));
+  EXPECT_EQ(server.Hits("/full/1.htm"), 1);
+  EXPECT_EQ(server.Hits("/full/2.htm"), 1);
+  EXPECT_EQ(server.Hits("/full/3.htm"), 0);
+
+  // The feed is read again; the recorded pages are not fetched again.
+  RefreshAll();
+  EXPECT_EQ(server.Hits("/full.xml"), 2);
+  EXPECT_EQ(server.Hits("/full/1.htm"), 1);
+  EXPECT_EQ(server.Hits("/full/2.htm"), 1);
+  EXPECT_EQ(StoredRows().size(), 2u);
+}
+
+TEST_F(PipelineTest, PortalLinksLeadToRecentArticlesWithMainTextOnly) {
+  const std::string fresh = Gb("新华社报道今日重要新闻");
+  const std::string old = Gb("上周发生的一件旧新闻");
+  const std::string thin = Gb("只有一句话的简短新闻");
+  Serve("/portal/", "<html><body><h2>" + Gb("要闻") + "</h2><ul><li>" +
+                        Anchor("2005-03/01/content_1.htm", fresh) + "</li><li>" +
+                        Anchor("2005-03/01/content_2.htm", old) + "</li><li>" +
+                        Anchor("2005-03/01/content_3.htm", thin) + "</li><li>" +
+                        Anchor("index.htm", Gb("返回首页的链接文字")) + "</li></ul></body></html>");
+  Serve("/portal/2005-03/01/content_1.htm", ArticlePage(fresh, "2005-03-01 08:00:00"));
+  Serve("/portal/2005-03/01/content_2.htm", ArticlePage(old, "2005-02-25 08:00:00"));
+  Serve("/portal/2005-03/01/content_3.htm", ArticlePage(thin, "2005-03-01 08:00:00", true));
+  Start({{"/portal/", "门户"}});
+  RefreshAll();
+
+  const std::vector<NewsListRow> rows = StoredRows();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].url, Url("/portal/2005-03/01/content_1.htm"));
+  EXPECT_EQ(rows[0].title, fresh);
+  EXPECT_EQ(rows[0].pubtime, "2005-03-01 08:00:00");
+  EXPECT_EQ(rows[0].source, Url("/portal/"));
+  EXPECT_EQ(app->Views().newsList.Text(0, list_column::kTitle), fresh);
+  EXPECT_EQ(StateImageOf("/portal/"), 1);
+  EXPECT_EQ(server.Hits("/portal/index.htm"), 0);
+  const char* const articles[] = {"/portal/2005-03/01/content_1.htm", "/portal/2005-03/01/content_2.htm",
+                                  "/portal/2005-03/01/content_3.htm"};
+  for (const char* path : articles) {
+    EXPECT_EQ(server.Hits(path), 1) << path;
+    EXPECT_TRUE(Recorded(path, "/portal/")) << path;
+  }
+
+  RefreshAll();
+  EXPECT_EQ(server.Hits("/portal/"), 2);
+  for (const char* path : articles) EXPECT_EQ(server.Hits(path), 1) << path;
+  EXPECT_EQ(StoredRows().size(), 1u);
+}
+
+TEST_F(PipelineTest, LinksBeyondTheWorkerLimitWaitAndAreEachFetchedOnce) {
+  const std::vector<std::string> articles = ServeBusyPortal(20);
+  Start({{"/busy/", "忙"}});
+  RefreshAll();
+  EXPECT_EQ(StoredRows().size(), articles.size());
+  for (const std::string& path : articles) EXPECT_EQ(server.Hits(path), 1) << path;
+  CLockGuard queue(app->Locks().queue);
+  EXPECT_EQ(app->Downloads().Started().Size(), articles.size());
+}
+
+TEST_F(PipelineTest, ShutdownInTheMiddleOfACycleWaitsForWorkersAndAnnouncements) {
+  ServeBusyPortal(20);
+  Start({{"/busy/", "忙"}});
+  app->Scheduler().RefreshAll();
+  ASSERT_TRUE(Await([this] { return app->StoredItems() >= 2; }));
+  app.reset();
+  // What was stored before the shutdown is in the closed database.
+  Ovalith::Database news;
+  news.Open(DataFolder{dir.path()}.NewsDatabase().string());
+  int rows = 0;
+  SelectNewsList(news, {"", std::nullopt, std::nullopt}, [&](const NewsListRow&) { return ++rows > 0; });
+  EXPECT_GE(rows, 2);
+}
+
+}  // namespace
+}  // namespace quorlane

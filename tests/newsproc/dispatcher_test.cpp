@@ -1,0 +1,144 @@
+#include "newsproc/dispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "pipeline_fakes.h"
+#include "support/store_fixture.h"
+#include "test_helpers.h"
+
+namespace quorlane {
+namespace {
+
+using testing::Gb;
+using testing::Repeat;
+
+// 2005-03-01 10:00:00 in UTC+8.
+constexpr TimeValue kNow = 1109642400;
+constexpr std::string_view kChannel = "http://portal.example/news/";
+
+const std::string kHeadline = Gb("中国经济今年增长迅速");
+const std::string kLinkText = Gb("上海举办国际电影节开幕");
+const std::string kArticleLink = "http://portal.example/news/2005-03/01/content_1.htm";
+
+// A page carrying kHeadline, with a date in its visible text when date is given and main text
+// of about 640 bytes (or 80 with shortText).
+std::string ArticlePage(const std::string& date, bool shortText = false) {
+  return "<html><head><title>" + Gb("新闻") + "</title></head><body><h1>" + kHeadline + "</h1><p>" + date +
+         "</p><p>" + Repeat(Gb("这是正文的内容。"), shortText ? 5 : 40) + "</p></body></html>";
+}
+
+// An anchor the link search takes.
+std::string Anchor() { return "<a href=\"" + kArticleLink + "\">" + kLinkText + "</a>"; }
+
+class DispatcherTest : public testing::StoreFixture {
+ protected:
+  void SetUp() override {
+    setenv("TZ", "CST-8", 1);
+    tzset();
+    StoreFixture::SetUp();
+  }
+  int Dispatch(std::string_view title, std::string_view url, std::string_view time,
+               std::string_view document) {
+    return dispatcher.DispatchDocument(title, kChannel, url, time, document);
+  }
+  std::optional<NewsItemRow> Stored(std::string_view url) {
+    return testing::StoredItem(news, locks.database, url);
+  }
+
+  MemoryProfile profile;
+  testing::RecordingDownloads fullText;
+  testing::RecordingDownloads harvested;
+  testing::RecordingAnnouncer announcer;
+  testing::CaptureDiagnostics diagnostics;
+  CNewsItemStore store{{locks, news, profile, fullText.Fn(), announcer, diagnostics}};
+  CDocumentDispatcher dispatcher{{store, harvested.Fn(), [] { return kNow; }, diagnostics}};
+};
+
+TEST_F(DispatcherTest, CapitalLetterRss2IsAFeedAndNotSearchedForLinks) {
+  const std::string feed =
+      "<?XML VERSION=\"1.0\" ENCODING=\"GB2312\"?><RSS VERSION=\"2.0\"><channel><item><title>" + kHeadline +
+      "</title><link>http://portal.example/a.htm</link><description><![CDATA[" + Anchor() +
+      "]]></description><pubDate>Tue, 01 Mar 2005 09:00:00 +0800</pubDate>" + "</item></channel></RSS>";
+  EXPECT_EQ(Dispatch("", kChannel, "", feed), dispatch_result::kRss2);
+  EXPECT_TRUE(harvested.jobs.empty());
+  const std::optional<NewsItemRow> row = Stored("http://portal.example/a.htm");
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->content, Anchor());
+  EXPECT_EQ(row->pubtime, "2005-03-01 09:00:00");
+}
+
+TEST_F(DispatcherTest, RdfFeedGivesZero) {
+  const std::string feed = "<?xml version=\"1.0\" encoding=\"GB2312\"?><rdf:RDF><item><title>" + kHeadline +
+                           "</title><link>http://portal.example/r.htm</link><description>" + Gb("摘要") +
+                           "</description><dc:date>2005-03-01T09:30:00+08:00</dc:date></item></rdf:RDF>";
+  EXPECT_EQ(Dispatch("", kChannel, "", feed), dispatch_result::kRdf);
+  ASSERT_TRUE(Stored("http://portal.example/r.htm"));
+  EXPECT_EQ(Stored("http://portal.example/r.htm")->pubtime, "2005-03-01 09:30:00");
+}
+
+TEST_F(DispatcherTest, XmlThatNeitherReaderTakesGivesTwoAndAChannelJobHasItsLinksSearched) {
+  const std::string rss091 = "<?xml version=\"1.0\"?><rss version=\"0.91\"><channel><title>" + Gb("频道") +
+                             "</title><description>" + Anchor() + "</description></channel></rss>";
+  EXPECT_EQ(Dispatch("", kChannel, "", rss091), dispatch_result::kOther);
+  ASSERT_EQ(harvested.jobs.size(), 1u);
+  EXPECT_EQ(harvested.jobs[0], (testing::StartedJob{kLinkText, std::string(kChannel), kArticleLink, ""}));
+
+  // An article job's document is never searched.
+  EXPECT_EQ(Dispatch(kLinkText, "http://portal.example/x.htm", "", rss091), dispatch_result::kOther);
+  EXPECT_EQ(harvested.jobs.size(), 1u);
+}
+
+TEST_F(DispatcherTest, HarvestedPageIsOfferedOnlyWhenDatedWithinTwoDaysAndHoldingMainText) {
+  struct Case {
+    const char* name;
+    std::string page;
+    bool stored;
+    std::string pubtime;
+  };
+  const Case cases[] = {
+      {"47 hours old", ArticlePage("2005-02-27 11:00:00"), true, "2005-02-27 11:00:00"},
+      {"48 hours old", ArticlePage("2005-02-27 10:00:00"), false, ""},
+      {"dated in the future", ArticlePage("2005-03-01 10:00:01"), false, ""},
+      {"no date", ArticlePage(Gb("今天")), false, ""},
+      {"short main text", ArticlePage("2005-03-01 08:00:00", true), false, ""},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string url = "http://portal.example/" + std::to_string(++n) + ".htm";
+    EXPECT_EQ(Dispatch(kHeadline, url, "", c.page), dispatch_result::kOther);
+    const std::optional<NewsItemRow> row = Stored(url);
+    ASSERT_EQ(row.has_value(), c.stored);
+    EXPECT_EQ(row ? row->pubtime : "", c.pubtime);
+  }
+  EXPECT_TRUE(harvested.jobs.empty());
+}
+
+TEST_F(DispatcherTest, ShortFeedItemsPageIsOfferedWithTheFeedsTimeWithoutDateOrMainText) {
+  const std::string page = ArticlePage(Gb("今天"), true);
+  Dispatch(kHeadline, "http://portal.example/short.htm", "2005-03-01 09:15:00", page);
+  ASSERT_TRUE(Stored("http://portal.example/short.htm"));
+  EXPECT_EQ(Stored("http://portal.example/short.htm")->pubtime, "2005-03-01 09:15:00");
+
+  // The store still wants the item's title in the page.
+  Dispatch(kLinkText, "http://portal.example/other.htm", "2005-03-01 09:15:00", page);
+  EXPECT_FALSE(Stored("http://portal.example/other.htm"));
+}
+
+TEST_F(DispatcherTest, ChannelPageIsNeverStoredButItsLinksAreSearched) {
+  const std::string portal = ArticlePage("2005-03-01 08:00:00") + Anchor();
+  EXPECT_EQ(Dispatch("", kChannel, "", portal), dispatch_result::kOther);
+  EXPECT_FALSE(Stored(kChannel));
+  EXPECT_EQ(harvested.jobs.size(), 1u);
+}
+
+TEST_F(DispatcherTest, TransferErrorTextIsNoFeed) {
+  EXPECT_EQ(Dispatch("", kChannel, "", "Error in file tranfer."), dispatch_result::kOther);
+  EXPECT_TRUE(harvested.jobs.empty());
+}
+
+}  // namespace
+}  // namespace quorlane

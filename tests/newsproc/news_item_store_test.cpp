@@ -1,0 +1,206 @@
+#include "newsproc/news_item_store.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "base/settings.h"
+#include "newsproc/boilerplate.h"
+#include "pipeline_fakes.h"
+#include "support/store_fixture.h"
+#include "test_helpers.h"
+
+namespace quorlane {
+namespace {
+
+using testing::Gb;
+using testing::Repeat;
+
+constexpr std::string_view kSource = "http://feeds.example/news.xml";
+constexpr std::string_view kTime = "2005-03-01 10:00:00";
+
+const std::string kTitle = Gb("中国经济今年增长迅速");
+
+std::string ArticlePage(const std::string& body) {
+  return "<html><head><title>" + kTitle + "</title></head><body><p>" + body + "</p><p>" +
+         Repeat(Gb("这是正文的内容。"), 40) + "</p></body></html>";
+}
+
+class NewsItemStoreTest : public testing::StoreFixture {
+ protected:
+  int Offer(bool fromFeed, std::string_view title, std::string_view url, std::string_view content,
+            std::string_view time = kTime) {
+    return store.StoreNewsItem(fromFeed, title, kSource, url, time, content);
+  }
+  std::optional<NewsItemRow> Stored(std::string_view url) {
+    return testing::StoredItem(news, locks.database, url);
+  }
+  void FullTextRule(int enable, int minimum) {
+    WriteSetting(profile, settings::kRssMinLenEnable, enable);
+    WriteSetting(profile, settings::kRssMinLenValue, minimum);
+  }
+
+  MemoryProfile profile;
+  testing::RecordingDownloads downloads;
+  testing::RecordingAnnouncer announcer;
+  testing::CaptureDiagnostics diagnostics;
+  CNewsItemStore store{{locks, news, profile, downloads.Fn(), announcer, diagnostics}};
+};
+
+TEST_F(NewsItemStoreTest, RefusesTitleUrlTimeAndContentOutsideTheirBounds) {
+  struct Case {
+    const char* name;
+    std::string title;
+    std::string url;
+    std::string time;
+    std::string content;
+    int result;
+  };
+  const std::string url255 = "http://a/" + std::string(255 - 9, 'u');
+  const Case cases[] = {
+      {"empty title", "", "http://a/1", std::string(kTime), "text", 0},
+      {"title of 128 bytes", std::string(128, 't'), "http://a/2", std::string(kTime), "text", 0},
+      {"url of 256 bytes", "t", url255 + "u", std::string(kTime), "text", 0},
+      {"empty time", "t", "http://a/3", "", "text", 0},
+      {"empty content", "t", "http://a/4", std::string(kTime), "", 0},
+      {"title of 127 bytes", std::string(127, 't'), "http://a/5", std::string(kTime), "text", 1},
+      {"url of 255 bytes", "t", url255, std::string(kTime), "text", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Offer(true, c.title, c.url, c.content, c.time), c.result);
+    EXPECT_EQ(Stored(c.url).has_value(), c.result == 1);
+  }
+  EXPECT_TRUE(downloads.jobs.empty());
+  EXPECT_EQ(announcer.records.size(), 2u);
+}
+
+TEST_F(NewsItemStoreTest, ShortDescriptionStartsTheDownloadAndLongOneIsStored) {
+  FullTextRule(1, 256);
+  EXPECT_EQ(Offer(true, kTitle, "http://a/short", std::string(255, 'd')), 1);
+  EXPECT_FALSE(Stored("http://a/short"));
+  ASSERT_EQ(downloads.jobs.size(), 1u);
+  EXPECT_EQ(downloads.jobs[0],
+            (testing::StartedJob{kTitle, std::string(kSource), "http://a/short", std::string(kTime)}));
+
+  Offer(true, kTitle, "http://a/long", std::string(256, 'd'));
+  ASSERT_TRUE(Stored("http://a/long"));
+  EXPECT_EQ(Stored("http://a/long")->content, std::string(256, 'd'));
+  EXPECT_EQ(downloads.jobs.size(), 1u);
+}
+
+TEST_F(NewsItemStoreTest, FullTextSettingsAreReadForEveryItem) {
+  Offer(true, kTitle, "http://a/1", "short");
+  EXPECT_TRUE(Stored("http://a/1"));  // the rule is off by default
+  FullTextRule(1, 256);
+  Offer(true, kTitle, "http://a/2", "short");
+  FullTextRule(1, 5);
+  Offer(true, kTitle, "http://a/3", "short");
+  FullTextRule(0, 256);
+  Offer(true, kTitle, "http://a/4", "short");
+  EXPECT_FALSE(Stored("http://a/2"));
+  EXPECT_TRUE(Stored("http://a/3"));
+  EXPECT_TRUE(Stored("http://a/4"));
+  ASSERT_EQ(downloads.jobs.size(), 1u);
+  EXPECT_EQ(downloads.jobs[0].url, "http://a/2");
+}
+
+TEST_F(NewsItemStoreTest, ArticleIsStoredWithItsHeadlineHighlightedAndAsTitle) {
+  const std::string headline = Gb("【快讯】中国经济今年增长迅速");
+  EXPECT_EQ(Offer(false, kTitle, "http://a/article.htm", ArticlePage(headline)), 1);
+  const std::optional<NewsItemRow> row = Stored("http://a/article.htm");
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->title, headline);
+  EXPECT_NE(row->content.find(std::string(kTitleMarker) + headline + "</FONT></B></CENTER><BR>"),
+            std::string::npos);
+  EXPECT_EQ(row->pubtime, kTime);
+  EXPECT_EQ(row->source, kSource);
+  ASSERT_EQ(announcer.records.size(), 1u);
+  EXPECT_EQ(FieldText(announcer.records[0].title), headline);
+  EXPECT_EQ(FieldText(announcer.records[0].readFlag), "N");
+}
+
+TEST_F(NewsItemStoreTest, HeadlineOnlyInsideALinkIsNeverStored) {
+  const std::string page = ArticlePage(
+      "<a href=\"http://news.example.com/newscenter/2005-03/01/content_2630398.htm\" target=\"_blank\" "
+      "class=\"headline\">" +
+      kTitle + "</a>");
+  Offer(false, kTitle, "http://a/linked.htm", page);
+  EXPECT_FALSE(Stored("http://a/linked.htm"));
+  EXPECT_TRUE(announcer.records.empty());
+}
+
+TEST_F(NewsItemStoreTest, UrlAlreadyStoredIsNotStoredAgainWhicheverMode) {
+  const std::string page = ArticlePage(kTitle);
+  Offer(true, kTitle, "http://a/1.htm", "description");
+  Offer(false, kTitle, "http://a/1.htm", page);
+  Offer(true, kTitle, "http://a/1.htm", "another description");
+  Offer(false, kTitle, "http://a/2.htm", page);
+  Offer(true, kTitle, "http://a/2.htm", "description");
+  EXPECT_EQ(Stored("http://a/1.htm")->content, "description");
+  EXPECT_NE(Stored("http://a/2.htm")->content.find(kTitleMarker), std::string::npos);
+  EXPECT_EQ(announcer.records.size(), 2u);
+}
+
+TEST_F(NewsItemStoreTest, WorkersStoringTheSameItemsAtOnceStoreEachOnce) {
+  constexpr int kItems = 20;
+  std::vector<std::thread> workers;
+  for (int w = 0; w < 6; ++w) {
+    workers.emplace_back([this] {
+      for (int i = 0; i < kItems; ++i) Offer(true, kTitle, "http://a/" + std::to_string(i), "description");
+    });
+  }
+  for (std::thread& worker : workers) worker.join();
+  int rows = 0;
+  SelectNewsList(news, {"", std::nullopt, std::nullopt}, [&](const NewsListRow&) { return ++rows > 0; });
+  EXPECT_EQ(rows, kItems);
+  EXPECT_EQ(announcer.records.size(), static_cast<size_t>(kItems));  // announced under the database lock
+}
+
+TEST_F(NewsItemStoreTest, DatabaseThatIsNotOpenStoresNothingQuietly) {
+  Ovalith::Database closed;
+  CNewsItemStore unopened{{locks, closed, profile, downloads.Fn(), announcer, diagnostics}};
+  EXPECT_EQ(unopened.StoreNewsItem(true, kTitle, kSource, "http://a/1", kTime, "description"), 1);
+  EXPECT_EQ(unopened.StoreNewsItem(false, kTitle, kSource, "http://a/2", kTime, ArticlePage(kTitle)), 1);
+  EXPECT_TRUE(announcer.records.empty());
+}
+
+TEST_F(NewsItemStoreTest, LongChannelKeyIsStoredWhole) {
+  const std::string source = "http://feeds.example/rss.php?" + std::string(180, 'q');
+  store.StoreNewsItem(true, kTitle, source, "http://a/1", kTime, "description");
+  EXPECT_EQ(Stored("http://a/1")->source, source);
+}
+
+TEST_F(NewsItemStoreTest, StoredTitleIsCleaned) {
+  const std::string space = "\xA1\xA1";
+  Offer(true, space + " \t" + kTitle + "\n " + space, "http://a/1", "description");
+  EXPECT_EQ(Stored("http://a/1")->title, kTitle);
+  EXPECT_EQ(FieldText(announcer.records.at(0).title), kTitle);
+}
+
+TEST(CleanStoredTitleTest, SpacesAtBothEndsGoAndCharactersEndingIn0xA1Stay) {
+  const std::string space = "\xA1\xA1";
+  const std::string word = Gb("新闻");
+  const std::string pause = Gb("、");      // 0xA1 0xA2
+  const std::string closing = "\xB0\xA1";  // a character whose second byte is 0xA1
+  struct Case {
+    std::string title;
+    std::string cleaned;
+  };
+  const Case cases[] = {
+      {space + word + space, word},
+      {space + space + " " + word + " " + space, word},
+      {word + closing, word + closing},
+      {word + closing + space, word + closing},
+      {closing + space, closing},
+      {word + closing + "\xA1", word + closing + "\xA1"},  // the last two bytes straddle a character
+      {"a\tb\nc", "abc"},
+      {" " + space + " ", ""},
+      {word + pause, word + pause},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CleanStoredTitle(c.title), c.cleaned) << GbToUtf8(c.title);
+}
+
+}  // namespace
+}  // namespace quorlane

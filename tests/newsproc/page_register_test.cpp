@@ -1,0 +1,42 @@
+#include "newsproc/page_register.h"
+
+#include <gtest/gtest.h>
+
+#include "support/store_fixture.h"
+
+namespace quorlane {
+namespace {
+
+class PageRegisterTest : public testing::StoreFixture {
+ protected:
+  CPageRegister pages{news, locks.database};
+};
+
+TEST_F(PageRegisterTest, PageIsRecordedForItsChannelOnly) {
+  EXPECT_FALSE(pages.IsPageRecorded("http://a/1.htm", "http://a/"));
+  pages.RecordPage("http://a/1.htm", "http://a/");
+  pages.RecordPage("http://a/1.htm", "http://a/");
+  EXPECT_TRUE(pages.IsPageRecorded("http://a/1.htm", "http://a/"));
+  EXPECT_FALSE(pages.IsPageRecorded("http://a/1.htm", "http://b/"));
+  EXPECT_FALSE(pages.IsPageRecorded("http://a/1.HTM", "http://a/"));
+  // The pair is held once: a second insert would have been refused by the check.
+  CLockGuard guard(locks.database);
+  EXPECT_FALSE(RecordPage(news, locks.database, "http://a/1.htm", "http://a/"));
+}
+
+TEST_F(PageRegisterTest, QuotesInTheTextsAreBoundNotSpliced) {
+  const std::string url = "http://a/it's.htm";
+  const std::string source = "http://a/'; drop table news_url; --";
+  pages.RecordPage(url, source);
+  EXPECT_TRUE(pages.IsPageRecorded(url, source));
+}
+
+TEST_F(PageRegisterTest, DatabaseThatIsNotOpenRecordsNothingQuietly) {
+  Ovalith::Database closed;
+  CPageRegister unopened(closed, locks.database);
+  unopened.RecordPage("http://a/1.htm", "http://a/");
+  EXPECT_FALSE(unopened.IsPageRecorded("http://a/1.htm", "http://a/"));
+}
+
+}  // namespace
+}  // namespace quorlane
