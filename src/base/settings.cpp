@@ -2,7 +2,8 @@
 
 #include <array>
 #include <cstdio>
-#include <strings.h>
+
+#include "base/ascii.h"
 
 namespace quorlane {
 namespace settings {
@@ -17,8 +18,7 @@ std::span<const IntSetting> IntSettings() { return kIntSettings; }
 
 const IntSetting* FindIntSetting(std::string_view name) {
   for (const IntSetting& setting : kIntSettings) {
-    if (setting.name.size() == name.size() &&
-        strncasecmp(setting.name.data(), name.data(), name.size()) == 0) {
+    if (EqualsNoCase(setting.name, name)) {
       return &setting;
     }
   }

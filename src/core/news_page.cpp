@@ -1,8 +1,6 @@
 #include "core/news_page.h"
 
-#include <algorithm>
-#include <cctype>
-
+#include "base/ascii.h"
 #include "base/settings.h"
 #include "feeds/codepage.h"
 
@@ -11,9 +9,7 @@ namespace quorlane {
 namespace {
 
 bool ContainsIgnoringCase(std::string_view text, std::string_view word) {
-  return std::search(text.begin(), text.end(), word.begin(), word.end(), [](char a, char b) {
-           return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-         }) != text.end();
+  return FindNoCase(text, word) != std::string_view::npos;
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
 #include "core/result_intake.h"
 
-#include <strings.h>
-
 #include <string>
 
+#include "base/ascii.h"
 #include "core/views.h"
 
 namespace quorlane {
@@ -25,7 +24,7 @@ bool IsSameChannelAddress(std::string_view address, std::string_view url) {
   } else if (adjusted.ends_with('/') && !url.ends_with('/')) {
     adjusted.pop_back();
   }
-  return adjusted.size() == url.size() && strncasecmp(adjusted.data(), url.data(), url.size()) == 0;
+  return EqualsNoCase(adjusted, url);
 }
 
 void MarkChannelState(ReportModel& tree, std::string_view url, int result) {

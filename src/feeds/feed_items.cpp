@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/ascii.h"
 #include "feeds/codepage.h"
 #include "feeds/date_finder.h"
 #include "feeds/xml_reader.h"
@@ -21,7 +22,7 @@ XmlEncoding ScanFeed(CXmlSource& source, FeedKind kind, bool& recognised) {
   while (reader.NextToken()) {
     watch.Observe(reader);
     if ((reader.GetFlags() & XML_END_TAG) != 0) continue;
-    const std::string name = XmlLowercase(reader.GetName());
+    const std::string name = AsciiLowercase(reader.GetName());
     if (kind == FeedKind::kRdf) {
       recognised = recognised || name == "rdf:rdf";
       continue;
@@ -29,8 +30,8 @@ XmlEncoding ScanFeed(CXmlSource& source, FeedKind kind, bool& recognised) {
     if (name != "rss") continue;
     const uint32_t count = reader.GetAttrCount();
     for (uint32_t i = 0; i < count; ++i) {
-      if (XmlLowercase(reader.GetAttrName(i)) != "version") continue;
-      if (XmlLowercase(reader.GetAttrValue(i)) != "2.0") {
+      if (AsciiLowercase(reader.GetAttrName(i)) != "version") continue;
+      if (AsciiLowercase(reader.GetAttrValue(i)) != "2.0") {
         recognised = false;
         return watch.Encoding();
       }
@@ -54,10 +55,10 @@ bool ReadItemFields(CXmlReader& reader, std::string_view dateElement, bool utf8,
   while (reader.NextToken()) {
     if ((reader.GetFlags() & XML_END_TAG) != 0) return true;
     const std::string_view name = reader.GetName();
-    std::string* field = XmlNamesEqual(name, "title")         ? &item.title
-                         : XmlNamesEqual(name, "link")        ? &item.link
-                         : XmlNamesEqual(name, "description") ? &item.description
-                         : XmlNamesEqual(name, dateElement)   ? &item.date
+    std::string* field = EqualsNoCase(name, "title")         ? &item.title
+                         : EqualsNoCase(name, "link")        ? &item.link
+                         : EqualsNoCase(name, "description") ? &item.description
+                         : EqualsNoCase(name, dateElement)   ? &item.date
                                                               : nullptr;
     if (field == nullptr) continue;
     *field = utf8 ? Utf8ToGb(reader.GetText()) : reader.GetText();

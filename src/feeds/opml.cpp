@@ -1,5 +1,6 @@
 #include "feeds/opml.h"
 
+#include "base/ascii.h"
 #include "feeds/codepage.h"
 #include "feeds/xml_reader.h"
 
@@ -16,7 +17,7 @@ void ReadTitleInside(CXmlReader& reader, std::string_view element, bool utf8, st
     if (!IsStartTagNamed(reader, element)) continue;
     while (reader.NextToken()) {
       if ((reader.GetFlags() & XML_END_TAG) != 0) break;
-      if (XmlNamesEqual(Convert(reader.GetName(), utf8), "title")) {
+      if (EqualsNoCase(Convert(reader.GetName(), utf8), "title")) {
         title = Convert(reader.GetText(), utf8);
         break;
       }
@@ -71,10 +72,10 @@ bool ReadOpmlChannels(std::string_view document, std::string& title, std::vector
     const uint32_t count = reader.GetAttrCount();
     for (uint32_t i = 0; i < count; ++i) {
       const std::string name = Convert(reader.GetAttrName(i), utf8);
-      std::string* field = XmlNamesEqual(name, "xmlUrl")        ? &url
-                           : XmlNamesEqual(name, "description") ? &description
-                           : XmlNamesEqual(name, "text")        ? &text
-                           : XmlNamesEqual(name, "title")       ? &outlineTitle
+      std::string* field = EqualsNoCase(name, "xmlUrl")        ? &url
+                           : EqualsNoCase(name, "description") ? &description
+                           : EqualsNoCase(name, "text")        ? &text
+                           : EqualsNoCase(name, "title")       ? &outlineTitle
                                                                 : nullptr;
       if (field != nullptr) *field = Convert(reader.GetAttrValue(i), utf8);
     }

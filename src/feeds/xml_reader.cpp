@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/ascii.h"
+
 namespace quorlane {
 
 namespace {
@@ -23,7 +25,6 @@ char LastAbove20(const char* begin, const char* end, char fallback) {
 
 constexpr std::string_view kCdataOpen = "<![CDATA[";
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
 
@@ -343,26 +344,12 @@ bool IsStartTagNamed(const CXmlReader& reader, std::string_view name) {
          static_cast<unsigned char>(token[name.size()]) <= 0x20;
 }
 
-std::string XmlLowercase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = LowerAscii(c);
-  return out;
-}
-
-bool XmlNamesEqual(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  }
-  return true;
-}
-
 void EncodingWatch::Observe(const CXmlReader& reader) {
-  if ((reader.GetFlags() & XML_END_TAG) != 0 || !XmlNamesEqual(reader.GetName(), "?xml")) return;
+  if ((reader.GetFlags() & XML_END_TAG) != 0 || !EqualsNoCase(reader.GetName(), "?xml")) return;
   const uint32_t count = reader.GetAttrCount();
   for (uint32_t i = 0; i < count; ++i) {
-    if (XmlLowercase(reader.GetAttrName(i)) != "encoding") continue;
-    const std::string value = XmlLowercase(reader.GetAttrValue(i));
+    if (AsciiLowercase(reader.GetAttrName(i)) != "encoding") continue;
+    const std::string value = AsciiLowercase(reader.GetAttrValue(i));
     if (value == "utf-8") {
       encoding_ = XmlEncoding::kUtf8;
       return;

@@ -122,9 +122,4 @@ XmlEncoding DetectXmlEncoding(CXmlReader& reader);
 // named exactly name (case-sensitive).
 bool IsStartTagNamed(const CXmlReader& reader, std::string_view name);
 
-// ASCII lowercase copy; bytes of 0x80 and above stay as they are.
-std::string XmlLowercase(std::string_view text);
-// Equal without regard to ASCII letter case.
-bool XmlNamesEqual(std::string_view a, std::string_view b);
-
 }  // namespace quorlane

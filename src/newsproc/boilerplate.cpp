@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <optional>
 
+#include "base/ascii.h"
 #include "feeds/codepage.h"
-#include "newsproc/text_match.h"
 
 namespace quorlane {
 namespace {
@@ -100,10 +99,10 @@ std::array<bool, 256> DecisionBytes(const BlockPair& pair) {
   std::array<bool, 256> decides{};
   decides['"'] = true;
   for (const std::string_view marker : {pair.open, pair.close}) {
-    const auto first = static_cast<unsigned char>(marker.front());
-    decides[first] = true;
-    decides[static_cast<unsigned char>(std::tolower(first))] = true;
-    decides[static_cast<unsigned char>(std::toupper(first))] = true;
+    const char first = marker.front();
+    decides[static_cast<unsigned char>(first)] = true;
+    decides[static_cast<unsigned char>(AsciiLower(first))] = true;
+    decides[static_cast<unsigned char>(AsciiUpper(first))] = true;
   }
   return decides;
 }

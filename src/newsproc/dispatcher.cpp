@@ -1,10 +1,9 @@
 #include "newsproc/dispatcher.h"
 
-#include <algorithm>
-#include <cctype>
 #include <ctime>
 #include <string>
 
+#include "base/ascii.h"
 #include "feeds/date_finder.h"
 #include "newsproc/html2text.h"
 
@@ -31,9 +30,7 @@ constexpr size_t kLongestPublicationTime = 31;
 }  // namespace
 
 bool LooksLikeFeed(std::string_view document) {
-  std::string lowered(document);
-  std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string lowered = AsciiLowercase(document);
   return lowered.find("?xml") != std::string::npos || lowered.find("<rdf:rdf") != std::string::npos ||
          lowered.find("<rss version=") != std::string::npos;
 }

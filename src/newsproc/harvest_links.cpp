@@ -4,7 +4,7 @@
 #include <string>
 #include <thread>
 
-#include "newsproc/text_match.h"
+#include "base/ascii.h"
 
 namespace quorlane {
 namespace {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "newsproc/text_match.h"
+#include "base/ascii.h"
 #include "newsproc/work_buffer.h"
 
 namespace quorlane {

@@ -1,7 +1,7 @@
 #include "newsproc/title_search.h"
 
 #include "newsproc/string_aligner.h"
-#include "newsproc/text_match.h"
+#include "base/ascii.h"
 
 namespace quorlane {
 namespace {

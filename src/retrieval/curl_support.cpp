@@ -1,9 +1,9 @@
 #include "retrieval/curl_support.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cstdlib>
+
+#include "base/ascii.h"
 
 namespace quorlane {
 
@@ -26,9 +26,7 @@ std::optional<std::string> UrlPart(CURLU* url, CURLUPart part, unsigned flags = 
   return std::string(owned.get());
 }
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && strncasecmp(text.data(), prefix.data(), prefix.size()) == 0;
-}
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) { return MatchesNoCase(text, 0, prefix); }
 
 size_t CollectBody(char* data, size_t size, size_t count, void* user) {
   auto* response = static_cast<HttpResponse*>(user);

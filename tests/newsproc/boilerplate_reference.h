@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "newsproc/boilerplate.h"
-#include "newsproc/text_match.h"
+#include "base/ascii.h"
 
 namespace quorlane::testing {
 

@@ -1,16 +1,19 @@
-#include "newsproc/text_match.h"
+#include "base/ascii.h"
 
 namespace quorlane {
-namespace {
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+std::string AsciiLowercase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = AsciiLower(c);
+  return out;
+}
 
-}  // namespace
+bool EqualsNoCase(std::string_view a, std::string_view b) { return a.size() == b.size() && MatchesNoCase(a, 0, b); }
 
 bool MatchesNoCase(std::string_view text, size_t pos, std::string_view marker) {
   if (pos > text.size() || text.size() - pos < marker.size()) return false;
   for (size_t i = 0; i < marker.size(); ++i) {
-    if (LowerAscii(text[pos + i]) != LowerAscii(marker[i])) return false;
+    if (AsciiLower(text[pos + i]) != AsciiLower(marker[i])) return false;
   }
   return true;
 }

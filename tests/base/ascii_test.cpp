@@ -1,11 +1,11 @@
-#include "newsproc/text_match.h"
+#include "base/ascii.h"
 
 #include <gtest/gtest.h>
 
 namespace quorlane {
 namespace {
 
-TEST(TextMatchTest, IgnoresCaseOfAsciiLettersOnly) {
+TEST(AsciiTest, IgnoresCaseOfAsciiLettersOnly) {
   EXPECT_TRUE(MatchesNoCase("x<TaBlE", 1, "<table"));
   EXPECT_FALSE(MatchesNoCase("\xC1", 0, "\xE1"));     // no case folding above ASCII
   EXPECT_FALSE(MatchesNoCase("<tabl", 0, "<table"));  // cut at the end of the text
@@ -13,6 +13,9 @@ TEST(TextMatchTest, IgnoresCaseOfAsciiLettersOnly) {
   EXPECT_EQ(FindNoCase("ab<BODY><body", "<body"), 2u);
   EXPECT_EQ(FindNoCase("ab<BODY><body", "<body", 3), 8u);
   EXPECT_EQ(FindNoCase("ab", "<body"), std::string_view::npos);
+  EXPECT_TRUE(EqualsNoCase("xmlUrl", "XMLURL"));
+  EXPECT_FALSE(EqualsNoCase("xmlUrl", "xmlUr"));
+  EXPECT_EQ(AsciiLowercase("RSS \xC1"), "rss \xC1");
 }
 
 }  // namespace

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace quorlane {
+
+// Letter case of ASCII letters only: the bytes of GB2312 characters are never folded,
+// whatever the process locale.
+constexpr char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string AsciiLowercase(std::string_view text);
+bool EqualsNoCase(std::string_view a, std::string_view b);
+// Whether marker stands in text at pos.
+bool MatchesNoCase(std::string_view text, size_t pos, std::string_view marker);
+// The first place of marker in text from the given position on; npos when there is none.
+size_t FindNoCase(std::string_view text, std::string_view marker, size_t from = 0);
+
+}  // namespace quorlane
