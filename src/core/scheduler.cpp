@@ -48,15 +48,13 @@ void CScheduler::SchedulerTick() {
   } else {
     counter_ += kTickMilliseconds;
     const int64_t period = static_cast<int64_t>(ReadSetting(context_.profile, settings::kDownPeriod)) * 60000;
-    if (counter_ >= period && automatic) {
-      counter_ = 0;
-    } else if (channelQueue_.empty()) {
+    const bool due = automatic && counter_ >= period;
+    if (!due && channelQueue_.empty()) {
       if (Idle()) ClearStatusColumn();
       refreshRequested_ = false;
       return;
-    } else {
-      counter_ = 0;
     }
+    counter_ = 0;
   }
   HandOverChannel();
 }
@@ -84,8 +82,8 @@ void CScheduler::HandOverChannel() {
   context_.downloads.Jobs().Append({"", head.url, head.url, ""});
   ReportModel& tree = context_.views.channelTree;
   for (int row = 0; row < tree.RowCount(); ++row) {
-    const bool handed = tree.Text(row, tree_column::kName) == head.name &&
-                        tree.Text(row, tree_column::kAddress) == head.url;
+    const bool handed =
+        tree.Text(row, tree_column::kName) == head.name && tree.Text(row, tree_column::kAddress) == head.url;
     tree.SetText(row, tree_column::kStatus, handed ? DownloadingText() : std::string());
   }
   context_.sink.StartTrayAnimation();

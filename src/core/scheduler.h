@@ -47,7 +47,7 @@ class CScheduler {
   bool RefreshAllEnabled() const;  // nothing waits and no worker runs
   bool StopEnabled() const { return !RefreshAllEnabled(); }
 
-  int32_t Counter() const { return counter_; }
+  int64_t Counter() const { return counter_; }
   bool RefreshRequested() const { return refreshRequested_; }
   size_t ChannelQueueSize() const;
 
@@ -63,7 +63,9 @@ class CScheduler {
 
   Context context_;
   std::deque<QueuedChannel> channelQueue_;  // guarded by the queue lock
-  int32_t counter_ = -1;                    // milliseconds since the last hand-over; -1: start a cycle
+  // Milliseconds since the last hand-over; -1: start a cycle. 64 bits, so that a period of
+  // any length the settings allow never overflows it.
+  int64_t counter_ = -1;
   bool refreshRequested_ = false;
 };
 
