@@ -11,6 +11,7 @@ bool ThreadGroup::Start(std::function<void()> task) {
     task();
     std::lock_guard done(mutex_);
     entry.done = true;
+    finished_.notify_all();
   });
   return true;
 }
@@ -38,6 +39,17 @@ void ThreadGroup::JoinAll() {
   }
   std::lock_guard lock(mutex_);
   entries_.clear();
+}
+
+void ThreadGroup::Wait() {
+  std::unique_lock lock(mutex_);
+  finished_.wait(lock, [this] {
+    for (const Entry& entry : entries_) {
+      if (!entry.done) return false;
+    }
+    return true;
+  });
+  JoinFinished();
 }
 
 size_t ThreadGroup::Running() const {

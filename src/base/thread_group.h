@@ -1,5 +1,6 @@
 #pragma once
 
+#include <condition_variable>
 #include <functional>
 #include <list>
 #include <mutex>
@@ -20,6 +21,8 @@ class ThreadGroup {
   bool Start(std::function<void()> task);
   // Waits for every thread; later starts are refused.
   void JoinAll();
+  // Waits until every thread started so far has finished; later starts are still taken.
+  void Wait();
   size_t Running() const;
 
  private:
@@ -30,6 +33,7 @@ class ThreadGroup {
   void JoinFinished();  // with mutex_ held
 
   mutable std::mutex mutex_;
+  std::condition_variable finished_;
   std::list<Entry> entries_;
   bool closed_ = false;
 };

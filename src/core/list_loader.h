@@ -40,6 +40,8 @@ class CListLoader {
   // One whole load on the calling thread.
   void LoadNewsList(const std::optional<std::string>& search);
   bool Loading() const { return loading_; }
+  // Waits for every load started so far.
+  void Wait() { threads_.Wait(); }
   // Stops the running load after its current row and waits for every loader thread.
   void Shutdown();
 

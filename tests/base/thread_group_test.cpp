@@ -24,5 +24,20 @@ TEST(ThreadGroupTest, JoinAllWaitsForEveryTaskAndRefusesLaterOnes) {
   EXPECT_EQ(finished, 20);
 }
 
+TEST(ThreadGroupTest, WaitLetsLaterTasksStart) {
+  std::atomic<int> finished{0};
+  ThreadGroup group;
+  group.Start([&finished] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ++finished;
+  });
+  group.Wait();
+  EXPECT_EQ(finished, 1);
+  EXPECT_TRUE(group.Start([&finished] { ++finished; }));
+  group.Wait();
+  EXPECT_EQ(finished, 2);
+  EXPECT_EQ(group.Running(), 0u);
+}
+
 }  // namespace
 }  // namespace quorlane

@@ -1,0 +1,125 @@
+// The application core's own commands, on a store in a temporary data folder.
+#include "core/vellora_app.h"
+
+#include <gtest/gtest.h>
+
+#include "feeds/codepage.h"
+#include "store/statements.h"
+#include "support/temp_dir.h"
+#include "test_server/recording_sink.h"
+
+namespace quorlane {
+namespace {
+
+class VelloraAppTest : public ::testing::Test {
+ protected:
+  void Start() {
+    app = std::make_unique<CVelloraApp>(profile, status, CVelloraApp::Options{.folder = {dir.path() / "data", true}});
+  }
+  void WaitForLoad() { app->Loader().Wait(); }
+  void Store(const std::string& url, const std::string& source) {
+    const std::string now = FormatTimestamp(CurrentTimeValue());
+    StoreNewsItemRow(app->NewsDatabase(), app->Locks().database, {"title " + url, url, now, source, "text"});
+  }
+
+  testing::TempDir dir;
+  MemoryProfile profile;
+  testing::RecordingStatusSink status;
+  std::unique_ptr<CVelloraApp> app;
+};
+
+TEST_F(VelloraAppTest, FirstStartCreatesBothFilesWithTheirTables) {
+  Start();
+  ASSERT_TRUE(app->StoreOpen()) << app->StoreError();
+  EXPECT_TRUE(app->NewsDatabase().GetSchema()->HasObject("news_cont", "table"));
+  EXPECT_TRUE(app->NewsDatabase().GetSchema()->HasObject("news_url", "table"));
+  EXPECT_TRUE(app->ChannelDatabase().GetSchema()->HasObject("channels", "table"));
+  EXPECT_TRUE(app->ChannelDatabase().GetSchema()->HasObject("disp_tree", "table"));
+  app->Shutdown();
+  for (const char* file : {"vellora.ncx", "webhtml.ncx"}) {
+    EXPECT_EQ(testing::ReadFileBytes(dir.path() / "data" / file).substr(0, 16), std::string("Ovalith format1\0", 16));
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "data" / "webhtml.ncx-journal"));
+}
+
+TEST_F(VelloraAppTest, AStoreThatCannotOpenLeavesEveryCommandFailingCleanly) {
+  std::filesystem::create_directories(dir.path() / "data");
+  testing::WriteFileBytes(dir.path() / "data" / "vellora.ncx", std::string("SQLite format 3\0garbage", 23));
+  Start();
+  EXPECT_FALSE(app->StoreOpen());
+  EXPECT_NE(app->StoreError().find("Unknown database error"), std::string::npos);
+  app->ReloadChannelTree();
+  app->ShowAllNews();
+  WaitForLoad();
+  app->DeleteChannel("http://x/");
+  app->ClearOfflineContent();
+  EXPECT_EQ(app->ShowNewsItem("http://x/1", nullptr), CNewsDisplay::Outcome::kNotStored);
+  app->Scheduler().RefreshAll();
+  for (int i = 0; i < 5; ++i) app->SchedulerTick();
+  EXPECT_TRUE(app->Ready());
+  EXPECT_EQ(app->Views().channelTree.RowCount(), 0);
+}
+
+TEST_F(VelloraAppTest, SelectingAChannelListsItsNewsAndIgnoresDirectoriesAndTheSameChannel) {
+  Start();
+  AddDirectory(app->ChannelDatabase(), app->Locks().database, "Dir", "00000001", "00000000");
+  AddChannel(app->ChannelDatabase(), app->Locks().database, "http://a/", "A", "00000001");
+  AddChannel(app->ChannelDatabase(), app->Locks().database, "http://b/", "B", "00000000");
+  Store("http://a/1", "http://a/");
+  Store("http://b/1", "http://b/");
+  app->ReloadChannelTree();
+  app->ShowAllNews();
+  WaitForLoad();
+  EXPECT_EQ(app->Views().newsList.RowCount(), 2);
+
+  EXPECT_FALSE(app->SelectChannel(0));  // the directory
+  ASSERT_TRUE(app->SelectChannel(1));   // A
+  WaitForLoad();
+  EXPECT_EQ(app->Current().Get(), "http://a/");
+  ASSERT_EQ(app->Views().newsList.RowCount(), 1);
+  EXPECT_EQ(app->Views().newsList.Text(0, list_column::kAddress), "http://a/1");
+  EXPECT_FALSE(app->SelectChannel(1));  // already listed
+}
+
+TEST_F(VelloraAppTest, PreviousAndNextMoveTheSelection) {
+  Start();
+  for (int i = 0; i < 3; ++i) app->Views().newsList.InsertRow(i, "", list_image::kUnread, true, 2);
+  ReportModel& list = app->Views().newsList;
+  EXPECT_EQ(app->NextNewsRow(), 0);  // nothing selected: the first row
+  EXPECT_EQ(app->NextNewsRow(), 1);
+  EXPECT_EQ(app->NextNewsRow(), 2);
+  EXPECT_EQ(app->NextNewsRow(), -1);  // already the last
+  EXPECT_EQ(list.FirstSelected(), 2);
+  EXPECT_EQ(app->PreviousNewsRow(), 1);
+  EXPECT_EQ(app->PreviousNewsRow(), 0);
+  EXPECT_EQ(app->PreviousNewsRow(), 0);  // row 0 stays
+}
+
+TEST_F(VelloraAppTest, ClearingAndDeletingKeepWhatTheyShould) {
+  Start();
+  AddChannel(app->ChannelDatabase(), app->Locks().database, "http://a/", "A", "00000000");
+  Store("http://a/1", "http://a/");
+  RecordPage(app->NewsDatabase(), app->Locks().database, "http://a/1", "http://a/");
+  app->ReloadChannelTree();
+  app->ShowAllNews();
+  WaitForLoad();
+  ASSERT_EQ(app->Views().channelTree.Text(0, tree_column::kTotal), "1");
+
+  app->DeleteChannel("http://a/");
+  EXPECT_EQ(app->Views().channelTree.RowCount(), 0);
+  EXPECT_EQ(app->Views().newsList.RowCount(), 0);
+  EXPECT_TRUE(IsNewsItemStored(app->NewsDatabase(), "http://a/1"));  // its news stays
+
+  AddChannel(app->ChannelDatabase(), app->Locks().database, "http://a/", "A", "00000000");
+  app->ReloadChannelTree();
+  app->ShowAllNews();
+  WaitForLoad();
+  app->ClearOfflineContent();
+  EXPECT_EQ(app->Views().newsList.RowCount(), 0);
+  EXPECT_EQ(app->Views().channelTree.Text(0, tree_column::kTotal), "1");  // counts wait for the next load
+  EXPECT_FALSE(IsNewsItemStored(app->NewsDatabase(), "http://a/1"));
+  EXPECT_TRUE(IsPageRecorded(app->NewsDatabase(), "http://a/1", "http://a/"));
+}
+
+}  // namespace
+}  // namespace quorlane
