@@ -14,7 +14,8 @@ namespace {
 class VelloraAppTest : public ::testing::Test {
  protected:
   void Start() {
-    app = std::make_unique<CVelloraApp>(profile, status, CVelloraApp::Options{.folder = {dir.path() / "data", true}});
+    app = std::make_unique<CVelloraApp>(profile, status,
+                                        CVelloraApp::Options{.folder = {dir.path() / "data", true}});
   }
   void WaitForLoad() { app->Loader().Wait(); }
   void Store(const std::string& url, const std::string& source) {
@@ -37,7 +38,8 @@ TEST_F(VelloraAppTest, FirstStartCreatesBothFilesWithTheirTables) {
   EXPECT_TRUE(app->ChannelDatabase().GetSchema()->HasObject("disp_tree", "table"));
   app->Shutdown();
   for (const char* file : {"vellora.ncx", "webhtml.ncx"}) {
-    EXPECT_EQ(testing::ReadFileBytes(dir.path() / "data" / file).substr(0, 16), std::string("Ovalith format1\0", 16));
+    EXPECT_EQ(testing::ReadFileBytes(dir.path() / "data" / file).substr(0, 16),
+              std::string("Ovalith format1\0", 16));
   }
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "data" / "webhtml.ncx-journal"));
 }

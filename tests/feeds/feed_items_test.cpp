@@ -5,12 +5,11 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "feeds/opml.h"
+#include "support/shared_corpus.h"
 
 namespace quorlane {
 namespace {
@@ -194,26 +193,19 @@ TEST_F(FeedItemsTest, ItemsAcrossManyWindows) {
 // Documents from other feed readers' test suites: every reader reads every one of them
 // without a crash, a hang or a leak.
 TEST(FeedCorpusTest, EveryReaderReadsEveryCorpusFile) {
-  const char* override = std::getenv("QUORLANE_SHARED_CORPUS");
-  const std::filesystem::path root =
-      override != nullptr ? std::filesystem::path(override)
-                          : std::filesystem::path(QUORLANE_SOURCE_DIR) / ".." / "shared" / "corpus";
-  if (!std::filesystem::is_directory(root)) GTEST_SKIP() << "no corpus at " << root;
+  const std::filesystem::path root = testing::SharedCorpus(QUORLANE_SOURCE_DIR);
+  if (root.empty()) GTEST_SKIP() << "no shared corpus beside the project";
   RecordingSink sink;
   SilentDiagnostics silent;
-  int files = 0;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-    if (!entry.is_regular_file()) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::string document((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ReadRdfItems("s", document, sink, CurrentTimeValue, silent);
-    ReadRss2Items("s", document, sink, CurrentTimeValue, silent);
-    std::string title;
-    std::vector<OpmlChannel> channels;
-    ReadOpmlChannels(document, title, channels);
-    ReadChannelTitle(document, title);
-    ++files;
-  }
+  const int files =
+      testing::ForEachCorpusFile(root, [&](const std::filesystem::path&, const std::string& document) {
+        ReadRdfItems("s", document, sink, CurrentTimeValue, silent);
+        ReadRss2Items("s", document, sink, CurrentTimeValue, silent);
+        std::string title;
+        std::vector<OpmlChannel> channels;
+        ReadOpmlChannels(document, title, channels);
+        ReadChannelTitle(document, title);
+      });
   EXPECT_GT(files, 0);
 }
 

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "pipeline_fakes.h"
+#include "support/shared_corpus.h"
 #include "support/store_fixture.h"
 #include "test_helpers.h"
 
@@ -138,6 +139,20 @@ TEST_F(DispatcherTest, ChannelPageIsNeverStoredButItsLinksAreSearched) {
 TEST_F(DispatcherTest, TransferErrorTextIsNoFeed) {
   EXPECT_EQ(Dispatch("", kChannel, "", "Error in file tranfer."), dispatch_result::kOther);
   EXPECT_TRUE(harvested.jobs.empty());
+}
+
+// Documents nobody here wrote: every file of other readers' test suites, as a channel's
+// document and as an article page, goes through the whole dispatch without a crash or a hang.
+TEST_F(DispatcherTest, EveryCorpusFileIsDispatchedAsAChannelAndAsAnArticle) {
+  const std::filesystem::path root = testing::SharedCorpus(QUORLANE_SOURCE_DIR);
+  if (root.empty()) GTEST_SKIP() << "no shared corpus beside the project";
+  const int files = testing::ForEachCorpusFile(root, [&](const std::filesystem::path& path,
+                                                         const std::string& document) {
+    const int result = Dispatch("", kChannel, "", document);
+    EXPECT_TRUE(result >= dispatch_result::kRdf && result <= dispatch_result::kOther) << path;
+    Dispatch(kHeadline, "http://portal.example/" + path.filename().string(), "2005-03-01 09:00:00", document);
+  });
+  EXPECT_GT(files, 0);
 }
 
 }  // namespace
