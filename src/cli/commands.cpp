@@ -56,7 +56,6 @@ bool ReadDocument(const std::string& place, std::string& document) {
   return FetchUrlText(place, document, prompt) == 0;
 }
 
-
 void LoadTreeAndList(CVelloraApp& app, std::optional<std::string> search = std::nullopt) {
   app.ReloadChannelTree();
   app.Loader().LoadNewsList(search);
@@ -109,6 +108,7 @@ class CliRun {
 
   int Subscribe() {
     const std::string url = Gb(Trimmed(Positional(0)));
+    if (url.empty()) return Fail("a channel needs an address", kExitUsage);
     std::string name = Gb(Trimmed(args_.Option("name").value_or("")));
     const std::optional<int> directory = Directory(args_.Option("dir"));
     if (!directory) return kExitUsage;
@@ -166,7 +166,8 @@ class CliRun {
 
   int RemoveDirectory() {
     const std::optional<int> directory = Directory(Positional(0));
-    if (!directory || *directory == 0) return kExitUsage;
+    if (!directory) return kExitUsage;
+    if (*directory == 0) return Fail("the top level is no directory of its own", kExitUsage);
     CLockGuard guard(DatabaseLock());
     DeleteDirectory(Channels_(), DirectoryId(*directory));
     return kExitOk;
@@ -216,9 +217,11 @@ class CliRun {
 
   int List() {
     if (const auto window = args_.Option("window")) {
-      const int index = LeadingNumber(*window);
-      if (index < 0 || index > 4 || Trimmed(*window).empty()) return Fail("--window takes 0 to 4", kExitUsage);
-      app_.SetTimeWindow(index);
+      const std::string index = Trimmed(*window);
+      if (index.size() != 1 || index[0] < '0' || index[0] > '4') {
+        return Fail("--window takes 0 to 4", kExitUsage);
+      }
+      app_.SetTimeWindow(index[0] - '0');
     }
     if (const auto channel = args_.Option("channel")) app_.Current().Set(Gb(Trimmed(*channel)));
     std::optional<std::string> search;
@@ -228,7 +231,8 @@ class CliRun {
     for (int row = 0; row < list.RowCount(); ++row) {
       const ReportRow r = list.Row(row);
       std::string line = r.image == list_image::kUnread ? "N" : "Y";
-      for (int column : {list_column::kTitle, list_column::kPath, list_column::kPublished, list_column::kAddress}) {
+      for (int column :
+           {list_column::kTitle, list_column::kPath, list_column::kPublished, list_column::kAddress}) {
         line += "\t" + r.cells[column];
       }
       Print(stdout, line + "\n");
@@ -332,8 +336,8 @@ class CliRun {
    public:
     void StoreFeedItem(std::string_view title, std::string_view, std::string_view link,
                        std::string_view publicationTime, std::string_view description) override {
-      lines.push_back(std::string(title) + "\t" + std::string(link) + "\t" + std::string(publicationTime) + "\t" +
-                      std::to_string(description.size()) + "\n");
+      lines.push_back(std::string(title) + "\t" + std::string(link) + "\t" + std::string(publicationTime) +
+                      "\t" + std::to_string(description.size()) + "\n");
     }
     std::vector<std::string> lines;
   };
@@ -358,11 +362,12 @@ class CliRun {
     std::printf("%s\n", kind);
     if (std::string_view(kind) == "other") {
       items.lines.clear();
-      HarvestLinks(source, source, document,
-                   [&items](std::string_view title, std::string_view, std::string_view url, std::string_view) {
-                     items.lines.push_back(std::string(title) + "\t" + std::string(url) + "\n");
-                   },
-                   std::chrono::milliseconds(0));
+      HarvestLinks(
+          source, source, document,
+          [&items](std::string_view title, std::string_view, std::string_view url, std::string_view) {
+            items.lines.push_back(std::string(title) + "\t" + std::string(url) + "\n");
+          },
+          std::chrono::milliseconds(0));
     }
     for (const std::string& line : items.lines) Print(stdout, line);
     return kExitOk;
