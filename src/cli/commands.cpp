@@ -56,6 +56,46 @@ bool ReadDocument(const std::string& place, std::string& document) {
   return FetchUrlText(place, document, prompt) == 0;
 }
 
+// A refresh stores its items one statement at a time, and each statement on its own would be a
+// transaction with its own disk syncs. The items of one tick go into one transaction instead.
+class CTickTransaction {
+ public:
+  CTickTransaction(Ovalith::Database& news, CRecursiveLock& lock) : news_(news), lock_(lock) { Run("begin"); }
+  ~CTickTransaction() {
+    // Another program reading the same store can hold the commit back for a while.
+    for (int attempt = 0; attempt < kCommitAttempts && Run("commit") == kBusy; ++attempt) {
+      std::this_thread::sleep_for(kTick);
+    }
+  }
+  CTickTransaction(const CTickTransaction&) = delete;
+  CTickTransaction& operator=(const CTickTransaction&) = delete;
+
+  // Commits the tick's items and opens the next transaction. A commit held back by another
+  // program stays open and is tried again at the next tick.
+  void NextTick() {
+    if (Run("commit") != kBusy) Run("begin");
+  }
+
+ private:
+  static constexpr int kBusy = 5;  // the engine's code for a database locked by another connection
+  static constexpr int kCommitAttempts = 50;
+
+  // The engine's code of a failure, 0 on success. A failure that ended the transaction leaves
+  // the statements to run on their own until the next begin.
+  int Run(const char* sql) {
+    CLockGuard guard(lock_);
+    try {
+      news_.Executor().Execute(sql);
+      return 0;
+    } catch (const Ovalith::SQLException& e) {
+      return e.Code() == 0 ? -1 : e.Code();
+    }
+  }
+
+  Ovalith::Database& news_;
+  CRecursiveLock& lock_;
+};
+
 void LoadTreeAndList(CVelloraApp& app, std::optional<std::string> search = std::nullopt) {
   app.ReloadChannelTree();
   app.Loader().LoadNewsList(search);
@@ -205,11 +245,15 @@ class CliRun {
       scheduler.RefreshAll();
     }
     // The ticks run until the cycle (or the one channel's downloads) has ended.
-    do {
-      app_.SchedulerTick();
-      app_.JobQueueTick();
-      std::this_thread::sleep_for(kTick);
-    } while (!scheduler.RefreshAllEnabled() || (!one && scheduler.RefreshRequested()));
+    {
+      CTickTransaction transaction(app_.NewsDatabase(), DatabaseLock());
+      do {
+        app_.SchedulerTick();
+        app_.JobQueueTick();
+        std::this_thread::sleep_for(kTick);
+        transaction.NextTick();
+      } while (!scheduler.RefreshAllEnabled() || (!one && scheduler.RefreshRequested()));
+    }
     app_.Shutdown();
     std::printf("%d new items stored\n", app_.StoredItems());
     return kExitOk;
