@@ -26,7 +26,8 @@ constexpr auto kTick = std::chrono::milliseconds(100);
 
 std::string Gb(std::string_view utf8) { return Utf8ToGb(utf8); }
 
-// A failure the user must hear of: a GB2312 message and the exit code.
+// A failure the user must hear of: a GB2312 message (paths and arguments, which come as UTF-8,
+// converted into it) and the exit code.
 int Fail(std::string_view gbMessage, int code = kExitFailed) {
   Complain(gbMessage);
   return code;
@@ -112,7 +113,17 @@ class CliRun {
 
   int Run() {
     if (args_.command == "settings") return Settings();
-    if (!app_.StoreOpen()) return Fail(app_.StoreError());
+    if (!app_.StoreOpen()) return Fail(Gb(app_.StoreError()));
+    // The commands that must not go on silently after a failed statement end here.
+    try {
+      return RunStoreCommand();
+    } catch (const Ovalith::SQLException& e) {
+      return Fail(Gb("the store in " + folder_.path.string() + " failed: " + e.Message()));
+    }
+  }
+
+ private:
+  int RunStoreCommand() {
     const std::string& c = args_.command;
     if (c == "subscribe") return Subscribe();
     if (c == "unsubscribe") return Unsubscribe();
@@ -128,7 +139,6 @@ class CliRun {
     return Inspect();
   }
 
- private:
   const std::string& Positional(size_t i) const { return args_.positional[i]; }
   Ovalith::Database& Channels_() { return app_.ChannelDatabase(); }
   CRecursiveLock& DatabaseLock() { return app_.Locks().database; }
@@ -142,7 +152,7 @@ class CliRun {
     for (const DirectoryRow& row : SelectAllDirectories(Channels_())) {
       if (DirectoryNumber(row.id) == number && number != 0) return number;
     }
-    Complain("no directory has the id " + *given);
+    Complain("no directory has the id " + Gb(*given));
     return std::nullopt;
   }
 
@@ -161,12 +171,8 @@ class CliRun {
         return Fail(Gb("必须输入频道名称。") + "\n" + url + " has no channel title; give one with --name.");
       }
     }
-    try {
-      if (!AddChannel(Channels_(), DatabaseLock(), url, name, DirectoryId(*directory))) {
-        return Fail(Gb("相同名称或描述的频道已存在，请重新编辑。"));
-      }
-    } catch (const Ovalith::SQLException& e) {
-      return Fail(e.Message());
+    if (!AddChannel(Channels_(), DatabaseLock(), url, name, DirectoryId(*directory))) {
+      return Fail(Gb("相同名称或描述的频道已存在，请重新编辑。"));
     }
     Print(stdout, Gb("已订阅「") + name + Gb("」") + " " + url + "\n");
     return kExitOk;
@@ -345,7 +351,7 @@ class CliRun {
     const std::string bytes = WriteOpmlExport(rows);
     std::ofstream out(Positional(0), std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) return Fail("cannot write " + Positional(0));
+    if (!out) return Fail("cannot write " + Gb(Positional(0)));
     std::printf("%zu channels exported\n", rows.size());
     return kExitOk;
   }
@@ -363,7 +369,7 @@ class CliRun {
       return kExitOk;
     }
     const IntSetting* setting = settings::FindIntSetting(Positional(0));
-    if (setting == nullptr) return Fail("unknown setting '" + Positional(0) + "'", kExitUsage);
+    if (setting == nullptr) return Fail("unknown setting '" + Gb(Positional(0)) + "'", kExitUsage);
     if (args_.positional.size() == 1) {
       std::printf("%d\n", ReadSetting(profile_, *setting));
       return kExitOk;
@@ -389,7 +395,7 @@ class CliRun {
   int Inspect() {
     std::string document;
     const std::string place = Positional(0);
-    if (!ReadDocument(place, document)) return Fail("cannot read " + place);
+    if (!ReadDocument(place, document)) return Fail("cannot read " + Gb(place));
     // Here the readers' diagnostic lines are wanted: they tell why a channel gives no news.
     DiagnosticsSink& diagnostics = DefaultDiagnostics();
     const std::string source = Gb(place);

@@ -139,7 +139,7 @@ class CliTest : public ::testing::Test {
   }
 
   TempDir scratch;
-  std::string dataDir = (scratch.path() / "data").string();
+  std::string dataDir = (scratch.path() / "数据").string();
   testing::LocalHttpServer server;
 };
 
@@ -148,7 +148,7 @@ TEST_F(CliTest, FirstStartInAnEmptyFolderCreatesBothStoreFiles) {
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(result.out, "");
   for (const char* name : {"vellora.ncx", "webhtml.ncx"}) {
-    const std::string bytes = ReadFileBytes(scratch.path() / "data" / name);
+    const std::string bytes = ReadFileBytes(std::filesystem::path(dataDir) / name);
     ASSERT_GE(bytes.size(), 16u) << name;
     EXPECT_EQ(bytes.substr(0, 16), std::string("Ovalith format1\0", 16)) << name;
   }
@@ -176,6 +176,36 @@ TEST_F(CliTest, AStandardSqliteFileIsRefusedAndLeftAlone) {
   const CliResult result = Run({"channels"});
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_THAT(result.err, HasSubstr("cannot create the folder " + file));
+}
+
+// Tables of the right names whose columns are not those the statements read.
+TEST_F(CliTest, AFailingStatementEndsTheCommandWithAMessage) {
+  std::filesystem::create_directories(dataDir);
+  const std::pair<const char*, const char*> files[] = {
+      {"vellora.ncx", "create table channels (url); create table disp_tree (name);"},
+      {"webhtml.ncx", "create table news_cont (url, pubtime); create table news_url (url, source);"},
+  };
+  for (const auto& [name, sql] : files) {
+    const std::string file = dataDir + "/" + name;
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    std::string bytes = ReadFileBytes(file);
+    bytes.replace(0, 16, std::string("Ovalith format1\0", 16));
+    WriteFileBytes(file, bytes);
+  }
+  const std::vector<std::string> cases[] = {
+      {"mkdir", "国内"},
+      {"rmdir", "00000001"},
+      {"subscribe", "http://127.0.0.1:1/a.xml", "--name", "新闻"},
+      {"unsubscribe", "http://127.0.0.1:1/a.xml"},
+  };
+  for (const auto& args : cases) {
+    const CliResult result = Run(args);
+    EXPECT_EQ(result.exitCode, 1) << args[0] << ": " << result.err;
+    EXPECT_THAT(result.err, HasSubstr("the store in " + dataDir + " failed: ")) << args[0];
+  }
 }
 
 TEST_F(CliTest, SubscribeMkdirAndRmdirBuildTheChannelTree) {
@@ -458,7 +488,7 @@ TEST_F(CliTest, SettingsAreCheckedAsTheDialogChecksThem) {
   EXPECT_THAT(all, HasSubstr("DownPeriod\t10\n"));
   EXPECT_THAT(all, HasSubstr("Automatic\t1\n"));
   EXPECT_THAT(all, HasSubstr("SelectTimeType\t2\n"));
-  EXPECT_TRUE(std::filesystem::exists(scratch.path() / "data" / "Quorlane.ini"));
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(dataDir) / "Quorlane.ini"));
 }
 
 TEST_F(CliTest, InspectShowsWhatTheReadersHandOnWithoutStoring) {
@@ -500,8 +530,9 @@ TEST_F(CliTest, InspectShowsWhatTheReadersHandOnWithoutStoring) {
   EXPECT_EQ(portal, (std::vector<std::vector<std::string>>{
                         {"other"}, {"北京今日晴天，适合出游", server.Url("/portal/2026/12/a1.htm")}}));
 
-  const CliResult missing = Run({"inspect", scratch.File("none.xml")});
+  const CliResult missing = Run({"inspect", scratch.File("新闻.xml")});
   EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_EQ(missing.err, "cannot read " + scratch.File("新闻.xml") + "\n");
   EXPECT_EQ(Ok({"list", "--window", "4"}), "");
 }
 
