@@ -1,5 +1,7 @@
 #include "cli/commands.h"
 
+#include <strings.h>
+
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -55,6 +57,22 @@ bool ReadDocument(const std::string& place, std::string& document) {
   }
   CTerminalCredentials prompt;
   return FetchUrlText(place, document, prompt) == 0;
+}
+
+// The page goes out as UTF-8, so its declarations must say so; a stored whole document may
+// write its code page in any case.
+std::string DeclaredUtf8(std::string page) {
+  constexpr std::string_view kGb = "charset=gb2312";
+  constexpr std::string_view kUtf8 = "charset=utf-8";
+  for (size_t at = 0; at + kGb.size() <= page.size();) {
+    if (strncasecmp(page.c_str() + at, kGb.data(), kGb.size()) == 0) {
+      page.replace(at, kGb.size(), kUtf8);
+      at += kUtf8.size();
+    } else {
+      ++at;
+    }
+  }
+  return page;
 }
 
 // A refresh stores its items one statement at a time, and each statement on its own would be a
@@ -298,12 +316,7 @@ class CliRun {
     }
     std::ifstream page(DisplayFilesIn(app_.TempFolder()).page, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
-    // The page goes out as UTF-8, so its own declaration must say so.
-    const std::string declared = "content=\"text/html; charset=gb2312\"";
-    if (const size_t at = bytes.find(declared); at != std::string::npos) {
-      bytes.replace(at, declared.size(), "content=\"text/html; charset=utf-8\"");
-    }
-    Print(stdout, bytes);
+    Print(stdout, DeclaredUtf8(bytes));
     return kExitOk;
   }
 

@@ -384,6 +384,19 @@ TEST_F(CliNewsTest, ShowWritesThePageAndMarksTheItemRead) {
   EXPECT_EQ(missing.out, "");
 }
 
+TEST_F(CliTest, ShowWritesAStoredWholeDocumentAsItStandsButDeclaredUtf8) {
+  Serve("/whole.xml", RssFeed("整页", {{"整页新闻", Article("/w.htm"), 60,
+                                        "&lt;HTML&gt;&lt;head&gt;&lt;meta http-equiv=\"Content-Type\" "
+                                        "content=\"text/html; charset=GB2312\"&gt;&lt;/head&gt;"
+                                        "&lt;body&gt;正文&lt;/body&gt;&lt;/HTML&gt;"}}));
+  server.Start();
+  Ok({"subscribe", server.Url("/whole.xml")});
+  Ok({"refresh"});
+  EXPECT_EQ(Ok({"show", Article("/w.htm")}),
+            "<HTML><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"></head>"
+            "<body>正文</body></HTML>");
+}
+
 TEST_F(CliNewsTest, ClearDeletesTheNewsAndKeepsTheChannels) {
   Ok({"refresh"});
   EXPECT_EQ(Rows(Ok({"list", "--window", "4"})).size(), 5u);
