@@ -279,6 +279,7 @@ class CliRun {
       } while (!scheduler.RefreshAllEnabled() || (!one && scheduler.RefreshRequested()));
     }
     app_.Shutdown();
+    status_.EndLine();
     std::printf("%d new items stored\n", app_.StoredItems());
     return kExitOk;
   }

@@ -1,9 +1,11 @@
 // quorlane-cli as a user runs it: the built program in its own process, a temporary data
 // folder, feeds served by a local HTTP server.
 #include <fcntl.h>
+#include <pty.h>
 #include <spawn.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -80,10 +82,51 @@ class CliTest : public ::testing::Test {
     return RunProgram(args);
   }
 
-  CliResult RunProgram(const std::vector<std::string>& args) {
+  // Runs quorlane-cli with standard output and error on one terminal; out holds what it showed.
+  CliResult RunOnTerminal(const std::vector<std::string>& args) {
+    int terminal = -1, program = -1;
+    CliResult result;
+    if (openpty(&terminal, &program, nullptr, nullptr, nullptr) != 0) {
+      ADD_FAILURE() << "no pseudo-terminal";
+      return result;
+    }
+    std::vector<std::string> all{"--data-dir", dataDir};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv = Argv(all);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, program, 1);
+    posix_spawn_file_actions_adddup2(&actions, program, 2);
+    posix_spawn_file_actions_addclose(&actions, terminal);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, QUORLANE_CLI_PROGRAM, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(program);
+    if (spawned == 0) {
+      char buffer[4096];
+      for (ssize_t n; (n = read(terminal, buffer, sizeof buffer)) > 0;) result.out.append(buffer, n);
+      result.exitCode = Wait(pid);
+    }
+    close(terminal);
+    return result;
+  }
+
+  static std::vector<char*> Argv(const std::vector<std::string>& args) {
     std::vector<char*> argv{const_cast<char*>(QUORLANE_CLI_PROGRAM)};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
+    return argv;
+  }
+
+  static int Wait(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  CliResult RunProgram(const std::vector<std::string>& args) {
+    std::vector<char*> argv = Argv(args);
     const std::string outFile = scratch.File("stdout"), errFile = scratch.File("stderr");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -98,9 +141,7 @@ class CliTest : public ::testing::Test {
       ADD_FAILURE() << "cannot start " << QUORLANE_CLI_PROGRAM;
       return result;
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+    result.exitCode = Wait(pid);
     result.out = ReadFileBytes(outFile);
     result.err = ReadFileBytes(errFile);
     return result;
@@ -332,6 +373,13 @@ TEST_F(CliNewsTest, RefreshStoresEachItemOnceAndOneChannelAlone) {
   // Counts are those of the list's time window, one day by default.
   EXPECT_EQ(rows[0], (std::vector<std::string>{"0", "新华网", "2", "2", rows[0][4], xinhua}));
   EXPECT_EQ(rows[1], (std::vector<std::string>{"0", "体育", "1", "1", rows[1][4], sports}));
+}
+
+TEST_F(CliNewsTest, OnATerminalTheStatusLineIsRedrawnAndTheSummaryStandsOnItsOwnLine) {
+  const CliResult result = RunOnTerminal({"refresh", sports});
+  EXPECT_EQ(result.exitCode, 0) << result.out;
+  EXPECT_THAT(result.out, HasSubstr("\r\x1b[K[....................]   0% 状态: "));
+  EXPECT_THAT(result.out, HasSubstr("完成\r\n2 new items stored\r\n"));
 }
 
 TEST_F(CliNewsTest, ListFollowsTheWindowTheSearchAndTheChannel) {
