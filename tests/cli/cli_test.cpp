@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -74,12 +75,18 @@ std::string RssFeed(std::string_view channelTitle, const std::vector<FeedItem>& 
 class CliTest : public ::testing::Test {
  protected:
   // Runs quorlane-cli with these arguments and --data-dir of the test.
-  CliResult Run(std::vector<std::string> args, bool withDataDir = true) {
-    if (withDataDir) {
-      args.insert(args.begin(), dataDir);
-      args.insert(args.begin(), "--data-dir");
-    }
-    return RunProgram(args);
+  CliResult Run(const std::vector<std::string>& args, bool withDataDir = true) {
+    const std::string outFile = scratch.File("stdout"), errFile = scratch.File("stderr");
+    CliResult result;
+    const pid_t pid = Start(args, withDataDir, [&](posix_spawn_file_actions_t& actions) {
+      posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    });
+    if (pid < 0) return result;
+    result.exitCode = Wait(pid);
+    result.out = ReadFileBytes(outFile);
+    result.err = ReadFileBytes(errFile);
+    return result;
   }
 
   // Runs quorlane-cli with standard output and error on one terminal; out holds what it showed.
@@ -90,20 +97,13 @@ class CliTest : public ::testing::Test {
       ADD_FAILURE() << "no pseudo-terminal";
       return result;
     }
-    std::vector<std::string> all{"--data-dir", dataDir};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv = Argv(all);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, program, 1);
-    posix_spawn_file_actions_adddup2(&actions, program, 2);
-    posix_spawn_file_actions_addclose(&actions, terminal);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, QUORLANE_CLI_PROGRAM, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = Start(args, true, [&](posix_spawn_file_actions_t& actions) {
+      posix_spawn_file_actions_adddup2(&actions, program, 1);
+      posix_spawn_file_actions_adddup2(&actions, program, 2);
+      posix_spawn_file_actions_addclose(&actions, terminal);
+    });
     close(program);
-    if (spawned == 0) {
+    if (pid >= 0) {
       char buffer[4096];
       for (ssize_t n; (n = read(terminal, buffer, sizeof buffer)) > 0;) result.out.append(buffer, n);
       result.exitCode = Wait(pid);
@@ -112,39 +112,29 @@ class CliTest : public ::testing::Test {
     return result;
   }
 
-  static std::vector<char*> Argv(const std::vector<std::string>& args) {
+  // Starts the program with no input; wire directs its standard output and error. -1 on failure.
+  pid_t Start(std::vector<std::string> args, bool withDataDir,
+              const std::function<void(posix_spawn_file_actions_t&)>& wire) {
+    if (withDataDir) args.insert(args.begin(), {"--data-dir", dataDir});
     std::vector<char*> argv{const_cast<char*>(QUORLANE_CLI_PROGRAM)};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
-    return argv;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    wire(actions);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, QUORLANE_CLI_PROGRAM, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned == 0) return pid;
+    ADD_FAILURE() << "cannot start " << QUORLANE_CLI_PROGRAM;
+    return -1;
   }
 
   static int Wait(pid_t pid) {
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
-  CliResult RunProgram(const std::vector<std::string>& args) {
-    std::vector<char*> argv = Argv(args);
-    const std::string outFile = scratch.File("stdout"), errFile = scratch.File("stderr");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    CliResult result;
-    const int spawned = posix_spawn(&pid, QUORLANE_CLI_PROGRAM, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-      ADD_FAILURE() << "cannot start " << QUORLANE_CLI_PROGRAM;
-      return result;
-    }
-    result.exitCode = Wait(pid);
-    result.out = ReadFileBytes(outFile);
-    result.err = ReadFileBytes(errFile);
-    return result;
   }
 
   // Runs a command that must succeed and returns its standard output.
@@ -161,6 +151,7 @@ class CliTest : public ::testing::Test {
     });
   }
 
+  // The lines of a command's output, split at the tabs.
   std::vector<std::vector<std::string>> Rows(std::string_view output) {
     std::vector<std::vector<std::string>> rows;
     size_t start = 0;
