@@ -10,9 +10,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <ctime>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "feeds/codepage.h"
@@ -371,6 +374,37 @@ TEST_F(CliNewsTest, OnATerminalTheStatusLineIsRedrawnAndTheSummaryStandsOnItsOwn
   EXPECT_EQ(result.exitCode, 0) << result.out;
   EXPECT_THAT(result.out, HasSubstr("\r\x1b[K[....................]   0% 状态: "));
   EXPECT_THAT(result.out, HasSubstr("完成\r\n2 new items stored\r\n"));
+}
+
+TEST_F(CliNewsTest, ARefreshKilledMidwayLeavesAStoreTheNextRefreshCompletes) {
+  const std::string errFile = scratch.File("killed");
+  const pid_t pid = Start({"refresh"}, true, [&](posix_spawn_file_actions_t& actions) {
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  });
+  ASSERT_GE(pid, 0);
+  // Killed once the second channel's answer has come in (not at all when the refresh ends before).
+  const auto answers = [&errFile] {
+    const std::string text = ReadFileBytes(errFile), answered = "响应接收完成";
+    int count = 0;
+    for (size_t at = text.find(answered); at != std::string::npos; at = text.find(answered, at + 1)) ++count;
+    return count;
+  };
+  int status = 0;
+  bool ended = false;
+  while (!ended && answers() < 2) {
+    ended = waitpid(pid, &status, WNOHANG) == pid;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (!ended) {
+    kill(pid, SIGKILL);
+    Wait(pid);
+  }
+  EXPECT_LE(Rows(Ok({"list", "--window", "4"})).size(), 5u);
+  Ok({"refresh"});
+  EXPECT_EQ(Rows(Ok({"list", "--window", "4"})).size(), 5u);
+  EXPECT_EQ(ReadFileBytes(std::filesystem::path(dataDir) / "webhtml.ncx").substr(0, 16),
+            std::string("Ovalith format1\0", 16));
 }
 
 TEST_F(CliNewsTest, ListFollowsTheWindowTheSearchAndTheChannel) {
