@@ -10,6 +10,7 @@ packages=(
   libexpat1-dev
   qt6-base-dev qt6-webengine-dev libgl-dev
   perl xvfb xauth
+  newsboat
 )
 
 missing=()

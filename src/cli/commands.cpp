@@ -1,5 +1,7 @@
 #include "cli/commands.h"
 
+#include <strings.h>
+
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -26,7 +28,8 @@ constexpr auto kTick = std::chrono::milliseconds(100);
 
 std::string Gb(std::string_view utf8) { return Utf8ToGb(utf8); }
 
-// A failure the user must hear of: a GB2312 message and the exit code.
+// A failure the user must hear of: a GB2312 message (paths and arguments, which come as UTF-8,
+// converted into it) and the exit code.
 int Fail(std::string_view gbMessage, int code = kExitFailed) {
   Complain(gbMessage);
   return code;
@@ -56,6 +59,61 @@ bool ReadDocument(const std::string& place, std::string& document) {
   return FetchUrlText(place, document, prompt) == 0;
 }
 
+// The page goes out as UTF-8, so its declarations must say so; a stored whole document may
+// write its code page in any case.
+std::string DeclaredUtf8(std::string page) {
+  constexpr std::string_view kGb = "charset=gb2312";
+  constexpr std::string_view kUtf8 = "charset=utf-8";
+  for (size_t at = 0; at + kGb.size() <= page.size();) {
+    if (strncasecmp(page.c_str() + at, kGb.data(), kGb.size()) == 0) {
+      page.replace(at, kGb.size(), kUtf8);
+      at += kUtf8.size();
+    } else {
+      ++at;
+    }
+  }
+  return page;
+}
+
+// A refresh stores its items one statement at a time, and each statement on its own would be a
+// transaction with its own disk syncs. The items of one tick go into one transaction instead.
+class CTickTransaction {
+ public:
+  CTickTransaction(Ovalith::Database& news, CRecursiveLock& lock) : news_(news), lock_(lock) { Run("begin"); }
+  ~CTickTransaction() {
+    // Another program reading the same store can hold the commit back for a while.
+    for (int attempt = 0; attempt < kCommitAttempts && Run("commit") == kBusy; ++attempt) {
+      std::this_thread::sleep_for(kTick);
+    }
+  }
+  CTickTransaction(const CTickTransaction&) = delete;
+  CTickTransaction& operator=(const CTickTransaction&) = delete;
+
+  // Commits the tick's items and opens the next transaction. A commit held back by another
+  // program stays open and is tried again at the next tick.
+  void NextTick() {
+    if (Run("commit") != kBusy) Run("begin");
+  }
+
+ private:
+  static constexpr int kBusy = 5;  // the engine's code for a database locked by another connection
+  static constexpr int kCommitAttempts = 50;
+
+  // The engine's code of a failure, 0 on success. A failure that ended the transaction leaves
+  // the statements to run on their own until the next begin.
+  int Run(const char* sql) {
+    CLockGuard guard(lock_);
+    try {
+      news_.Executor().Execute(sql);
+      return 0;
+    } catch (const Ovalith::SQLException& e) {
+      return e.Code() == 0 ? -1 : e.Code();
+    }
+  }
+
+  Ovalith::Database& news_;
+  CRecursiveLock& lock_;
+};
 
 void LoadTreeAndList(CVelloraApp& app, std::optional<std::string> search = std::nullopt) {
   app.ReloadChannelTree();
@@ -73,7 +131,17 @@ class CliRun {
 
   int Run() {
     if (args_.command == "settings") return Settings();
-    if (!app_.StoreOpen()) return Fail(app_.StoreError());
+    if (!app_.StoreOpen()) return Fail(Gb(app_.StoreError()));
+    // The commands that must not go on silently after a failed statement end here.
+    try {
+      return RunStoreCommand();
+    } catch (const Ovalith::SQLException& e) {
+      return Fail(Gb("the store in " + folder_.path.string() + " failed: " + e.Message()));
+    }
+  }
+
+ private:
+  int RunStoreCommand() {
     const std::string& c = args_.command;
     if (c == "subscribe") return Subscribe();
     if (c == "unsubscribe") return Unsubscribe();
@@ -89,7 +157,6 @@ class CliRun {
     return Inspect();
   }
 
- private:
   const std::string& Positional(size_t i) const { return args_.positional[i]; }
   Ovalith::Database& Channels_() { return app_.ChannelDatabase(); }
   CRecursiveLock& DatabaseLock() { return app_.Locks().database; }
@@ -103,12 +170,13 @@ class CliRun {
     for (const DirectoryRow& row : SelectAllDirectories(Channels_())) {
       if (DirectoryNumber(row.id) == number && number != 0) return number;
     }
-    Complain("no directory has the id " + *given);
+    Complain("no directory has the id " + Gb(*given));
     return std::nullopt;
   }
 
   int Subscribe() {
     const std::string url = Gb(Trimmed(Positional(0)));
+    if (url.empty()) return Fail("a channel needs an address", kExitUsage);
     std::string name = Gb(Trimmed(args_.Option("name").value_or("")));
     const std::optional<int> directory = Directory(args_.Option("dir"));
     if (!directory) return kExitUsage;
@@ -121,12 +189,8 @@ class CliRun {
         return Fail(Gb("必须输入频道名称。") + "\n" + url + " has no channel title; give one with --name.");
       }
     }
-    try {
-      if (!AddChannel(Channels_(), DatabaseLock(), url, name, DirectoryId(*directory))) {
-        return Fail(Gb("相同名称或描述的频道已存在，请重新编辑。"));
-      }
-    } catch (const Ovalith::SQLException& e) {
-      return Fail(e.Message());
+    if (!AddChannel(Channels_(), DatabaseLock(), url, name, DirectoryId(*directory))) {
+      return Fail(Gb("相同名称或描述的频道已存在，请重新编辑。"));
     }
     Print(stdout, Gb("已订阅「") + name + Gb("」") + " " + url + "\n");
     return kExitOk;
@@ -166,7 +230,8 @@ class CliRun {
 
   int RemoveDirectory() {
     const std::optional<int> directory = Directory(Positional(0));
-    if (!directory || *directory == 0) return kExitUsage;
+    if (!directory) return kExitUsage;
+    if (*directory == 0) return Fail("the top level is no directory of its own", kExitUsage);
     CLockGuard guard(DatabaseLock());
     DeleteDirectory(Channels_(), DirectoryId(*directory));
     return kExitOk;
@@ -204,21 +269,28 @@ class CliRun {
       scheduler.RefreshAll();
     }
     // The ticks run until the cycle (or the one channel's downloads) has ended.
-    do {
-      app_.SchedulerTick();
-      app_.JobQueueTick();
-      std::this_thread::sleep_for(kTick);
-    } while (!scheduler.RefreshAllEnabled() || (!one && scheduler.RefreshRequested()));
+    {
+      CTickTransaction transaction(app_.NewsDatabase(), DatabaseLock());
+      do {
+        app_.SchedulerTick();
+        app_.JobQueueTick();
+        std::this_thread::sleep_for(kTick);
+        transaction.NextTick();
+      } while (!scheduler.RefreshAllEnabled() || (!one && scheduler.RefreshRequested()));
+    }
     app_.Shutdown();
+    status_.EndLine();
     std::printf("%d new items stored\n", app_.StoredItems());
     return kExitOk;
   }
 
   int List() {
     if (const auto window = args_.Option("window")) {
-      const int index = LeadingNumber(*window);
-      if (index < 0 || index > 4 || Trimmed(*window).empty()) return Fail("--window takes 0 to 4", kExitUsage);
-      app_.SetTimeWindow(index);
+      const std::string index = Trimmed(*window);
+      if (index.size() != 1 || index[0] < '0' || index[0] > '4') {
+        return Fail("--window takes 0 to 4", kExitUsage);
+      }
+      app_.SetTimeWindow(index[0] - '0');
     }
     if (const auto channel = args_.Option("channel")) app_.Current().Set(Gb(Trimmed(*channel)));
     std::optional<std::string> search;
@@ -228,7 +300,8 @@ class CliRun {
     for (int row = 0; row < list.RowCount(); ++row) {
       const ReportRow r = list.Row(row);
       std::string line = r.image == list_image::kUnread ? "N" : "Y";
-      for (int column : {list_column::kTitle, list_column::kPath, list_column::kPublished, list_column::kAddress}) {
+      for (int column :
+           {list_column::kTitle, list_column::kPath, list_column::kPublished, list_column::kAddress}) {
         line += "\t" + r.cells[column];
       }
       Print(stdout, line + "\n");
@@ -244,12 +317,7 @@ class CliRun {
     }
     std::ifstream page(DisplayFilesIn(app_.TempFolder()).page, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
-    // The page goes out as UTF-8, so its own declaration must say so.
-    const std::string declared = "content=\"text/html; charset=gb2312\"";
-    if (const size_t at = bytes.find(declared); at != std::string::npos) {
-      bytes.replace(at, declared.size(), "content=\"text/html; charset=utf-8\"");
-    }
-    Print(stdout, bytes);
+    Print(stdout, DeclaredUtf8(bytes));
     return kExitOk;
   }
 
@@ -297,7 +365,7 @@ class CliRun {
     const std::string bytes = WriteOpmlExport(rows);
     std::ofstream out(Positional(0), std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) return Fail("cannot write " + Positional(0));
+    if (!out) return Fail("cannot write " + Gb(Positional(0)));
     std::printf("%zu channels exported\n", rows.size());
     return kExitOk;
   }
@@ -315,7 +383,7 @@ class CliRun {
       return kExitOk;
     }
     const IntSetting* setting = settings::FindIntSetting(Positional(0));
-    if (setting == nullptr) return Fail("unknown setting '" + Positional(0) + "'", kExitUsage);
+    if (setting == nullptr) return Fail("unknown setting '" + Gb(Positional(0)) + "'", kExitUsage);
     if (args_.positional.size() == 1) {
       std::printf("%d\n", ReadSetting(profile_, *setting));
       return kExitOk;
@@ -332,8 +400,8 @@ class CliRun {
    public:
     void StoreFeedItem(std::string_view title, std::string_view, std::string_view link,
                        std::string_view publicationTime, std::string_view description) override {
-      lines.push_back(std::string(title) + "\t" + std::string(link) + "\t" + std::string(publicationTime) + "\t" +
-                      std::to_string(description.size()) + "\n");
+      lines.push_back(std::string(title) + "\t" + std::string(link) + "\t" + std::string(publicationTime) +
+                      "\t" + std::to_string(description.size()) + "\n");
     }
     std::vector<std::string> lines;
   };
@@ -341,7 +409,7 @@ class CliRun {
   int Inspect() {
     std::string document;
     const std::string place = Positional(0);
-    if (!ReadDocument(place, document)) return Fail("cannot read " + place);
+    if (!ReadDocument(place, document)) return Fail("cannot read " + Gb(place));
     // Here the readers' diagnostic lines are wanted: they tell why a channel gives no news.
     DiagnosticsSink& diagnostics = DefaultDiagnostics();
     const std::string source = Gb(place);
@@ -358,11 +426,12 @@ class CliRun {
     std::printf("%s\n", kind);
     if (std::string_view(kind) == "other") {
       items.lines.clear();
-      HarvestLinks(source, source, document,
-                   [&items](std::string_view title, std::string_view, std::string_view url, std::string_view) {
-                     items.lines.push_back(std::string(title) + "\t" + std::string(url) + "\n");
-                   },
-                   std::chrono::milliseconds(0));
+      HarvestLinks(
+          source, source, document,
+          [&items](std::string_view title, std::string_view, std::string_view url, std::string_view) {
+            items.lines.push_back(std::string(title) + "\t" + std::string(url) + "\n");
+          },
+          std::chrono::milliseconds(0));
     }
     for (const std::string& line : items.lines) Print(stdout, line);
     return kExitOk;

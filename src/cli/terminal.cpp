@@ -46,10 +46,15 @@ void Complain(std::string_view gb) {
   std::fputc('\n', stderr);
 }
 
-CTerminalStatus::CTerminalStatus(std::FILE* stream) : stream_(stream), terminal_(isatty(fileno(stream)) != 0) {}
+CTerminalStatus::CTerminalStatus(std::FILE* stream)
+    : stream_(stream), terminal_(isatty(fileno(stream)) != 0) {}
 
-CTerminalStatus::~CTerminalStatus() {
+CTerminalStatus::~CTerminalStatus() { EndLine(); }
+
+void CTerminalStatus::EndLine() {
+  std::lock_guard lock(mutex_);
   if (terminal_ && drawn_) std::fputc('\n', stream_);
+  drawn_ = false;
 }
 
 void CTerminalStatus::SetStatusText(int pane, std::string_view text) {

@@ -23,6 +23,8 @@ class CTerminalStatus final : public StatusSink {
   ~CTerminalStatus() override;
 
   void SetStatusText(int pane, std::string_view text) override;
+  // Ends the redrawn line, so that what follows on the terminal starts a line of its own.
+  void EndLine();
   void StartTrayAnimation() override {}
   void StopTrayAnimation(int) override {}
 

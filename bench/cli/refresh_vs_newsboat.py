@@ -1,0 +1,166 @@
+#!/usr/bin/env python3
+"""One refresh of 100 local channels of 50 items each, by quorlane-cli and by Newsboat.
+
+Both read the same GB2312 feeds from one HTTP server on 127.0.0.1 into fresh stores of their
+own; for each the user and system CPU seconds of its process, the wall time and the items
+stored are reported, and CPU seconds per stored item compared.
+
+usage: refresh_vs_newsboat.py QUORLANE_CLI [--channels N] [--items N]
+"""
+
+import argparse
+import http.server
+import os
+import re
+import shutil
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+from email.utils import formatdate
+
+DESCRIPTION = "新华社北京电 今天上午，本市举行新闻发布会，介绍了今年城市建设与交通发展的主要情况。" * 3
+
+
+def feed(channel, items, now):
+    parts = [
+        '<?xml version="1.0" encoding="gb2312"?>\n<rss version="2.0"><channel>',
+        f"<title>本地频道 {channel}</title><link>http://127.0.0.1/</link><description>测试</description>",
+    ]
+    for i in range(items):
+        parts.append(
+            f"<item><title>频道 {channel} 第 {i} 条新闻：城市建设取得新进展</title>"
+            f"<link>http://127.0.0.1:1/news/{channel}/{i}.htm</link>"
+            f"<guid>http://127.0.0.1:1/news/{channel}/{i}.htm</guid>"
+            f"<pubDate>{formatdate(now - 600 - i * 60, usegmt=True)}</pubDate>"
+            f"<description>{DESCRIPTION}</description></item>\n"
+        )
+    parts.append("</channel></rss>")
+    return "".join(parts).encode("gb2312")
+
+
+class FeedServer:
+    """Serves /feed-N.xml from memory on 127.0.0.1 at a port of the system's choosing."""
+
+    def __init__(self, bodies):
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                body = bodies.get(self.path)
+                self.send_response(200 if body is not None else 404)
+                body = body or b"not here"
+                self.send_header("Content-Type", "text/xml")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+
+    def url(self, path):
+        return f"http://127.0.0.1:{self.server.server_address[1]}{path}"
+
+    def stop(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+def run_measured(args, env, cwd=None):
+    """Runs a program to its end; returns (exit code, stdout, stderr, cpu seconds, wall seconds)."""
+    start = time.monotonic()
+    with open(os.devnull, "rb") as stdin:
+        process = subprocess.Popen(args, stdin=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, cwd=cwd)
+        out, err = process.stdout.read(), process.stderr.read()
+        _, status, usage = os.wait4(process.pid, 0)
+        process.returncode = os.waitstatus_to_exitcode(status)
+    wall = time.monotonic() - start
+    return process.returncode, out.decode(errors="replace"), err.decode(errors="replace"), usage.ru_utime + usage.ru_stime, wall
+
+
+def quorlane(program, urls, folder, env):
+    data = os.path.join(folder, "quorlane")
+    opml = os.path.join(folder, "channels.opml")
+    with open(opml, "w", encoding="utf-8") as f:
+        f.write('<?xml version="1.0" encoding="utf-8"?><opml><head><title>bench</title></head><body>\n')
+        for n, url in enumerate(urls):
+            f.write(f'<outline type="rss" description="频道 {n}" xmlUrl="{url}"/>\n')
+        f.write("</body></opml>")
+    code, out, err, _, _ = run_measured([program, "--data-dir", data, "import-opml", opml], env)
+    if code != 0:
+        sys.exit(f"quorlane-cli import-opml failed: {err}")
+    code, out, err, cpu, wall = run_measured([program, "--data-dir", data, "refresh"], env)
+    match = re.search(r"(\d+) new items stored", out)
+    if code != 0 or not match:
+        sys.exit(f"quorlane-cli refresh failed ({code}): {out} {err[-500:]}")
+    return int(match.group(1)), cpu, wall
+
+
+def newsboat(program, urls, folder, env, threads):
+    home = os.path.join(folder, "newsboat-home")
+    os.makedirs(home)
+    url_file = os.path.join(home, "urls")
+    config = os.path.join(home, "config")
+    cache = os.path.join(home, "cache.db")
+    with open(url_file, "w") as f:
+        f.write("".join(url + "\n" for url in urls))
+    with open(config, "w") as f:
+        f.write(f"reload-threads {threads}\nshow-read-feeds yes\n")
+    env = dict(env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"), XDG_DATA_HOME=os.path.join(home, ".local"))
+    code, out, err, cpu, wall = run_measured([program, "-u", url_file, "-C", config, "-c", cache, "-x", "reload"], env, home)
+    if code != 0:
+        sys.exit(f"newsboat reload failed ({code}): {out} {err[-500:]}")
+    with sqlite3.connect(cache) as db:
+        stored = db.execute("select count(*) from rss_item").fetchone()[0]
+    return stored, cpu, wall
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("quorlane_cli")
+    parser.add_argument("--channels", type=int, default=100)
+    parser.add_argument("--items", type=int, default=50)
+    parser.add_argument("--threads", type=int, default=2, help="download workers of both programs")
+    options = parser.parse_args()
+    newsboat_program = shutil.which("newsboat")
+    if newsboat_program is None:
+        sys.exit("newsboat is not installed (make deps installs it)")
+
+    now = time.time()
+    bodies = {f"/feed-{n}.xml": feed(n, options.items, now) for n in range(options.channels)}
+    server = FeedServer(bodies)
+    env = {k: v for k, v in os.environ.items() if k not in ("QUORLANE_DATA_DIR",)}
+    try:
+        urls = [server.url(path) for path in bodies]
+        with tempfile.TemporaryDirectory(prefix="quorlane-refresh-bench-") as folder:
+            # quorlane-cli reads its download workers from its settings.
+            data = os.path.join(folder, "quorlane")
+            subprocess.run([options.quorlane_cli, "--data-dir", data, "settings", "ThreadNumber", str(options.threads)],
+                           check=True, env=env)
+            results = {
+                "quorlane-cli": quorlane(options.quorlane_cli, urls, folder, env),
+                "newsboat": newsboat(newsboat_program, urls, folder, env, options.threads),
+            }
+    finally:
+        server.stop()
+
+    expected = options.channels * options.items
+    print(f"{options.channels} channels x {options.items} items ({expected} items), {options.threads} workers each, "
+          f"feeds of {len(next(iter(bodies.values())))} bytes")
+    print(f"{'program':<14}{'stored':>8}{'cpu s':>10}{'cpu us/item':>14}{'wall s':>9}")
+    per_item = {}
+    for name, (stored, cpu, wall) in results.items():
+        per_item[name] = cpu / stored if stored else float("inf")
+        print(f"{name:<14}{stored:>8}{cpu:>10.3f}{per_item[name] * 1e6:>14.1f}{wall:>9.2f}")
+    ratio = per_item["quorlane-cli"] / per_item["newsboat"]
+    print(f"quorlane-cli CPU per stored item is {ratio:.2f} x Newsboat's (target: at most 1)")
+    if results["quorlane-cli"][0] != expected:
+        sys.exit(f"quorlane-cli stored {results['quorlane-cli'][0]} items, not {expected}")
+
+
+if __name__ == "__main__":
+    main()

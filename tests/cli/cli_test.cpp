@@ -1,0 +1,653 @@
+// quorlane-cli as a user runs it: the built program in its own process, a temporary data
+// folder, feeds served by a local HTTP server.
+#include <fcntl.h>
+#include <pty.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "feeds/codepage.h"
+#include "support/temp_dir.h"
+#include "test_server/http_server.h"
+
+extern char** environ;
+
+namespace quorlane {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using testing::ReadFileBytes;
+using testing::TempDir;
+using testing::WriteFileBytes;
+
+struct CliResult {
+  int exitCode = -1;  // -1: ended by a signal
+  std::string out;
+  std::string err;
+};
+
+std::string Gb(std::string_view utf8) { return Utf8ToGb(utf8); }
+
+// Where the feeds' items link to; nothing fetches it, the full-text rule being off.
+std::string Article(std::string_view path) { return "http://127.0.0.1:1" + std::string(path); }
+
+// An RFC 822 date this many seconds before now.
+std::string RfcDateBefore(int seconds) {
+  const std::time_t when = std::time(nullptr) - seconds;
+  std::tm utc{};
+  gmtime_r(&when, &utc);
+  char text[64];
+  std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S +0000", &utc);
+  return text;
+}
+
+struct FeedItem {
+  std::string title;  // UTF-8
+  std::string link;
+  int age;  // seconds before now
+  std::string description;
+};
+
+// A GB2312 RSS 2.0 feed from UTF-8 texts; an empty channel title leaves the title element out.
+std::string RssFeed(std::string_view channelTitle, const std::vector<FeedItem>& items) {
+  std::string feed = "<?xml version=\"1.0\" encoding=\"gb2312\"?>\n<rss version=\"2.0\"><channel>";
+  if (!channelTitle.empty()) feed += "<title>" + std::string(channelTitle) + "</title>";
+  feed += "<link>http://127.0.0.1/</link>";
+  for (const FeedItem& item : items) {
+    feed += "<item><title>" + item.title + "</title><link>" + item.link + "</link><pubDate>" +
+            RfcDateBefore(item.age) + "</pubDate><description>" + item.description +
+            "</description></item>\n";
+  }
+  return Gb(feed + "</channel></rss>");
+}
+
+// Each test has its own data folder and, where it needs one, its own server.
+class CliTest : public ::testing::Test {
+ protected:
+  // Runs quorlane-cli with these arguments and --data-dir of the test.
+  CliResult Run(const std::vector<std::string>& args, bool withDataDir = true) {
+    const std::string outFile = scratch.File("stdout"), errFile = scratch.File("stderr");
+    CliResult result;
+    const pid_t pid = Start(args, withDataDir, [&](posix_spawn_file_actions_t& actions) {
+      posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    });
+    if (pid < 0) return result;
+    result.exitCode = Wait(pid);
+    result.out = ReadFileBytes(outFile);
+    result.err = ReadFileBytes(errFile);
+    return result;
+  }
+
+  // Runs quorlane-cli with standard output and error on one terminal; out holds what it showed.
+  CliResult RunOnTerminal(const std::vector<std::string>& args) {
+    int terminal = -1, program = -1;
+    CliResult result;
+    if (openpty(&terminal, &program, nullptr, nullptr, nullptr) != 0) {
+      ADD_FAILURE() << "no pseudo-terminal";
+      return result;
+    }
+    const pid_t pid = Start(args, true, [&](posix_spawn_file_actions_t& actions) {
+      posix_spawn_file_actions_adddup2(&actions, program, 1);
+      posix_spawn_file_actions_adddup2(&actions, program, 2);
+      posix_spawn_file_actions_addclose(&actions, terminal);
+    });
+    close(program);
+    if (pid >= 0) {
+      char buffer[4096];
+      for (ssize_t n; (n = read(terminal, buffer, sizeof buffer)) > 0;) result.out.append(buffer, n);
+      result.exitCode = Wait(pid);
+    }
+    close(terminal);
+    return result;
+  }
+
+  // Starts the program with no input; wire directs its standard output and error. -1 on failure.
+  pid_t Start(std::vector<std::string> args, bool withDataDir,
+              const std::function<void(posix_spawn_file_actions_t&)>& wire) {
+    if (withDataDir) args.insert(args.begin(), {"--data-dir", dataDir});
+    std::vector<char*> argv{const_cast<char*>(QUORLANE_CLI_PROGRAM)};
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    wire(actions);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, QUORLANE_CLI_PROGRAM, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned == 0) return pid;
+    ADD_FAILURE() << "cannot start " << QUORLANE_CLI_PROGRAM;
+    return -1;
+  }
+
+  static int Wait(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // Runs a command that must succeed and returns its standard output.
+  std::string Ok(std::vector<std::string> args) {
+    const CliResult result = Run(args);
+    EXPECT_EQ(result.exitCode, 0) << args[0] << ": " << result.err;
+    return result.out;
+  }
+
+  void Serve(const std::string& path, std::string body, std::string type = "text/xml") {
+    server.Get(path, [body = std::move(body), type = std::move(type)](const httplib::Request&,
+                                                                      httplib::Response& response) {
+      response.set_content(body, type);
+    });
+  }
+
+  // The lines of a command's output, split at the tabs.
+  std::vector<std::vector<std::string>> Rows(std::string_view output) {
+    std::vector<std::vector<std::string>> rows;
+    size_t start = 0;
+    while (start < output.size()) {
+      size_t end = output.find('\n', start);
+      if (end == std::string_view::npos) end = output.size();
+      std::vector<std::string> cells;
+      std::string_view line = output.substr(start, end - start);
+      for (size_t tab; (tab = line.find('\t')) != std::string_view::npos; line.remove_prefix(tab + 1)) {
+        cells.emplace_back(line.substr(0, tab));
+      }
+      cells.emplace_back(line);
+      rows.push_back(std::move(cells));
+      start = end + 1;
+    }
+    return rows;
+  }
+
+  TempDir scratch;
+  std::string dataDir = (scratch.path() / "数据").string();
+  testing::LocalHttpServer server;
+};
+
+TEST_F(CliTest, FirstStartInAnEmptyFolderCreatesBothStoreFiles) {
+  const CliResult result = Run({"channels"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.out, "");
+  for (const char* name : {"vellora.ncx", "webhtml.ncx"}) {
+    const std::string bytes = ReadFileBytes(std::filesystem::path(dataDir) / name);
+    ASSERT_GE(bytes.size(), 16u) << name;
+    EXPECT_EQ(bytes.substr(0, 16), std::string("Ovalith format1\0", 16)) << name;
+  }
+}
+
+TEST_F(CliTest, AStandardSqliteFileIsRefusedAndLeftAlone) {
+  std::filesystem::create_directories(dataDir);
+  const std::string file = dataDir + "/vellora.ncx";
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "create table t (x); insert into t values (1);", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  const std::string before = ReadFileBytes(file);
+
+  for (const char* command : {"channels", "list", "refresh", "clear"}) {
+    const CliResult result = Run({command});
+    EXPECT_EQ(result.exitCode, 1) << command;
+    EXPECT_THAT(result.err, HasSubstr("cannot be opened")) << command;
+    EXPECT_THAT(result.err, HasSubstr(dataDir)) << command;
+  }
+  EXPECT_EQ(ReadFileBytes(file), before);
+
+  dataDir = file;  // a file where the folder should be
+  const CliResult result = Run({"channels"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_THAT(result.err, HasSubstr("cannot create the folder " + file));
+}
+
+// Tables of the right names whose columns are not those the statements read.
+TEST_F(CliTest, AFailingStatementEndsTheCommandWithAMessage) {
+  std::filesystem::create_directories(dataDir);
+  const std::pair<const char*, const char*> files[] = {
+      {"vellora.ncx", "create table channels (url); create table disp_tree (name);"},
+      {"webhtml.ncx", "create table news_cont (url, pubtime); create table news_url (url, source);"},
+  };
+  for (const auto& [name, sql] : files) {
+    const std::string file = dataDir + "/" + name;
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    std::string bytes = ReadFileBytes(file);
+    bytes.replace(0, 16, std::string("Ovalith format1\0", 16));
+    WriteFileBytes(file, bytes);
+  }
+  const std::vector<std::string> cases[] = {
+      {"mkdir", "国内"},
+      {"rmdir", "00000001"},
+      {"subscribe", "http://127.0.0.1:1/a.xml", "--name", "新闻"},
+      {"unsubscribe", "http://127.0.0.1:1/a.xml"},
+  };
+  for (const auto& args : cases) {
+    const CliResult result = Run(args);
+    EXPECT_EQ(result.exitCode, 1) << args[0] << ": " << result.err;
+    EXPECT_THAT(result.err, HasSubstr("the store in " + dataDir + " failed: ")) << args[0];
+  }
+}
+
+TEST_F(CliTest, SubscribeMkdirAndRmdirBuildTheChannelTree) {
+  Serve("/titled.xml", RssFeed("新华网", {}));
+  Serve("/untitled.xml", RssFeed("", {}));
+  Serve("/page.htm", "<html><body>no feed</body></html>", "text/html");
+  server.Start();
+  const std::string titled = server.Url("/titled.xml"), untitled = server.Url("/untitled.xml");
+
+  EXPECT_EQ(Ok({"mkdir", "国内"}), "00000001\n");
+  EXPECT_EQ(Ok({"mkdir", "北京", "--parent", "00000001"}), "00000002\n");
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string message;  // on standard error
+  };
+  const Case cases[] = {
+      {{"subscribe", titled}, 0, ""},  // the feed's own title
+      {{"subscribe", untitled, "--name", "无题", "--dir", "00000001"}, 0, ""},
+      {{"subscribe", titled, "--dir", "00000002"}, 0, ""},  // the same address elsewhere
+      {{"subscribe", untitled}, 1, "必须输入频道名称。"},
+      {{"subscribe", server.Url("/page.htm")}, 1, "必须输入频道名称。"},
+      {{"subscribe", titled}, 1, "相同名称或描述的频道已存在，请重新编辑。"},
+      {{"subscribe", server.Url("/other.xml"), "--name", "无题", "--dir", "1"},
+       1,
+       "相同名称或描述的频道已存在，请重新编辑。"},
+      {{"subscribe", titled, "--dir", "00000099"}, 2, "no directory has the id 00000099"},
+      {{"mkdir", "北京", "--parent", "00000001"}, 1, "当前目录中相同名称的子目录已存在，请重新编辑。"},
+      {{"mkdir", "北京"}, 0, ""},
+      {{"mkdir", "x", "--parent", "7"}, 2, "no directory has the id 7"},
+  };
+  for (const Case& c : cases) {
+    const CliResult result = Run(c.args);
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.args[0] << " " << c.args[1] << ": " << result.err;
+    EXPECT_THAT(result.err, HasSubstr(c.message)) << c.args[1];
+  }
+
+  using Row = std::vector<std::string>;
+  EXPECT_EQ(Rows(Ok({"channels"})), (std::vector<Row>{
+                                        {"0", "国内", "", "", "", ""},
+                                        {"1", "北京", "", "", "", ""},
+                                        {"2", "新华网", "", "", "", titled},
+                                        {"1", "无题", "", "", "", untitled},
+                                        {"0", "北京", "", "", "", ""},
+                                        {"0", "新华网", "", "", "", titled},
+                                    }));
+
+  // The directory's own row goes; its channels, keeping an id that no longer exists, stand at the
+  // top level, and so do those of the subdirectory that can no longer be reached.
+  Ok({"rmdir", "00000001"});
+  EXPECT_EQ(Rows(Ok({"channels"})), (std::vector<Row>{
+                                        {"0", "北京", "", "", "", ""},
+                                        {"0", "新华网", "", "", "", titled},
+                                        {"0", "无题", "", "", "", untitled},
+                                        {"0", "新华网", "", "", "", titled},
+                                    }));
+  EXPECT_EQ(Run({"rmdir", "00000001"}).exitCode, 2);
+
+  // Every row of the address goes.
+  Ok({"unsubscribe", titled});
+  EXPECT_EQ(Rows(Ok({"channels"})),
+            (std::vector<Row>{{"0", "北京", "", "", "", ""}, {"0", "无题", "", "", "", untitled}}));
+  const CliResult again = Run({"unsubscribe", titled});
+  EXPECT_EQ(again.exitCode, 1);
+  EXPECT_THAT(again.err, HasSubstr("no channel has the address " + titled));
+}
+
+// A server with two feeds whose items are one hour, ... one month old.
+class CliNewsTest : public CliTest {
+ protected:
+  void SetUp() override {
+    Serve("/xinhua.xml",
+          RssFeed("新华网", {
+                                {"北京今日晴天", Article("/n/1.htm"), 1800, "天气很好，适合出游。"},
+                                {"上海股市上涨", Article("/n/2.htm"), 3 * 3600, "股市"},
+                                {"广州举办花展", Article("/n/3.htm"), 3 * 86400, "花展"},
+                            }));
+    Serve("/sports.xml", RssFeed("体育", {
+                                             {"足球联赛开幕", Article("/s/1.htm"), 600, "足球"},
+                                             {"篮球冠军诞生", Article("/s/2.htm"), 30 * 86400, "篮球"},
+                                         }));
+    server.Start();
+    xinhua = server.Url("/xinhua.xml");
+    sports = server.Url("/sports.xml");
+    Ok({"subscribe", xinhua});
+    Ok({"subscribe", sports});
+  }
+
+  std::vector<std::string> Titles(std::vector<std::string> args) {
+    args.insert(args.begin(), "list");
+    std::vector<std::string> titles;
+    for (const auto& row : Rows(Ok(args))) titles.push_back(row.at(1));
+    return titles;
+  }
+
+  std::string xinhua, sports;
+};
+
+TEST_F(CliNewsTest, RefreshStoresEachItemOnceAndOneChannelAlone) {
+  const CliResult one = Run({"refresh", sports});
+  EXPECT_EQ(one.exitCode, 0) << one.err;
+  EXPECT_EQ(one.out, "2 new items stored\n");
+  EXPECT_EQ(server.Hits("/sports.xml"), 2);  // the subscription's title fetch and the refresh
+  EXPECT_EQ(server.Hits("/xinhua.xml"), 1);
+
+  const CliResult all = Run({"refresh"});
+  EXPECT_EQ(all.exitCode, 0) << all.err;
+  EXPECT_EQ(all.out, "3 new items stored\n");
+  EXPECT_THAT(all.err, HasSubstr(GbToUtf8(Gb("完成"))));
+  EXPECT_EQ(server.Hits("/xinhua.xml"), 2);
+  EXPECT_EQ(Ok({"refresh"}), "0 new items stored\n");
+
+  // Channels that fail leave the cycle to end as usual.
+  Ok({"subscribe", server.Url("/missing.xml"), "--name", "失效"});
+  Ok({"subscribe", "http://127.0.0.1:1/closed.xml", "--name", "断开"});
+  EXPECT_EQ(Ok({"refresh"}), "0 new items stored\n");
+
+  const CliResult unknown = Run({"refresh", server.Url("/none.xml")});
+  EXPECT_EQ(unknown.exitCode, 1);
+  EXPECT_THAT(unknown.err, HasSubstr("no channel has the address"));
+
+  const auto rows = Rows(Ok({"channels"}));
+  ASSERT_EQ(rows.size(), 4u);
+  // Counts are those of the list's time window, one day by default.
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"0", "新华网", "2", "2", rows[0][4], xinhua}));
+  EXPECT_EQ(rows[1], (std::vector<std::string>{"0", "体育", "1", "1", rows[1][4], sports}));
+}
+
+TEST_F(CliNewsTest, OnATerminalTheStatusLineIsRedrawnAndTheSummaryStandsOnItsOwnLine) {
+  const CliResult result = RunOnTerminal({"refresh", sports});
+  EXPECT_EQ(result.exitCode, 0) << result.out;
+  EXPECT_THAT(result.out, HasSubstr("\r\x1b[K[....................]   0% 状态: "));
+  EXPECT_THAT(result.out, HasSubstr("完成\r\n2 new items stored\r\n"));
+}
+
+TEST_F(CliNewsTest, ARefreshKilledMidwayLeavesAStoreTheNextRefreshCompletes) {
+  const std::string errFile = scratch.File("killed");
+  const pid_t pid = Start({"refresh"}, true, [&](posix_spawn_file_actions_t& actions) {
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  });
+  ASSERT_GE(pid, 0);
+  // Killed once the second channel's answer has come in (not at all when the refresh ends before).
+  const auto answers = [&errFile] {
+    const std::string text = ReadFileBytes(errFile), answered = "响应接收完成";
+    int count = 0;
+    for (size_t at = text.find(answered); at != std::string::npos; at = text.find(answered, at + 1)) ++count;
+    return count;
+  };
+  int status = 0;
+  bool ended = false;
+  while (!ended && answers() < 2) {
+    ended = waitpid(pid, &status, WNOHANG) == pid;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (!ended) {
+    kill(pid, SIGKILL);
+    Wait(pid);
+  }
+  EXPECT_LE(Rows(Ok({"list", "--window", "4"})).size(), 5u);
+  Ok({"refresh"});
+  EXPECT_EQ(Rows(Ok({"list", "--window", "4"})).size(), 5u);
+  EXPECT_EQ(ReadFileBytes(std::filesystem::path(dataDir) / "webhtml.ncx").substr(0, 16),
+            std::string("Ovalith format1\0", 16));
+}
+
+TEST_F(CliNewsTest, ListFollowsTheWindowTheSearchAndTheChannel) {
+  Ok({"refresh"});
+  const auto rows = Rows(Ok({"list", "--window", "4"}));
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[0].size(), 5u);
+  EXPECT_EQ(rows[0][0], "N");
+  EXPECT_EQ(rows[0][1], "足球联赛开幕");
+  EXPECT_EQ(rows[0][2], "体育");
+  EXPECT_EQ(rows[0][3].size(), 19u);  // timestamp text
+  EXPECT_EQ(rows[0][4], Article("/s/1.htm"));
+
+  using Titles_ = std::vector<std::string>;
+  const std::pair<std::vector<std::string>, Titles_> cases[] = {
+      {{"--window", "0"}, {"足球联赛开幕", "北京今日晴天"}},
+      {{"--window", "1"}, {"足球联赛开幕", "北京今日晴天", "上海股市上涨"}},
+      {{}, {"足球联赛开幕", "北京今日晴天", "上海股市上涨"}},
+      {{"--window", "3"}, {"足球联赛开幕", "北京今日晴天", "上海股市上涨", "广州举办花展"}},
+      {{"--window", "4", "--search", "北京"}, {"北京今日晴天"}},
+      {{"--window", "4", "--search", "a"}, {}},
+      {{"--window", "4", "--search", "%"},
+       {"足球联赛开幕", "北京今日晴天", "上海股市上涨", "广州举办花展", "篮球冠军诞生"}},
+      {{"--window", "4", "--search", "火星"}, {}},
+      {{"--window", "4", "--channel", xinhua}, {"北京今日晴天", "上海股市上涨", "广州举办花展"}},
+      {{"--window", "1", "--channel", sports, "--search", "足球"}, {"足球联赛开幕"}},
+  };
+  for (const auto& [args, titles] : cases) {
+    EXPECT_EQ(Titles(args), titles) << ::testing::PrintToString(args);
+  }
+}
+
+TEST_F(CliNewsTest, ShowWritesThePageAndMarksTheItemRead) {
+  Ok({"refresh"});
+  const std::string url = Article("/n/1.htm");
+  const std::string page = Ok({"show", url});
+  EXPECT_THAT(page, HasSubstr("charset=utf-8"));
+  EXPECT_THAT(page, Not(HasSubstr("charset=gb2312")));
+  EXPECT_THAT(page, HasSubstr("<h1>北京今日晴天</h1>"));
+  EXPECT_THAT(page, HasSubstr("天气很好，适合出游。"));
+  EXPECT_THAT(page, HasSubstr("href=\"" + url + "\""));
+
+  for (const auto& row : Rows(Ok({"list"}))) EXPECT_EQ(row[0], row[4] == url ? "Y" : "N") << row[4];
+  EXPECT_EQ(Rows(Ok({"channels"})).at(0).at(3), "1");
+  Ok({"show", url});  // a read item stays read and counts once
+  EXPECT_EQ(Rows(Ok({"channels"})).at(0).at(3), "1");
+
+  const CliResult missing = Run({"show", Article("/n/9.htm")});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_EQ(missing.out, "");
+}
+
+TEST_F(CliTest, ShowWritesAStoredWholeDocumentAsItStandsButDeclaredUtf8) {
+  Serve("/whole.xml", RssFeed("整页", {{"整页新闻", Article("/w.htm"), 60,
+                                        "&lt;HTML&gt;&lt;head&gt;&lt;meta http-equiv=\"Content-Type\" "
+                                        "content=\"text/html; charset=GB2312\"&gt;&lt;/head&gt;"
+                                        "&lt;body&gt;正文&lt;/body&gt;&lt;/HTML&gt;"}}));
+  server.Start();
+  Ok({"subscribe", server.Url("/whole.xml")});
+  Ok({"refresh"});
+  EXPECT_EQ(Ok({"show", Article("/w.htm")}),
+            "<HTML><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"></head>"
+            "<body>正文</body></HTML>");
+}
+
+TEST_F(CliNewsTest, ClearDeletesTheNewsAndKeepsTheChannels) {
+  Ok({"refresh"});
+  EXPECT_EQ(Rows(Ok({"list", "--window", "4"})).size(), 5u);
+  Ok({"clear"});
+  EXPECT_EQ(Ok({"list", "--window", "4"}), "");
+  EXPECT_EQ(Rows(Ok({"channels"})).size(), 2u);
+  // The same items come back as new ones.
+  EXPECT_EQ(Ok({"refresh"}), "5 new items stored\n");
+}
+
+TEST_F(CliTest, ImportOpmlReportsTheRefusedNamesTogether) {
+  const std::string opml =
+      Gb("<?xml version=\"1.0\" encoding=\"gb2312\"?><opml><head><title>频道组</title></head><body>"
+         "<outline text=\"新闻\">"
+         "<outline type=\"rss\" description=\"新华网\" xmlUrl=\"http://127.0.0.1:1/a.xml\"/>"
+         "<outline type=\"rss\" text=\"人民网\" xmlUrl=\"http://127.0.0.1:1/b.xml\"/>"
+         "<outline type=\"rss\" title=\"旧名\" xmlUrl=\"http://127.0.0.1:1/old.xml\"/>"
+         "<outline type=\"rss\" description=\"体育\" xmlUrl=\"http://127.0.0.1:1/c.xml\"/>"
+         "<outline type=\"rss\" xmlUrl=\"http://127.0.0.1:1/nameless.xml\"/>"
+         "</outline></body></opml>");
+  WriteFileBytes(scratch.path() / "group.opml", opml);
+  Serve("/group.opml", opml);
+  server.Start();
+  Ok({"subscribe", "http://127.0.0.1:1/old.xml", "--name", "旧频道"});
+  Ok({"mkdir", "目录"});
+  Ok({"subscribe", "http://127.0.0.1:1/d.xml", "--name", "体育", "--dir", "00000001"});
+
+  const CliResult first = Run({"import-opml", scratch.File("group.opml")});
+  EXPECT_EQ(first.exitCode, 0) << first.err;
+  EXPECT_EQ(first.out, "2 channels subscribed\n");
+  EXPECT_THAT(first.err, HasSubstr("与「旧名、体育」相同名称或描述的频道已存在，这些频道没有被再次订阅。"));
+
+  const CliResult again = Run({"import-opml", server.Url("/group.opml")});
+  EXPECT_EQ(again.out, "0 channels subscribed\n");
+  EXPECT_THAT(again.err, HasSubstr("与「新华网、人民网、旧名、体育」相同名称"));
+
+  for (const std::string& bad : {scratch.File("missing.opml"), server.Url("/missing.opml")}) {
+    const CliResult result = Run({"import-opml", bad});
+    EXPECT_EQ(result.exitCode, 1) << bad;
+    EXPECT_THAT(result.err, HasSubstr("输入的 OPML 文件名或 Internet 地址不正确。")) << bad;
+  }
+  EXPECT_EQ(Rows(Ok({"channels"})).size(), 5u);  // four channels and the directory
+}
+
+TEST_F(CliTest, ExportOpmlWritesTheGroupFileByteForByte) {
+  const std::string file = scratch.File("out.opml");
+  Ok({"export-opml", file});
+  const std::string head =
+      Gb("<?xml version=\"1.0\" encoding=\"gb2312\" ?>\r\n<opml>\r\n    <head>\r\n"
+         "        <title>Quorlane 频道组</title>\r\n    </head>\r\n    <body>\r\n");
+  const std::string tail = "    </body>\r\n</opml>";
+  EXPECT_EQ(ReadFileBytes(file), head + tail);
+
+  Ok({"subscribe", "http://127.0.0.1:1/a.xml", "--name", "新华网"});
+  Ok({"mkdir", "目录"});
+  Ok({"subscribe", "http://127.0.0.1:1/b.xml?x=1&y=2", "--name", "A & B \"C\" <D>", "--dir", "00000001"});
+  EXPECT_EQ(Ok({"export-opml", file}), "2 channels exported\n");
+  EXPECT_EQ(ReadFileBytes(file),
+            head +
+                Gb("        <outline type=\"rss\" description=\"新华网\" "
+                   "xmlUrl=\"http://127.0.0.1:1/a.xml\"/>\r\n") +
+                "        <outline type=\"rss\" description=\"A &amp; B &quot;C&quot; &lt;D&gt;\" "
+                "xmlUrl=\"http://127.0.0.1:1/b.xml?x=1&amp;y=2\"/>\r\n" +
+                tail);
+
+  // Read back into a fresh folder, the names come back unchanged.
+  dataDir = scratch.File("other");
+  EXPECT_EQ(Ok({"import-opml", file}), "2 channels subscribed\n");
+  EXPECT_EQ(Rows(Ok({"channels"})).at(1).at(1), "A & B \"C\" <D>");
+
+  const CliResult unwritable = Run({"export-opml", scratch.File("no/such/folder.opml")});
+  EXPECT_EQ(unwritable.exitCode, 1);
+}
+
+TEST_F(CliTest, SettingsAreCheckedAsTheDialogChecksThem) {
+  struct Case {
+    std::string name, value;
+    int exitCode;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"ThreadNumber", "11", 2, "线程允许的最大数目为 10。"},
+      {"ThreadNumber", "0", 2, "至少需要 1 个线程。"},
+      {"ThreadNumber", "abc", 2, "至少需要 1 个线程。"},
+      {"ThreadNumber", "10", 0, ""},
+      {"DownPeriod", "9", 2, "下载周期至少为 10 分钟。"},
+      {"DownPeriod", "10", 0, ""},
+      {"RssMinLenValue", "65537", 2, "聚合文章长度限制必须在 0 和 65536 之间。"},
+      {"RssMinLenValue", "-1", 2, "聚合文章长度限制必须在 0 和 65536 之间。"},
+      {"RssMinLenValue", "65536", 0, ""},
+      {"Automatic", "1", 0, ""},
+      {"Colour", "1", 2, "unknown setting 'Colour'"},
+  };
+  for (const Case& c : cases) {
+    const CliResult result = Run({"settings", c.name, c.value});
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.name << "=" << c.value << ": " << result.err;
+    EXPECT_THAT(result.err, HasSubstr(c.message)) << c.name << "=" << c.value;
+  }
+  EXPECT_EQ(Ok({"settings", "ThreadNumber"}), "10\n");
+  EXPECT_EQ(Ok({"settings", "RssMinLenValue"}), "65536\n");
+  const std::string all = Ok({"settings"});
+  EXPECT_THAT(all, HasSubstr("DownPeriod\t10\n"));
+  EXPECT_THAT(all, HasSubstr("Automatic\t1\n"));
+  EXPECT_THAT(all, HasSubstr("SelectTimeType\t2\n"));
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(dataDir) / "Quorlane.ini"));
+}
+
+TEST_F(CliTest, InspectShowsWhatTheReadersHandOnWithoutStoring) {
+  WriteFileBytes(scratch.path() / "feed.xml",
+                 RssFeed("新华网", {{"北京今日晴天", "http://127.0.0.1:1/n/1.htm", 60, "天气很好"},
+                                    {"上海股市上涨", "http://127.0.0.1:1/n/2.htm", 120, ""}}));
+  WriteFileBytes(scratch.path() / "feed.rdf",
+                 Gb("<?xml version=\"1.0\" encoding=\"gb2312\"?>"
+                    "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" "
+                    "xmlns=\"http://purl.org/rss/1.0/\"><channel rdf:about=\"http://127.0.0.1:1/\">"
+                    "<title>人民网</title></channel>"
+                    "<item rdf:about=\"http://127.0.0.1:1/r/1.htm\"><title>广州举办花展</title>"
+                    "<link>http://127.0.0.1:1/r/1.htm</link><description>花展</description></item>"
+                    "</rdf:RDF>"));
+  Serve("/portal/index.htm",
+        Gb("<html><body><a href=\"2026/12/a1.htm\">北京今日晴天，适合出游</a>"
+           "<a href=\"/portal/2026/12/a2.htm\">短</a>"
+           "<a href=\"/portal/index.htm\">首页首页首页首页</a></body></html>"),
+        "text/html");
+  server.Start();
+
+  const auto rss = Rows(Ok({"inspect", scratch.File("feed.xml")}));
+  ASSERT_EQ(rss.size(), 3u);
+  EXPECT_EQ(rss[0], std::vector<std::string>{"RSS 2.0"});
+  EXPECT_EQ(rss[1][0], "北京今日晴天");
+  EXPECT_EQ(rss[1][1], "http://127.0.0.1:1/n/1.htm");
+  EXPECT_EQ(rss[1][2].size(), 19u);
+  EXPECT_EQ(rss[1][3], "8");  // four GB2312 characters
+  EXPECT_EQ(rss[2][3], "0");
+
+  const auto rdf = Rows(Ok({"inspect", scratch.File("feed.rdf")}));
+  ASSERT_EQ(rdf.size(), 2u);
+  EXPECT_EQ(rdf[0], std::vector<std::string>{"RDF"});
+  EXPECT_EQ(rdf[1][0], "广州举办花展");
+  EXPECT_EQ(rdf[1][1], "http://127.0.0.1:1/r/1.htm");
+  EXPECT_EQ(rdf[1][3], "4");
+
+  const auto portal = Rows(Ok({"inspect", server.Url("/portal/index.htm")}));
+  EXPECT_EQ(portal, (std::vector<std::vector<std::string>>{
+                        {"other"}, {"北京今日晴天，适合出游", server.Url("/portal/2026/12/a1.htm")}}));
+
+  const CliResult missing = Run({"inspect", scratch.File("新闻.xml")});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_EQ(missing.err, "cannot read " + scratch.File("新闻.xml") + "\n");
+  EXPECT_EQ(Ok({"list", "--window", "4"}), "");
+}
+
+TEST_F(CliTest, BadArgumentsExitWithTwo) {
+  const std::vector<std::string> cases[] = {
+      {},
+      {"fetch"},
+      {"subscribe"},
+      {"channels", "extra"},
+      {"list", "--colour", "red"},
+      {"list", "--window"},
+      {"list", "--window", "5"},
+      {"list", "--window", "-1"},
+      {"list", "--window", "x"},
+      {"rmdir", "00000000"},
+      {"rmdir", "abc"},
+      {"mkdir", "  "},
+      {"subscribe", " ", "--name", "无址"},
+      {"settings", "a", "b", "c"},
+  };
+  for (const auto& args : cases) {
+    const CliResult result = Run(args);
+    EXPECT_EQ(result.exitCode, 2) << ::testing::PrintToString(args) << ": " << result.err;
+    EXPECT_NE(result.err, "") << ::testing::PrintToString(args);
+  }
+  const CliResult help = Run({"--help"}, false);
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_THAT(help.out, HasSubstr("export-opml FILE"));
+}
+
+}  // namespace
+}  // namespace quorlane
