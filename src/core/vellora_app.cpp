@@ -57,7 +57,7 @@ void CVelloraApp::Shutdown() {
   scheduler_.Stop();
   downloads_.Shutdown();
   loader_.Shutdown();
-  announcements_.JoinAll();
+  announcements_.Stop();
   statusThread_.Stop();
   CLockGuard guard(locks_.database);
   channels_.Close();
@@ -78,7 +78,7 @@ void CVelloraApp::AfterDownload(DownloadJob& job) {
 
 void CVelloraApp::AnnounceNewsItem(const NewsItemRecord& record) {
   ++storedItems_;
-  announcements_.Start([this, record] { quorlane::AnnounceNewsItem(locks_.view, views_, current_, record); });
+  announcements_.Post([this, record] { quorlane::AnnounceNewsItem(locks_.view, views_, current_, record); });
 }
 
 void CVelloraApp::ShowAllNews() {

@@ -8,7 +8,7 @@
 #include "base/locks.h"
 #include "base/messages.h"
 #include "base/profile.h"
-#include "base/thread_group.h"
+#include "base/serial_thread.h"
 #include "core/data_folder.h"
 #include "core/display.h"
 #include "core/list_loader.h"
@@ -119,7 +119,7 @@ class CVelloraApp final : private DownloadHooks, private NewsAnnouncer {
 
   ThreadMessageQueue statusQueue_;
   CPageRegister pages_;
-  ThreadGroup announcements_;
+  CSerialThread announcements_;  // every announcement in turn, never on the storing worker
   CNewsItemStore store_;
   CDocumentDispatcher dispatcher_;
   DownloadManager downloads_;
