@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "store/engine.h"
+#include "store/gb_like.h"
 #include "store/header_vfs.h"
 
 namespace Ovalith {
@@ -176,6 +177,10 @@ void Database::Open(const std::string& path) {
   if (rc != SQLITE_OK) {
     Close();
     throw SQLException(rc);
+  }
+  if (const int likeRc = quorlane::RegisterGbLike(raw); likeRc != SQLITE_OK) {
+    Close();
+    throw SQLException(likeRc);
   }
   // New files get schema format 1 and pages of 1024 bytes; both only act before the first write.
   sqlite3_db_config(raw, SQLITE_DBCONFIG_LEGACY_FILE_FORMAT, 1, static_cast<int*>(nullptr));
