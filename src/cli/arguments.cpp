@@ -6,8 +6,8 @@ namespace quorlane::cli {
 
 namespace {
 
-const std::vector<CommandSpec>& CommandTable() {
-  static const std::vector<CommandSpec> table = {
+const std::vector<CommandInfo>& CommandTable() {
+  static const std::vector<CommandInfo> table = {
       {"subscribe", 1, 1, {"name", "dir"}, "subscribe URL [--name NAME] [--dir ID]",
        "subscribe to a channel (no name: the feed's own title)"},
       {"unsubscribe", 1, 1, {}, "unsubscribe URL", "remove a channel; its stored news stays"},
@@ -27,16 +27,16 @@ const std::vector<CommandSpec>& CommandTable() {
   return table;
 }
 
-const CommandSpec* FindCommand(std::string_view name) {
-  for (const CommandSpec& spec : CommandTable()) {
-    if (spec.name == name) return &spec;
+const CommandInfo* FindCommand(std::string_view name) {
+  for (const CommandInfo& command : CommandTable()) {
+    if (command.name == name) return &command;
   }
   return nullptr;
 }
 
 }  // namespace
 
-std::span<const CommandSpec> Commands() { return CommandTable(); }
+std::span<const CommandInfo> Commands() { return CommandTable(); }
 
 std::optional<Arguments> ParseArguments(std::span<const std::string> args, std::string& error) {
   Arguments parsed;
@@ -73,21 +73,21 @@ std::optional<Arguments> ParseArguments(std::span<const std::string> args, std::
     error = "no command given";
     return std::nullopt;
   }
-  const CommandSpec* spec = FindCommand(parsed.command);
-  if (spec == nullptr) {
+  const CommandInfo* command = FindCommand(parsed.command);
+  if (command == nullptr) {
     error = "unknown command '" + parsed.command + "'";
     return std::nullopt;
   }
   for (auto& [name, value] : options) {
-    if (std::find(spec->options.begin(), spec->options.end(), name) == spec->options.end()) {
+    if (std::find(command->options.begin(), command->options.end(), name) == command->options.end()) {
       error = "'" + parsed.command + "' has no option --" + name;
       return std::nullopt;
     }
     parsed.options[name] = std::move(value);
   }
   const int count = static_cast<int>(parsed.positional.size());
-  if (!parsed.help && (count < spec->minPositional || count > spec->maxPositional)) {
-    error = "usage: quorlane-cli " + std::string(spec->usage);
+  if (!parsed.help && (count < command->minPositional || count > command->maxPositional)) {
+    error = "usage: quorlane-cli " + std::string(command->usage);
     return std::nullopt;
   }
   return parsed;
@@ -99,10 +99,10 @@ std::string HelpText() {
       "Reads and writes the same data folder and settings as the desktop program.\n"
       "--data-dir DIR (or QUORLANE_DATA_DIR) chooses the data folder; its settings file is Quorlane.ini.\n\n"
       "Commands:\n";
-  for (const CommandSpec& spec : CommandTable()) {
-    std::string usage(spec.usage);
+  for (const CommandInfo& command : CommandTable()) {
+    std::string usage(command.usage);
     usage.resize(std::max<size_t>(usage.size() + 2, 56), ' ');
-    text += "  " + usage + std::string(spec.summary) + "\n";
+    text += "  " + usage + std::string(command.summary) + "\n";
   }
   return text;
 }

@@ -23,7 +23,7 @@ struct Arguments {
   }
 };
 
-struct CommandSpec {
+struct CommandInfo {
   std::string_view name;
   int minPositional;
   int maxPositional;
@@ -32,7 +32,7 @@ struct CommandSpec {
   std::string_view summary;
 };
 
-std::span<const CommandSpec> Commands();
+std::span<const CommandInfo> Commands();
 
 // Parses argv (without the program name); on failure returns nothing and sets error.
 std::optional<Arguments> ParseArguments(std::span<const std::string> args, std::string& error);

@@ -115,7 +115,7 @@ class CTickTransaction {
   CRecursiveLock& lock_;
 };
 
-void LoadTreeAndList(CVelloraApp& app, std::optional<std::string> search = std::nullopt) {
+void LoadTreeAndList(CVelloraApp& app, const std::optional<std::string>& search = std::nullopt) {
   app.ReloadChannelTree();
   app.Loader().LoadNewsList(search);
 }

@@ -13,6 +13,7 @@ namespace quorlane::cli {
 namespace {
 
 constexpr int kBarWidth = 20;
+constexpr size_t kTextWidth = 60;  // bytes of status text after the bar
 
 // Reads one line from the terminal, echo off when asked; false at the end of input.
 bool ReadTerminalLine(std::FILE* tty, bool echo, std::string& line) {
@@ -90,9 +91,7 @@ void CTerminalStatus::Redraw() {
   std::string bar(static_cast<size_t>(filled), '#');
   bar.resize(kBarWidth, '.');
   std::fprintf(stream_, "\r\x1b[K[%s] %3d%% ", bar.c_str(), progress_);
-  std::string text = status_.empty() ? connection_ : status_;
-  if (text.size() > 60) text.resize(60);
-  Print(stream_, text);
+  Print(stream_, GbPrefix(status_.empty() ? connection_ : status_, kTextWidth));
   std::fflush(stream_);
   drawn_ = true;
 }

@@ -1,5 +1,6 @@
 #include "feeds/codepage.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -100,6 +101,16 @@ std::string Utf8ToGb(std::string_view utf8) {
     }
   }
   return out;
+}
+
+std::string_view GbPrefix(std::string_view gb, size_t maxBytes) {
+  size_t end = 0;
+  while (end < gb.size()) {
+    const size_t next = end + (static_cast<unsigned char>(gb[end]) >= 0x81 ? 2 : 1);
+    if (next > maxBytes) break;
+    end = next;
+  }
+  return gb.substr(0, std::min(end, gb.size()));
 }
 
 void AppendUtf8(std::string& out, uint32_t codePoint) {

@@ -19,6 +19,10 @@ std::string Utf8ToGb(std::string_view utf8);
 // GB2312 bytes to UTF-8 for display. An unmapped or cut sequence becomes U+FFFD.
 std::string GbToUtf8(std::string_view gb);
 
+// The longest start of GB2312 text that has at most maxBytes bytes and ends on a whole
+// character (a byte of 0x81 or above leads a two-byte character).
+std::string_view GbPrefix(std::string_view gb, size_t maxBytes);
+
 // Appends the UTF-8 form of a code point below 0x110000.
 void AppendUtf8(std::string& out, uint32_t codePoint);
 

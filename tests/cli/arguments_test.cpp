@@ -46,7 +46,7 @@ TEST(ArgumentsTest, BadArgumentsSayWhatIsWrong) {
 
 TEST(ArgumentsTest, HelpListsEveryCommand) {
   const std::string help = HelpText();
-  for (const CommandSpec& spec : Commands()) EXPECT_NE(help.find(spec.usage), std::string::npos) << spec.name;
+  for (const CommandInfo& command : Commands()) EXPECT_NE(help.find(command.usage), std::string::npos) << command.name;
 }
 
 }  // namespace

@@ -65,5 +65,14 @@ TEST(CodepageTest, GbToUtf8RoundTripsEveryMappedCodeAndReplacesTheRest) {
   EXPECT_EQ(GbToUtf8("\x80\xFF"), "\xE2\x82\xAC\xEF\xA3\xB5");
 }
 
+TEST(CodepageTest, GbPrefixEndsOnAWholeCharacter) {
+  const std::string text = "a\xD6\xD0\xCE\xC4";  // a, two characters
+  EXPECT_EQ(GbPrefix(text, 5), text);
+  EXPECT_EQ(GbPrefix(text, 4), "a\xD6\xD0");
+  EXPECT_EQ(GbPrefix(text, 2), "a");
+  EXPECT_EQ(GbPrefix(text, 0), "");
+  EXPECT_EQ(GbPrefix("a\xD6", 9), "a\xD6");  // a cut character at the very end stays as it came
+}
+
 }  // namespace
 }  // namespace quorlane
