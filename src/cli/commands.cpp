@@ -24,7 +24,9 @@ namespace quorlane::cli {
 
 namespace {
 
-constexpr auto kTick = std::chrono::milliseconds(100);
+// The same two ticks as the desktop program's 100 ms timers; a terminal run need not wait as
+// long between them, and the cycle counts ticks, not time.
+constexpr auto kTick = std::chrono::milliseconds(20);
 
 std::string Gb(std::string_view utf8) { return Utf8ToGb(utf8); }
 
