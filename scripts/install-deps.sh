@@ -8,8 +8,8 @@ packages=(
   libsqlite3-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libssl-dev
   libexpat1-dev
-  qt6-base-dev qt6-webengine-dev libgl-dev
-  perl xvfb xauth
+  qt6-base-dev
+  perl
   newsboat
 )
 
