@@ -1,0 +1,56 @@
+// The whole dispatch of one downloaded document against a store in memory: the feed readers,
+// the date finder, main-text extraction, the headline search, the boilerplate filter and the
+// link harvest. The first line is the expected title (empty: a channel's own document).
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "base/profile.h"
+#include "base/settings.h"
+#include "newsproc/dispatcher.h"
+#include "newsproc/news_item_store.h"
+#include "store/statements.h"
+
+namespace {
+
+using namespace quorlane;
+
+class NoAnnouncer final : public NewsAnnouncer {
+ public:
+  void AnnounceNewsItem(const NewsItemRecord&) override {}
+};
+
+void CheckStart(std::string_view title, std::string_view source, std::string_view url, std::string_view) {
+  if (source != "http://portal.example/news/" || title.size() > 128 || url.size() > 1 << 20) std::abort();
+}
+
+struct Pipeline {
+  Pipeline() {
+    news.Open(":memory:");
+    EnsureTable(news, kNewsContTable);
+    EnsureTable(news, kNewsUrlTable);
+    WriteSetting(profile, settings::kRssMinLenEnable, 1);
+  }
+  SharedLocks locks;
+  Ovalith::Database news;
+  MemoryProfile profile;
+  NoAnnouncer announcer;
+  SilentDiagnostics quiet;
+  CNewsItemStore store{{locks, news, profile, CheckStart, announcer, quiet}};
+  CDocumentDispatcher dispatcher{{store, CheckStart, [] { return TimeValue{1109642400}; }, quiet}};
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Pipeline pipeline;
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const size_t newline = input.find('\n');
+  const std::string_view title = input.substr(0, newline == std::string_view::npos ? 0 : newline);
+  const std::string_view document = newline == std::string_view::npos ? input : input.substr(newline + 1);
+  const int result = pipeline.dispatcher.DispatchDocument(title, "http://portal.example/news/",
+                                                          "http://portal.example/news/a.htm", "", document);
+  if (result < 0 || result > 2) std::abort();
+  ClearOfflineContent(pipeline.news);  // keep the store small across runs
+  return 0;
+}
