@@ -3,12 +3,10 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
-#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -19,6 +17,7 @@
 #include "feeds/feed_date.h"
 #include "store/database.h"
 #include "store/statements.h"
+#include "support/temp_dir.h"
 
 extern char** environ;
 
@@ -28,32 +27,12 @@ namespace {
 constexpr int kChannels = 100;
 constexpr int kSecondsApart = 300;  // 100,000 items span about 347 days, all inside one year
 
-class BenchDir {
- public:
-  BenchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorlane-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~BenchDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  BenchDir(const BenchDir&) = delete;
-  BenchDir& operator=(const BenchDir&) = delete;
-  std::string File(const char* name) const { return (path_ / name).string(); }
-  std::string Path() const { return path_.string(); }
-
- private:
-  std::filesystem::path path_;
-};
-
 std::string ChannelUrl(int channel) {
   return "http://news.example.com/feed-" + std::to_string(channel) + ".xml";
 }
 
 // A data folder with kChannels channels and their items, newest first every kSecondsApart.
-void FillDataFolder(const BenchDir& dir, int items) {
+void FillDataFolder(const testing::TempDir& dir, int items) {
   CRecursiveLock lock;
   Ovalith::Database channels;
   Ovalith::Database news;
@@ -117,10 +96,10 @@ long CountLines(const std::string& file) {
 
 void BM_ListWindowYear(benchmark::State& state) {
   const int items = static_cast<int>(state.range(0));
-  BenchDir dir;
+  testing::TempDir dir;
   FillDataFolder(dir, items);
   const std::string output = dir.File("list.txt");
-  const std::vector<std::string> args{"--data-dir", dir.Path(), "list", "--window", "4"};
+  const std::vector<std::string> args{"--data-dir", dir.path().string(), "list", "--window", "4"};
   ChildRun run;
   long peak = 0;
   double cpu = 0;

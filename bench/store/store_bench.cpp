@@ -1,17 +1,15 @@
 // Storing news items one by one as the item store does, and listing them as the list loader does.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <filesystem>
-#include <stdexcept>
 #include <string>
 
 #include "base/locks.h"
 #include "store/database.h"
 #include "store/statements.h"
+#include "support/temp_dir.h"
 
 namespace quorlane {
 namespace {
@@ -20,25 +18,6 @@ constexpr int kItems = 100000;
 constexpr int kSlice = 10000;
 constexpr time_t kFirstPubtime = 1104537600;  // 2005-01-01 00:00:00 UTC
 constexpr int kSecondsApart = 350;            // 100,000 items span about 405 days
-
-class BenchDir {
- public:
-  BenchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorlane-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~BenchDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  BenchDir(const BenchDir&) = delete;
-  BenchDir& operator=(const BenchDir&) = delete;
-  std::string File(const char* name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
 
 std::string Timestamp(time_t when) {
   std::tm parts{};
@@ -69,7 +48,7 @@ double ItemsPerSecond(Ovalith::Database& news, CRecursiveLock& lock, int from, i
 
 void BM_StoreNewsItems(benchmark::State& state) {
   for (auto _ : state) {
-    BenchDir dir;
+    testing::TempDir dir;
     CRecursiveLock lock;
     Ovalith::Database news;
     news.Open(dir.File("webhtml.ncx"));
@@ -85,7 +64,7 @@ void BM_StoreNewsItems(benchmark::State& state) {
 BENCHMARK(BM_StoreNewsItems)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 void BM_NewsListOneYear(benchmark::State& state) {
-  BenchDir dir;
+  testing::TempDir dir;
   CRecursiveLock lock;
   Ovalith::Database news;
   news.Open(dir.File("webhtml.ncx"));
