@@ -25,14 +25,15 @@ void BM_AnnounceListLoad(benchmark::State& state) {
                   1 + minutes / 1440 % 31, minutes / 60 % 24, minutes % 60);
     char url[64];
     std::snprintf(url, sizeof url, "http://news.example.com/a/%d.html", i);
-    records.push_back(MakeNewsItemRecord("\xD0\xC2\xCE\xC5 headline of a typical length for the list", "http://feed/",
-                                         url, time, "N"));
+    records.push_back(MakeNewsItemRecord("\xD0\xC2\xCE\xC5 headline of a typical length for the list",
+                                         "http://feed/", url, time, "N"));
   }
   double listBytes = 0;
   for (auto _ : state) {
     const size_t before = HeapInUse();
     ViewModels views;
-    views.channelTree.SetText(views.channelTree.InsertChild(-1, false, "feed", 1, false, 0), 4, "http://feed/");
+    views.channelTree.SetText(views.channelTree.InsertChild(-1, false, "feed", 1, false, 0), 4,
+                              "http://feed/");
     for (const NewsItemRecord& record : records) AnnounceNewsItem(lock, views, current, record);
     benchmark::DoNotOptimize(views.newsList.RowCount());
     listBytes = static_cast<double>(HeapInUse() - before);

@@ -8,7 +8,9 @@ std::string AsciiLowercase(std::string_view text) {
   return out;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) { return a.size() == b.size() && MatchesNoCase(a, 0, b); }
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && MatchesNoCase(a, 0, b);
+}
 
 bool MatchesNoCase(std::string_view text, size_t pos, std::string_view marker) {
   if (pos > text.size() || text.size() - pos < marker.size()) return false;

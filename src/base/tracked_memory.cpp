@@ -15,13 +15,12 @@ struct TrackedHeap::Block {
 namespace {
 
 // Keeps the caller's data aligned for any type, whatever the header's size.
-constexpr size_t kHeaderSize =
-    (sizeof(TrackedHeap::Block) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
-    alignof(std::max_align_t);
+constexpr size_t kHeaderSize = (sizeof(TrackedHeap::Block) + alignof(std::max_align_t) - 1) /
+                               alignof(std::max_align_t) * alignof(std::max_align_t);
 
 TrackedHeap::Block* HeaderOf(const void* pointer) {
-  return reinterpret_cast<TrackedHeap::Block*>(
-      const_cast<char*>(static_cast<const char*>(pointer)) - kHeaderSize);
+  return reinterpret_cast<TrackedHeap::Block*>(const_cast<char*>(static_cast<const char*>(pointer)) -
+                                               kHeaderSize);
 }
 
 void* DataOf(TrackedHeap::Block* block) { return reinterpret_cast<char*>(block) + kHeaderSize; }

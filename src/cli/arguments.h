@@ -11,7 +11,7 @@ namespace quorlane::cli {
 
 // One command of quorlane-cli as the user wrote it.
 struct Arguments {
-  std::string command;                         // empty with --help alone
+  std::string command;  // empty with --help alone
   std::vector<std::string> positional;
   std::map<std::string, std::string> options;  // without the leading "--"
   std::optional<std::string> dataDir;

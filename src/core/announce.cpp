@@ -16,9 +16,7 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
 }
 
 // An empty cell counts as 0.
-std::string Increment(const std::string& count) {
-  return std::to_string(std::atoi(count.c_str()) + 1);
-}
+std::string Increment(const std::string& count) { return std::to_string(std::atoi(count.c_str()) + 1); }
 
 int FindChannelRow(const ReportModel& tree, std::string_view source) {
   for (int row = 0; row < tree.RowCount(); ++row) {

@@ -58,7 +58,8 @@ void ReloadChannelTree(Ovalith::Database& channels, CRecursiveLock& databaseLock
         if (number != 0 && parent >= 0) {
           row = tree.InsertChild(parent, false, channel.desc, tree_image::kChannel, false, 0);
         } else {
-          row = tree.InsertChild(-1, channel.desc == "Quorlane", channel.desc, tree_image::kDirectory, false, 0);
+          row = tree.InsertChild(-1, channel.desc == "Quorlane", channel.desc, tree_image::kDirectory, false,
+                                 0);
         }
         tree.SetText(row, tree_column::kAddress, channel.url);
         tree.SetStateImage(row, tree_image::kUnknown);

@@ -15,9 +15,10 @@ bool ContainsIgnoringCase(std::string_view text, std::string_view word) {
 }  // namespace
 
 SearchService ReadSearchService(const Profile& profile) {
-  return {ReadSetting(profile, settings::SearchAction()), ReadSetting(profile, settings::SearchHome()),
-          ReadSetting(profile, settings::SearchLogo()),   ReadSetting(profile, settings::SearchName()),
-          ReadSetting(profile, settings::SearchClient()), ReadSetting(profile, settings::SearchLookAndFeel())};
+  return {
+      ReadSetting(profile, settings::SearchAction()), ReadSetting(profile, settings::SearchHome()),
+      ReadSetting(profile, settings::SearchLogo()),   ReadSetting(profile, settings::SearchName()),
+      ReadSetting(profile, settings::SearchClient()), ReadSetting(profile, settings::SearchLookAndFeel())};
 }
 
 bool IsWholeHtmlDocument(std::string_view content) {
@@ -60,13 +61,15 @@ std::string ComposeNewsPage(std::string_view title, std::string_view programPath
   add(url);
   add("</a><br><!-- " + search.name + " --><form method=\"get\" action=\"" + search.action +
       "\" target=\"_top\"><table bgcolor=\"#ffffff\"><tr><td nowrap=\"nowrap\" valign=\"top\" align=\"left\" "
-      "height=\"32\"><a href=\"" + search.home + "\"><img src=\"" + search.logo + "\" border=\"0\" alt=\"" +
-      search.name + "\" align=\"middle\"></a><input type=\"text\" name=\"q\" size=\"31\" maxlength=\"255\" "
-      "value=\"\"><input type=\"submit\" name=\"sa\" value=\"" + kSearchCaption +
-      "\"><input type=\"hidden\" name=\"client\" value=\"" + search.client +
+      "height=\"32\"><a href=\"" +
+      search.home + "\"><img src=\"" + search.logo + "\" border=\"0\" alt=\"" + search.name +
+      "\" align=\"middle\"></a><input type=\"text\" name=\"q\" size=\"31\" maxlength=\"255\" "
+      "value=\"\"><input type=\"submit\" name=\"sa\" value=\"" +
+      kSearchCaption + "\"><input type=\"hidden\" name=\"client\" value=\"" + search.client +
       "\"><input type=\"hidden\" name=\"forid\" value=\"1\"><input type=\"hidden\" name=\"ie\" "
       "value=\"GB2312\"><input type=\"hidden\" name=\"oe\" value=\"GB2312\"><input type=\"hidden\" "
-      "name=\"cof\" value=\"" + search.lookAndFeel +
+      "name=\"cof\" value=\"" +
+      search.lookAndFeel +
       "\"><input type=\"hidden\" name=\"hl\" value=\"zh-CN\"></td></tr></table></form><!-- " + search.name +
       " --></div></body></html>");
   return page;

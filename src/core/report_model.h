@@ -28,17 +28,17 @@ struct ReportColumn {
 // One change of a report, in the order the changes were made, for a front end to mirror.
 struct ReportEvent {
   enum class Kind {
-    kCleared,          // every row deleted
-    kInserted,         // row: the new row's index; rowData: its contents
-    kCellChanged,      // row, column, text
-    kRowChanged,       // row; rowData: contents after a change of image, state, bold, preview or data
-    kExpanded,         // row (-1: every row)
-    kSelected,         // row (-1: none)
-    kReordered,        // rows: the whole new order, after a sort
-    kColumnsChanged,   // columns, shown, sort column and direction are read from the event
-    kEnsureVisible,    // row
-    kRedraw,           // redraw at once
-    kLayout,           // lay the view out again
+    kCleared,         // every row deleted
+    kInserted,        // row: the new row's index; rowData: its contents
+    kCellChanged,     // row, column, text
+    kRowChanged,      // row; rowData: contents after a change of image, state, bold, preview or data
+    kExpanded,        // row (-1: every row)
+    kSelected,        // row (-1: none)
+    kReordered,       // rows: the whole new order, after a sort
+    kColumnsChanged,  // columns, shown, sort column and direction are read from the event
+    kEnsureVisible,   // row
+    kRedraw,          // redraw at once
+    kLayout,          // lay the view out again
   };
   Kind kind = Kind::kRedraw;
   int row = -1;

@@ -9,10 +9,14 @@ namespace quorlane {
 
 int StateImageForResult(int result) {
   switch (result) {
-    case 0: return tree_image::kRdf;
-    case 1: return tree_image::kRss;
-    case 2: return tree_image::kNotFeed;
-    default: return tree_image::kUnknown;
+    case 0:
+      return tree_image::kRdf;
+    case 1:
+      return tree_image::kRss;
+    case 2:
+      return tree_image::kNotFeed;
+    default:
+      return tree_image::kUnknown;
   }
 }
 

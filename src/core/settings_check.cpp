@@ -20,7 +20,8 @@ std::optional<std::string> PeriodMessage(int period) {
 }
 
 std::optional<std::string> LengthMessage(int length) {
-  if (!InLimits(settings::kRssMinLenValue, length)) return Utf8ToGb("聚合文章长度限制必须在 0 和 65536 之间。");
+  if (!InLimits(settings::kRssMinLenValue, length))
+    return Utf8ToGb("聚合文章长度限制必须在 0 和 65536 之间。");
   return std::nullopt;
 }
 

@@ -103,7 +103,9 @@ bool CVelloraApp::SelectChannel(int treeRow) {
 
 void CVelloraApp::LoadNewsList(std::optional<std::string> search) { loader_.Start(std::move(search)); }
 
-void CVelloraApp::ReloadChannelTree() { quorlane::ReloadChannelTree(channels_, locks_.database, views_.channelTree); }
+void CVelloraApp::ReloadChannelTree() {
+  quorlane::ReloadChannelTree(channels_, locks_.database, views_.channelTree);
+}
 
 void CVelloraApp::DeleteChannel(const std::string& url) {
   {

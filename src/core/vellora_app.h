@@ -33,9 +33,9 @@ class CVelloraApp final : private DownloadHooks, private NewsAnnouncer {
  public:
   struct Options {
     DataFolder folder = {};
-    std::string programPath = {};     // the program's full file name
-    TransferLimits limits = {};       // tests shorten the time-outs
-    FeedClock now = CurrentTimeValue;          // tests fix the clock
+    std::string programPath = {};            // the program's full file name
+    TransferLimits limits = {};              // tests shorten the time-outs
+    FeedClock now = CurrentTimeValue;        // tests fix the clock
     DiagnosticsSink* diagnostics = nullptr;  // the text tools' lines; null: standard error
   };
 

@@ -5,13 +5,16 @@
 namespace quorlane {
 
 ViewModels::ViewModels() {
-  for (const auto& [caption, width] : {std::pair{"描述", 180}, {"总共", 40}, {"未读", 40}, {"状态", 40}, {"地址", 0}}) {
+  for (const auto& [caption, width] :
+       {std::pair{"描述", 180}, {"总共", 40}, {"未读", 40}, {"状态", 40}, {"地址", 0}}) {
     channelTree.DefineColumn(Utf8ToGb(caption), width);
   }
-  for (const auto& [caption, width] : {std::pair{"未读", 20}, {"标题", 300}, {"来源", 150}, {"发布日期", 150}, {"", 0}}) {
+  for (const auto& [caption, width] :
+       {std::pair{"未读", 20}, {"标题", 300}, {"来源", 150}, {"发布日期", 150}, {"", 0}}) {
     newsList.DefineColumn(Utf8ToGb(caption), width);
   }
-  newsList.SetShownColumns({list_column::kRead, list_column::kTitle, list_column::kPath, list_column::kPublished});
+  newsList.SetShownColumns(
+      {list_column::kRead, list_column::kTitle, list_column::kPath, list_column::kPublished});
   newsList.SetSort(list_column::kPublished, false);
 }
 

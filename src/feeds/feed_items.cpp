@@ -59,7 +59,7 @@ bool ReadItemFields(CXmlReader& reader, std::string_view dateElement, bool utf8,
                          : EqualsNoCase(name, "link")        ? &item.link
                          : EqualsNoCase(name, "description") ? &item.description
                          : EqualsNoCase(name, dateElement)   ? &item.date
-                                                              : nullptr;
+                                                             : nullptr;
     if (field == nullptr) continue;
     *field = utf8 ? Utf8ToGb(reader.GetText()) : reader.GetText();
   }

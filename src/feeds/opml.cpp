@@ -76,7 +76,7 @@ bool ReadOpmlChannels(std::string_view document, std::string& title, std::vector
                            : EqualsNoCase(name, "description") ? &description
                            : EqualsNoCase(name, "text")        ? &text
                            : EqualsNoCase(name, "title")       ? &outlineTitle
-                                                                : nullptr;
+                                                               : nullptr;
       if (field != nullptr) *field = Convert(reader.GetAttrValue(i), utf8);
     }
     std::string& name = !description.empty() ? description : !text.empty() ? text : outlineTitle;

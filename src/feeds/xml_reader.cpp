@@ -25,7 +25,6 @@ char LastAbove20(const char* begin, const char* end, char fallback) {
 
 constexpr std::string_view kCdataOpen = "<![CDATA[";
 
-
 }  // namespace
 
 CXmlSource::CXmlSource(std::string_view document) : text_(document.substr(0, document.find('\0'))) {}

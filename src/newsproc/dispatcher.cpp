@@ -35,8 +35,9 @@ bool LooksLikeFeed(std::string_view document) {
          lowered.find("<rss version=") != std::string::npos;
 }
 
-int CDocumentDispatcher::DispatchDocument(std::string_view title, std::string_view source, std::string_view url,
-                                          std::string_view publicationTime, std::string_view document) {
+int CDocumentDispatcher::DispatchDocument(std::string_view title, std::string_view source,
+                                          std::string_view url, std::string_view publicationTime,
+                                          std::string_view document) {
   if (LooksLikeFeed(document)) {
     // A feed is never searched for links and never stored as a page.
     if (ReadRdfItems(source, document, context_.store, context_.now, context_.diagnostics)) {

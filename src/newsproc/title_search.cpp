@@ -1,7 +1,7 @@
 #include "newsproc/title_search.h"
 
-#include "newsproc/string_aligner.h"
 #include "base/ascii.h"
+#include "newsproc/string_aligner.h"
 
 namespace quorlane {
 namespace {

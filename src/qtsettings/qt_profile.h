@@ -15,7 +15,7 @@ namespace quorlane {
 // Byte strings are GB2312 in the program and UTF-8 in the file.
 class QtProfile final : public Profile {
  public:
-  QtProfile();                                 // QSettings("Morvath", "Quorlane")
+  QtProfile();                                     // QSettings("Morvath", "Quorlane")
   explicit QtProfile(const std::string& iniPath);  // that INI file
   ~QtProfile() override;
 

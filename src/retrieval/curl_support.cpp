@@ -26,7 +26,9 @@ std::optional<std::string> UrlPart(CURLU* url, CURLUPart part, unsigned flags = 
   return std::string(owned.get());
 }
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) { return MatchesNoCase(text, 0, prefix); }
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  return MatchesNoCase(text, 0, prefix);
+}
 
 size_t CollectBody(char* data, size_t size, size_t count, void* user) {
   auto* response = static_cast<HttpResponse*>(user);

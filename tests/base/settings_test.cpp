@@ -42,12 +42,13 @@ TEST(SettingsTest, LimitsAndLookUp) {
     bool inLimits;
   };
   const Case cases[] = {
-      {settings::kThreadNumber, 1, true},       {settings::kThreadNumber, 10, true},
-      {settings::kThreadNumber, 11, false},     {settings::kDownPeriod, 9, false},
-      {settings::kDownPeriod, 1000, true},      {settings::kRssMinLenValue, 65536, true},
+      {settings::kThreadNumber, 1, true},        {settings::kThreadNumber, 10, true},
+      {settings::kThreadNumber, 11, false},      {settings::kDownPeriod, 9, false},
+      {settings::kDownPeriod, 1000, true},       {settings::kRssMinLenValue, 65536, true},
       {settings::kRssMinLenValue, 65537, false}, {settings::kRssMinLenValue, -1, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(InLimits(c.setting, c.value), c.inLimits) << c.setting.name << c.value;
+  for (const Case& c : cases)
+    EXPECT_EQ(InLimits(c.setting, c.value), c.inLimits) << c.setting.name << c.value;
   ASSERT_NE(settings::FindIntSetting("threadnumber"), nullptr);
   EXPECT_EQ(settings::FindIntSetting("threadnumber")->name, "ThreadNumber");
   EXPECT_EQ(settings::FindIntSetting("Thread"), nullptr);

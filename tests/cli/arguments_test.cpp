@@ -11,7 +11,8 @@ std::optional<Arguments> Parse(std::vector<std::string> args, std::string& error
 
 TEST(ArgumentsTest, CommandsWithOptionsAndTheDataFolderAnywhere) {
   std::string error;
-  auto a = Parse({"--data-dir", "/d", "subscribe", "http://x/rss", "--name", "新闻", "--dir=00000002"}, error);
+  auto a =
+      Parse({"--data-dir", "/d", "subscribe", "http://x/rss", "--name", "新闻", "--dir=00000002"}, error);
   ASSERT_TRUE(a) << error;
   EXPECT_EQ(a->command, "subscribe");
   EXPECT_EQ(a->positional, std::vector<std::string>{"http://x/rss"});
@@ -46,7 +47,8 @@ TEST(ArgumentsTest, BadArgumentsSayWhatIsWrong) {
 
 TEST(ArgumentsTest, HelpListsEveryCommand) {
   const std::string help = HelpText();
-  for (const CommandInfo& command : Commands()) EXPECT_NE(help.find(command.usage), std::string::npos) << command.name;
+  for (const CommandInfo& command : Commands())
+    EXPECT_NE(help.find(command.usage), std::string::npos) << command.name;
 }
 
 }  // namespace

@@ -12,8 +12,8 @@ namespace {
 
 class AnnounceTest : public ::testing::Test {
  protected:
-  void Announce(std::string_view title, std::string_view source, std::string_view time,
-                std::string_view url, std::string_view flag = "N") {
+  void Announce(std::string_view title, std::string_view source, std::string_view time, std::string_view url,
+                std::string_view flag = "N") {
     AnnounceNewsItem(lock, views, current, MakeNewsItemRecord(title, source, url, time, flag));
   }
   std::vector<std::string> ListColumn(int column) const {
@@ -39,9 +39,11 @@ TEST_F(AnnounceTest, NewRowGoesBetweenOlderAndNewerInBothDirections) {
     std::vector<std::string> expected;
   };
   const Case cases[] = {
-      {false, {"2005-03-01 10:00:00", "2005-03-01 08:00:00"},
+      {false,
+       {"2005-03-01 10:00:00", "2005-03-01 08:00:00"},
        {"2005-03-01 10:00:00", "2005-03-01 09:00:00", "2005-03-01 08:00:00"}},
-      {true, {"2005-03-01 08:00:00", "2005-03-01 10:00:00"},
+      {true,
+       {"2005-03-01 08:00:00", "2005-03-01 10:00:00"},
        {"2005-03-01 08:00:00", "2005-03-01 09:00:00", "2005-03-01 10:00:00"}},
   };
   for (const Case& c : cases) {
@@ -74,8 +76,8 @@ TEST_F(AnnounceTest, BisectionFindsTheScanRowOnSortedListsAndTheScanServesUnsort
     }
     std::vector<std::string> texts;
     for (int i = 0; i < list.RowCount(); ++i) texts.push_back(list.Text(i, 3));
-    const bool ordered = std::is_sorted(texts.begin(), texts.end(),
-                                        [&](const auto& a, const auto& b) { return ascending ? a < b : b < a; });
+    const bool ordered = std::is_sorted(
+        texts.begin(), texts.end(), [&](const auto& a, const auto& b) { return ascending ? a < b : b < a; });
     ASSERT_EQ(list.IsSortedBySortColumn(), ordered);
     for (const char* key : {"a", "c", "cc", "f", "g", ""}) {
       if (list.IsSortedBySortColumn()) {
@@ -102,10 +104,8 @@ TEST_F(AnnounceTest, SortednessFollowsInsertsAndEdits) {
 
 TEST_F(AnnounceTest, TitlesAreCleanedOfTheFirstTagAndTwoEntities) {
   const std::pair<const char*, const char*> cases[] = {
-      {"<b>word</b>", "word</b>"},
-      {"a&nbsp;&nbsp;b", "a  b"},
-      {"&quot;q&quot;", "\"q\""},
-      {"no > tag < here", "no > tag < here"},
+      {"<b>word</b>", "word</b>"}, {"a&nbsp;&nbsp;b", "a  b"},
+      {"&quot;q&quot;", "\"q\""},  {"no > tag < here", "no > tag < here"},
       {"x < y", "x < y"},
   };
   for (const auto& [raw, clean] : cases) EXPECT_EQ(CleanListTitle(raw), clean) << raw;

@@ -21,7 +21,8 @@ class ListLoaderTest : public testing::StoreFixture {
       views.channelTree.SetText(row, tree_column::kAddress, url);
     }
   }
-  void Store(const std::string& title, const std::string& url, const std::string& time, const std::string& source) {
+  void Store(const std::string& title, const std::string& url, const std::string& time,
+             const std::string& source) {
     StoreNewsItemRow(news, locks.database, {title, url, time, source, "content"});
   }
   std::vector<std::string> Titles() const {

@@ -23,8 +23,8 @@ TEST(NewsPageTest, HighBytesOutsideTagsAreTheDoubleByteText) {
 
 TEST(NewsPageTest, ComposedPageHasTheTemplateStructureInOrder) {
   const SearchService search{"http://s/act", "http://s/", "http://s/logo.gif", "S", "pub-1", "COF"};
-  const std::string page = ComposeNewsPage("T<i>1</i>", "/usr/bin/quorlane", "<p>body & more</p>", "http://n/1",
-                                           search);
+  const std::string page =
+      ComposeNewsPage("T<i>1</i>", "/usr/bin/quorlane", "<p>body & more</p>", "http://n/1", search);
   const char* inOrder[] = {
       "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">",
       "<title>T<i>1</i></title>",

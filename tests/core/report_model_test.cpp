@@ -13,15 +13,26 @@ class Mirror : public ReportListener {
   void OnReportEvent(const ReportEvent& e) override {
     using Kind = ReportEvent::Kind;
     switch (e.kind) {
-      case Kind::kCleared: rows.clear(); break;
-      case Kind::kInserted: rows.insert(rows.begin() + e.row, e.rowData); break;
-      case Kind::kCellChanged: rows[e.row].cells[e.column] = e.text; break;
-      case Kind::kRowChanged: rows[e.row] = e.rowData; break;
-      case Kind::kReordered: rows = e.rows; break;
+      case Kind::kCleared:
+        rows.clear();
+        break;
+      case Kind::kInserted:
+        rows.insert(rows.begin() + e.row, e.rowData);
+        break;
+      case Kind::kCellChanged:
+        rows[e.row].cells[e.column] = e.text;
+        break;
+      case Kind::kRowChanged:
+        rows[e.row] = e.rowData;
+        break;
+      case Kind::kReordered:
+        rows = e.rows;
+        break;
       case Kind::kExpanded:
         for (auto& r : rows) r.expanded = true;
         break;
-      default: break;
+      default:
+        break;
     }
     ++events;
   }
@@ -35,7 +46,6 @@ std::vector<std::string> Column(const ReportModel& model, int column) {
   return texts;
 }
 
-
 TEST(ReportModelTest, LayoutStringRoundTripsAndBadLayoutsAreIgnored) {
   ReportModel model(ReportModel::Mode::kList);
   for (int w : {20, 100, 50, 50, 0}) model.DefineColumn("c", w);
@@ -48,8 +58,8 @@ TEST(ReportModelTest, LayoutStringRoundTripsAndBadLayoutsAreIgnored) {
   ASSERT_TRUE(other.ApplyLayoutString(layout));
   EXPECT_EQ(other.LayoutString(), layout);
 
-  const char* ignored[] = {"(4,4) 1 2 3 4 0 1 2 3", "(5,0) 1 2 3 4 5", "", "garbage", "(5,2) 1 2 3",
-                           "(5,2) 1 2 3 4 5 0 9"};
+  const char* ignored[] = {"(4,4) 1 2 3 4 0 1 2 3", "(5,0) 1 2 3 4 5",    "", "garbage",
+                           "(5,2) 1 2 3",           "(5,2) 1 2 3 4 5 0 9"};
   for (const char* bad : ignored) {
     EXPECT_FALSE(other.ApplyLayoutString(bad)) << bad;
     EXPECT_EQ(other.LayoutString(), layout) << bad;
@@ -69,8 +79,8 @@ TEST(ReportModelTest, TreeRowsStayInDisplayOrderWithTheirParents) {
   tree.InsertChild(-1, true, "Quorlane", 5, false, 0);
   (void)sport;
   (void)asia;
-  EXPECT_EQ(Column(tree, 0), (std::vector<std::string>{"Quorlane", "News", "World", "Asia", "Local", "Sport",
-                                                       "x", "y"}));
+  EXPECT_EQ(Column(tree, 0),
+            (std::vector<std::string>{"Quorlane", "News", "World", "Asia", "Local", "Sport", "x", "y"}));
   EXPECT_EQ(tree.Parent(3), 2);  // Asia in World
   EXPECT_EQ(tree.Parent(2), 1);
   EXPECT_EQ(tree.Parent(4), 1);

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "newsproc/boilerplate.h"
 #include "base/ascii.h"
+#include "newsproc/boilerplate.h"
 
 namespace quorlane::testing {
 
