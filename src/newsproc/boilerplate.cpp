@@ -107,6 +107,14 @@ std::array<bool, 256> DecisionBytes(const BlockPair& pair) {
   return decides;
 }
 
+// Keeps count bytes of a string that is compacted while it is walked: the kept bytes are
+// s[0, w), the walk reads s[r, n).
+void KeepBytes(std::string& s, size_t& w, size_t& r, size_t count) {
+  if (w != r) std::memmove(&s[w], &s[r], count);
+  w += count;
+  r += count;
+}
+
 // Pass 1 for one block pair: one walk, removing every closed block; true when it removed any.
 bool RemoveBlocksOnce(std::string& s, const BlockPair& pair) {
   // Written bytes are s[0, w); the walk reads s[r, n). Every look-ahead is at r, so it reads
@@ -119,11 +127,7 @@ bool RemoveBlocksOnce(std::string& s, const BlockPair& pair) {
   bool pending = false;
   size_t start = 0;
   bool removed = false;
-  auto copy = [&](size_t count) {
-    if (w != r) std::memmove(&s[w], &s[r], count);
-    w += count;
-    r += count;
-  };
+  auto copy = [&](size_t count) { KeepBytes(s, w, r, count); };
   const std::string_view rest(s);
   while (r < n) {
     size_t plain = r;
@@ -244,11 +248,7 @@ void RemoveBlocksWithRestarts(std::string& s, const WalkRules& rules) {
   const size_t n = s.size();
   size_t w = 0;
   size_t r = 0;
-  auto advance = [&](size_t count) {
-    if (w != r) std::memmove(&s[w], &s[r], count);
-    w += count;
-    r += count;
-  };
+  auto advance = [&](size_t count) { KeepBytes(s, w, r, count); };
   const std::string_view whole(s);
   WalkState state;
   CheckpointStack checkpoints(n);
@@ -354,11 +354,7 @@ void RemoveLeadingLinkList(std::string& s) {
   const std::string_view whole(s);
   size_t w = 0;
   size_t r = 0;
-  auto advance = [&](size_t count) {
-    if (w != r) std::memmove(&s[w], &s[r], count);
-    w += count;
-    r += count;
-  };
+  auto advance = [&](size_t count) { KeepBytes(s, w, r, count); };
   BeforeFirstLink resume;
   while (true) {
     std::array<BeforeFirstLink, kLinkClose.size() + 1> recent{};
