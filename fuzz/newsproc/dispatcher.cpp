@@ -7,6 +7,7 @@
 
 #include "base/profile.h"
 #include "base/settings.h"
+#include "first_line.h"
 #include "newsproc/dispatcher.h"
 #include "newsproc/news_item_store.h"
 #include "store/statements.h"
@@ -44,10 +45,7 @@ struct Pipeline {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Pipeline pipeline;
-  const std::string_view input(reinterpret_cast<const char*>(data), size);
-  const size_t newline = input.find('\n');
-  const std::string_view title = input.substr(0, newline == std::string_view::npos ? 0 : newline);
-  const std::string_view document = newline == std::string_view::npos ? input : input.substr(newline + 1);
+  const auto [title, document] = SplitFirstLine(data, size);
   const int result = pipeline.dispatcher.DispatchDocument(title, "http://portal.example/news/",
                                                           "http://portal.example/news/a.htm", "", document);
   if (result < 0 || result > 2) std::abort();

@@ -4,14 +4,11 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "first_line.h"
 #include "newsproc/title_search.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string_view input(reinterpret_cast<const char*>(data), size);
-  const size_t newline = input.find('\n');
-  const std::string_view title = input.substr(0, newline);
-  const std::string_view page =
-      newline == std::string_view::npos ? std::string_view() : input.substr(newline + 1);
+  const auto [title, page] = SplitFirstLine(data, size);
   quorlane::SilentDiagnostics sink;
   const auto run = quorlane::FindTitleRun(page, title, sink);
   if (!run) return 0;
