@@ -191,7 +191,10 @@ bool HttpResponse::TakeHeaderLine(std::string_view line) {
 }
 
 bool HttpResponse::TakeBody(std::string_view piece) {
-  if (piece.size() > bodyCap - std::min(bodyCap, body.size())) return false;
+  if (piece.size() > bodyCap - std::min(bodyCap, body.size())) {
+    overCap = true;
+    return false;
+  }
   body.append(piece);
   return true;
 }

@@ -118,6 +118,7 @@ struct HttpResponse {
 
   long status = 0;
   bool headersComplete = false;
+  bool overCap = false;  // a piece was refused for the cap
   std::string rawHeaders;
   std::string body;
   size_t bodyCap;

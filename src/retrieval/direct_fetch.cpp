@@ -35,11 +35,13 @@ void Wipe(std::string& text) {
   text.clear();
 }
 
-// Sends and throws when the server did not answer.
+// Sends, notes how it ended, and throws when the server did not answer.
 CURLcode SendAnswered(CDirectSession& session, const UrlParts& parts, HttpResponse& response,
-                      const Credentials* credentials = nullptr) {
+                      FetchOutcome& outcome, const Credentials* credentials = nullptr) {
   response = HttpResponse(response.bodyCap);
+  const auto started = std::chrono::steady_clock::now();
   const CURLcode result = session.Send(RequestUrl(parts), response, credentials);
+  outcome = MakeFetchOutcome(result, response, parts, std::chrono::steady_clock::now() - started);
   if (result != CURLE_OK && !response.Answered(false)) throw CInternetException(result);
   return result;
 }
@@ -83,36 +85,57 @@ CURLcode CDirectSession::Send(const std::string& url, HttpResponse& response,
   return result;
 }
 
-int FetchUrlText(std::string_view url, std::string& text, CredentialsPrompt& prompt,
+int FetchUrlText(std::string_view url, std::string& text, CredentialsPrompt& prompt, FetchOutcome& outcome,
                  const TransferLimits& limits) {
   text.clear();
+  outcome = FetchOutcome();
   const CurlLibrary curl;
   try {
     CDirectSession session(limits);
     if (!session.IsOpen()) throw CInternetException(CURLE_FAILED_INIT);
     const std::optional<UrlParts> parts = SplitUrl(url);
-    if (!parts || !IsHttpService(parts->service)) throw CZuviException(1);
+    if (!parts || !IsHttpService(parts->service)) {
+      outcome = NotHttpOutcome();
+      throw CZuviException(1);
+    }
     HttpResponse response(limits.bodyCap);
-    CURLcode result = SendAnswered(session, *parts, response);
+    CURLcode result = SendAnswered(session, *parts, response, outcome);
     if (response.status == 401) {
       Credentials credentials;
-      if (!prompt.AskCredentials(parts->server, credentials)) throw CZuviException(1);
-      result = SendAnswered(session, *parts, response, &credentials);
+      if (!prompt.AskCredentials(parts->server, credentials)) {
+        outcome.failure = FetchFailure::kAuthRefused;
+        throw CZuviException(1);
+      }
+      result = SendAnswered(session, *parts, response, outcome, &credentials);
     }
     if (response.status == 301 || response.status == 302 || response.status == 303) {
+      outcome.failure = FetchFailure::kRedirectFailed;
       const std::optional<UrlParts> target = SplitUrl(LocationOf(response));
       if (!target || !IsHttpService(target->service)) throw CZuviException(2);
-      result = SendAnswered(session, *target, response);
-      if (response.status != 200) throw CZuviException(2);
+      result = SendAnswered(session, *target, response, outcome);
+      if (response.status != 200) {
+        if (outcome.Ok() || response.IsRedirect()) outcome.failure = FetchFailure::kRedirectFailed;
+        throw CZuviException(2);
+      }
     }
     text = std::move(response.body);
     if (result != CURLE_OK) throw CInternetException(result);
     return 0;
   } catch (const CZuviException& failure) {
     return failure.Code();
-  } catch (const CInternetException&) {
+  } catch (const CInternetException& failure) {
+    if (outcome.Ok()) {
+      outcome.failure = FetchFailure::kTransfer;
+      outcome.detail = curl_easy_strerror(failure.Result());
+    }
     return 2;
   }
+}
+
+int FetchUrlText(std::string_view url, std::string& text, CredentialsPrompt& prompt,
+                 const TransferLimits& limits) {
+  FetchOutcome outcome;
+  return FetchUrlText(url, text, prompt, outcome, limits);
 }
 
 }  // namespace quorlane

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "retrieval/curl_support.h"
+#include "retrieval/fetch_outcome.h"
 
 namespace quorlane {
 
@@ -53,6 +54,10 @@ class CDirectSession {
 // URL is not an HTTP URL or authentication was refused; 2: a redirection or the transfer failed.
 // Text holds whatever was read before a failure.
 int FetchUrlText(std::string_view url, std::string& text, CredentialsPrompt& prompt,
+                 const TransferLimits& limits = DirectFetchLimits());
+// The same, also telling how the last request ended (a status outside 2xx is a failure there,
+// though the result is 0 with the error page as text).
+int FetchUrlText(std::string_view url, std::string& text, CredentialsPrompt& prompt, FetchOutcome& outcome,
                  const TransferLimits& limits = DirectFetchLimits());
 
 }  // namespace quorlane

@@ -18,7 +18,12 @@ CDownloadThread::~CDownloadThread() {
 
 int CDownloadThread::RunDownloadJob() {
   DownloadJob& job = *job_;
-  if (CreateSession() && PrepareUrl(job)) {
+  if (!CreateSession()) {
+    job.outcome.failure = FetchFailure::kTransfer;
+    job.outcome.detail = "no internet session";
+  } else if (!PrepareUrl(job)) {
+    job.outcome = NotHttpOutcome();
+  } else {
     if (job.statusThread != nullptr)
       job.statusThread->Post({WM_JOB_CONNECTING, 0, UrlWithoutCredentials(job.url)});
     if (FetchBody(job)) context_.hooks.TakeDocument(job);
@@ -53,7 +58,10 @@ uint32_t CDownloadThread::SendRequest(const UrlParts& target) {
   connectedServer_ = target.server;
   request_ = std::make_unique<Request>(context_.limits.bodyCap);
   session_->OnStatusCallback(internet_status::kHandleCreated);
+  const auto started = std::chrono::steady_clock::now();
   request_->result = session_->Perform(RequestUrl(target), request_->response);
+  job_->outcome = MakeFetchOutcome(request_->result, request_->response, target,
+                                   std::chrono::steady_clock::now() - started);
   if (request_->result == CURLE_OK || request_->response.Answered(true)) return 0;
   return InternetErrorCode(request_->result);
 }

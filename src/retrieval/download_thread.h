@@ -10,6 +10,7 @@
 #include "base/messages.h"
 #include "retrieval/curl_support.h"
 #include "retrieval/download_session.h"
+#include "retrieval/fetch_outcome.h"
 #include "retrieval/status_sink.h"
 
 namespace quorlane {
@@ -25,6 +26,7 @@ struct DownloadJob {
   std::string url;
   std::string publicationTime;
   std::optional<std::string> body;  // nothing until the first piece arrives
+  FetchOutcome outcome;             // how the fetch of url ended
   UrlParts parts;                   // server, object path, service and port of url
   std::thread::id workerThreadId;
 };

@@ -1,0 +1,96 @@
+#include "retrieval/fetch_outcome.h"
+
+namespace quorlane {
+
+namespace {
+
+FetchFailure FailureOf(CURLcode result) {
+  switch (result) {
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+      return FetchFailure::kNotHttp;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return FetchFailure::kCannotResolve;
+    case CURLE_COULDNT_CONNECT:
+      return FetchFailure::kCannotConnect;
+    case CURLE_OPERATION_TIMEDOUT:
+      return FetchFailure::kTimedOut;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM:
+      return FetchFailure::kCertificate;
+    case CURLE_TOO_MANY_REDIRECTS:
+      return FetchFailure::kTooManyRedirects;
+    default:
+      return FetchFailure::kTransfer;
+  }
+}
+
+}  // namespace
+
+std::string StatusLineText(std::string_view rawHeaders) {
+  const std::string_view line = rawHeaders.substr(0, rawHeaders.find_first_of("\r\n"));
+  // "HTTP/1.1 404 Not Found": the text after the second space.
+  const size_t first = line.find(' ');
+  if (first == std::string_view::npos) return {};
+  const size_t second = line.find(' ', first + 1);
+  return second == std::string_view::npos ? std::string() : std::string(line.substr(second + 1));
+}
+
+FetchOutcome MakeFetchOutcome(CURLcode result, const HttpResponse& response, const UrlParts& parts,
+                              std::chrono::steady_clock::duration elapsed) {
+  FetchOutcome outcome;
+  outcome.server = parts.server + ":" + std::to_string(parts.port);
+  outcome.status = response.headersComplete ? response.status : 0;
+  outcome.statusText = StatusLineText(response.rawHeaders);
+  outcome.seconds = static_cast<long>(std::chrono::round<std::chrono::seconds>(elapsed).count());
+  if (response.overCap) {
+    outcome.failure = FetchFailure::kBodyOverCap;
+  } else if (result != CURLE_OK) {
+    outcome.failure = FailureOf(result);
+    outcome.detail = curl_easy_strerror(result);
+  } else if (outcome.status < 200 || outcome.status > 299) {
+    outcome.failure = FetchFailure::kHttpStatus;
+  }
+  return outcome;
+}
+
+FetchOutcome NotHttpOutcome() {
+  FetchOutcome outcome;
+  outcome.failure = FetchFailure::kNotHttp;
+  return outcome;
+}
+
+std::string DescribeFetchOutcome(const FetchOutcome& outcome) {
+  switch (outcome.failure) {
+    case FetchFailure::kNone:
+      return {};
+    case FetchFailure::kHttpStatus:
+      return "HTTP " + std::to_string(outcome.status) + (outcome.statusText.empty() ? "" : " ") +
+             outcome.statusText;
+    case FetchFailure::kNotHttp:
+      return "not an http or https address";
+    case FetchFailure::kCannotResolve:
+      return "cannot find the host of " + outcome.server;
+    case FetchFailure::kCannotConnect:
+      return "cannot connect to " + outcome.server;
+    case FetchFailure::kTimedOut:
+      return "timed out after " + std::to_string(outcome.seconds) + " s";
+    case FetchFailure::kCertificate:
+      return "certificate refused by " + outcome.server;
+    case FetchFailure::kTooManyRedirects:
+      return "too many redirections";
+    case FetchFailure::kRedirectFailed:
+      return "a redirection could not be followed";
+    case FetchFailure::kBodyOverCap:
+      return "body over the cap";
+    case FetchFailure::kAuthRefused:
+      return "login refused";
+    case FetchFailure::kTransfer:
+      return "transfer failed: " + outcome.detail;
+  }
+  return {};
+}
+
+}  // namespace quorlane
