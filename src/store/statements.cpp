@@ -19,6 +19,11 @@ constexpr IndexDefinition kNewsUrlIndexes[] = {
 };
 constexpr IndexDefinition kChannelsIndexes[] = {
     {"channels_url", "create index if not exists channels_url on channels(url)"},
+    // The import's duplicate check reads desc as well as url.
+    {"channels_desc", "create index if not exists channels_desc on channels(desc)"},
+};
+constexpr IndexDefinition kChannelResultsIndexes[] = {
+    {"channel_results_url", "create index if not exists channel_results_url on channel_results(url)"},
 };
 
 // Rows of the news list, by whether a search text and a channel are given.
@@ -90,6 +95,10 @@ const TableDefinition kChannelsTable = {
 const TableDefinition kDispTreeTable = {
     "disp_tree", "create table disp_tree(name CHAR(256), id CHAR(8), father_id CHAR(8), desc CHAR(20))", {}};
 
+const TableDefinition kChannelResultsTable = {
+    "channel_results", "create table channel_results(url TEXT, result TEXT, at CHAR(19))",
+    kChannelResultsIndexes};
+
 bool EnsureTable(Database& database, const TableDefinition& table) {
   if (database.GetSchema() == nullptr) database.LoadSchema();
   const Ovalith::SchemaList& schema = *database.GetSchema();
@@ -156,6 +165,10 @@ void SelectNewsList(Database& news, const NewsListFilter& filter,
 
 bool IsPageRecorded(Database& news, std::string_view url, std::string_view source) {
   return HasRow(news, "select url from news_url where url = ? and source = ?", {url, source});
+}
+
+bool IsPageRecordedAnywhere(Database& news, std::string_view url) {
+  return HasRow(news, "select url from news_url where url = ?", {url});
 }
 
 bool RecordPage(Database& news, CRecursiveLock& database, std::string_view url, std::string_view source) {
@@ -226,10 +239,75 @@ void DeleteEverything(Database& channels, Database& news) {
   ExecuteAndReload(news, "delete from news_cont");
 }
 
+std::vector<DirectoryTreeRow> SelectDirectoryTree(Database& channels) {
+  return CollectRows<DirectoryTreeRow>(channels, "select name, id, father_id from disp_tree", {},
+                                       [](const ResultSet& rows) -> DirectoryTreeRow {
+                                         return {rows.FieldText(1), rows.FieldText(2), rows.FieldText(3)};
+                                       });
+}
+
+std::vector<std::string> SelectNamedDirectoryIds(Database& channels) {
+  return CollectRows<std::string>(channels,
+                                  "select id from disp_tree union select father_id from disp_tree "
+                                  "union select disp_tree_id from channels",
+                                  {}, [](const ResultSet& rows) { return rows.FieldText(1); });
+}
+
+constexpr const char* kImportCheck = "select url from channels where url = ? or desc = ?";
+constexpr const char* kImportInsert = "insert into channels (url, desc) values (?, ?)";
+
 bool ImportChannel(Database& channels, CRecursiveLock& database, std::string_view url,
                    std::string_view desc) {
-  return InsertUnlessFound(channels, database, "select url from channels where url = ? or desc = ?",
-                           {url, desc}, "insert into channels (url, desc) values (?, ?)", {url, desc});
+  return InsertUnlessFound(channels, database, kImportCheck, {url, desc}, kImportInsert, {url, desc});
+}
+
+void ImportChannels(Database& channels, CRecursiveLock& database, std::span<const ImportedChannel> batch,
+                    const std::function<void(size_t, ImportOutcome)>& onChannel) {
+  CLockGuard guard(database);
+  BeginTransaction(channels);
+  for (size_t i = 0; i < batch.size(); ++i) {
+    const ImportedChannel& channel = batch[i];
+    ImportOutcome outcome = ImportOutcome::kRefused;
+    try {
+      if (!HasRow(channels, kImportCheck, {channel.url, channel.desc})) {
+        channels.Executor().Execute(kImportInsert, {channel.url, channel.desc});
+        outcome = ImportOutcome::kInserted;
+      }
+    } catch (const Ovalith::SQLException&) {
+      outcome = ImportOutcome::kFailed;
+    }
+    onChannel(i, outcome);
+  }
+  try {
+    CommitTransaction(channels);
+  } catch (const Ovalith::SQLException&) {
+    try {
+      RollbackTransaction(channels);
+    } catch (const Ovalith::SQLException&) {
+      // A commit that failed may have ended the transaction already.
+    }
+    throw;
+  }
+  channels.LoadSchema();
+}
+
+void BeginTransaction(Database& database) { database.Executor().Execute("begin"); }
+void CommitTransaction(Database& database) { database.Executor().Execute("commit"); }
+void RollbackTransaction(Database& database) { database.Executor().Execute("rollback"); }
+
+void SaveChannelResult(Database& channels, const ChannelResultRow& row) {
+  EnsureTable(channels, kChannelResultsTable);
+  channels.Executor().Execute("delete from channel_results where url = ?", {row.url});
+  channels.Executor().Execute("insert into channel_results (url, result, at) values (?, ?, ?)",
+                              {row.url, row.result, row.at});
+}
+
+std::vector<ChannelResultRow> SelectChannelResults(Database& channels) {
+  EnsureTable(channels, kChannelResultsTable);
+  return CollectRows<ChannelResultRow>(channels, "select url, result, at from channel_results", {},
+                                       [](const ResultSet& rows) -> ChannelResultRow {
+                                         return {rows.FieldText(1), rows.FieldText(2), rows.FieldText(3)};
+                                       });
 }
 
 }  // namespace quorlane

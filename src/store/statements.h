@@ -32,6 +32,8 @@ extern const TableDefinition kNewsContTable;
 extern const TableDefinition kNewsUrlTable;
 extern const TableDefinition kChannelsTable;
 extern const TableDefinition kDispTreeTable;
+// Our own table in the channel database: the last refresh result of each channel.
+extern const TableDefinition kChannelResultsTable;
 
 // Creates the table when the schema has no table of that name, and each of its indexes when
 // missing, then reloads the schema. Returns true when anything was created.
@@ -101,6 +103,8 @@ void SelectNewsList(Ovalith::Database& news, const NewsListFilter& filter,
 
 // --- Harvested-page register.
 bool IsPageRecorded(Ovalith::Database& news, std::string_view url, std::string_view source);
+// Whether the page was recorded for any channel.
+bool IsPageRecordedAnywhere(Ovalith::Database& news, std::string_view url);
 // Looks up and, when absent, inserts the pair under one hold of the lock; then a schema reload.
 // Returns true when the pair was inserted.
 bool RecordPage(Ovalith::Database& news, CRecursiveLock& database, std::string_view url,
@@ -138,9 +142,48 @@ void DeleteDirectory(Ovalith::Database& channels, std::string_view id);
 // Every channel and directory, then every news item, each database reloaded.
 void DeleteEverything(Ovalith::Database& channels, Ovalith::Database& news);
 
+struct DirectoryTreeRow {
+  std::string name;
+  std::string id;
+  std::string fatherId;
+};
+// "select name, id, father_id from disp_tree".
+std::vector<DirectoryTreeRow> SelectDirectoryTree(Ovalith::Database& channels);
+
+// Every directory id the channel database still names: the ids of the directory rows, their
+// parents, and the directories of the channels (empty and NULL ids left out).
+std::vector<std::string> SelectNamedDirectoryIds(Ovalith::Database& channels);
+
 // --- OPML import: inserts (url, desc) unless any channel anywhere has that url or that desc;
 // then a schema reload. Returns true when inserted. Export uses SelectChannelNames.
 bool ImportChannel(Ovalith::Database& channels, CRecursiveLock& database, std::string_view url,
                    std::string_view desc);
+
+struct ImportedChannel {
+  std::string_view url;
+  std::string_view desc;
+};
+enum class ImportOutcome { kInserted, kRefused, kFailed };
+// The same check and insert for every channel, all in one transaction under one hold of the
+// lock, and one schema reload at the end; onChannel hears each outcome in order. A failed
+// statement skips its channel; a failed commit rolls everything back and throws.
+void ImportChannels(Ovalith::Database& channels, CRecursiveLock& database,
+                    std::span<const ImportedChannel> batch,
+                    const std::function<void(size_t, ImportOutcome)>& onChannel);
+
+// --- Transactions of our own: the items of one refresh tick go in together.
+void BeginTransaction(Ovalith::Database& database);
+void CommitTransaction(Ovalith::Database& database);
+void RollbackTransaction(Ovalith::Database& database);
+
+// --- Refresh results (kChannelResultsTable, created when missing).
+struct ChannelResultRow {
+  std::string url;
+  std::string result;
+  std::string at;  // timestamp text
+};
+// Replaces the channel's result.
+void SaveChannelResult(Ovalith::Database& channels, const ChannelResultRow& row);
+std::vector<ChannelResultRow> SelectChannelResults(Ovalith::Database& channels);
 
 }  // namespace quorlane
