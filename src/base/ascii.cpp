@@ -28,4 +28,11 @@ size_t FindNoCase(std::string_view text, std::string_view marker, size_t from) {
   return std::string_view::npos;
 }
 
+std::string TrimmedWhiteSpace(std::string_view text) {
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return {};
+  const size_t last = text.find_last_not_of(" \t\r\n");
+  return std::string(text.substr(first, last - first + 1));
+}
+
 }  // namespace quorlane

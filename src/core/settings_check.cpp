@@ -1,6 +1,9 @@
 #include "core/settings_check.h"
 
 #include <cctype>
+#include <charconv>
+
+#include "base/ascii.h"
 
 #include "feeds/codepage.h"
 
@@ -37,6 +40,17 @@ int LeadingNumber(std::string_view text) {
     if (value > 0x7fffffff) value = 0x7fffffff;
   }
   return static_cast<int>(negative ? -value : value);
+}
+
+std::optional<int> WholeNumber(std::string_view text) {
+  const std::string trimmed = TrimmedWhiteSpace(text);
+  std::string_view digits = trimmed;
+  if (digits.starts_with('+')) digits.remove_prefix(1);
+  if (digits.empty() || digits.front() == '+') return std::nullopt;
+  int value = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  return value;
 }
 
 std::vector<std::string> CheckDownloadSettings(int threads, int period, int length) {

@@ -13,6 +13,10 @@ namespace quorlane {
 // sign); a text without leading digits counts as 0.
 int LeadingNumber(std::string_view text);
 
+// A whole number typed by the user: an optional sign and decimal digits, white space around it
+// allowed; nothing for any other text or a number outside int.
+std::optional<int> WholeNumber(std::string_view text);
+
 // The settings dialog's tests of the download settings, in its order; each failing test gives
 // its message (GB2312). The thread count and the period are both tested, then the length.
 std::vector<std::string> CheckDownloadSettings(int threads, int period, int length);

@@ -4,6 +4,7 @@
 #include "core/announce.h"
 #include "core/channel_tree.h"
 #include "core/result_intake.h"
+#include "feeds/feed_date.h"
 #include "store/statements.h"
 
 namespace quorlane {
@@ -21,7 +22,10 @@ CVelloraApp::CVelloraApp(Profile& profile, StatusSink& status, Options options)
               *this, diagnostics_}),
       dispatcher_({store_,
                    [this](std::string_view title, std::string_view source, std::string_view url,
-                          std::string_view time) { downloads_.StartDownload(title, source, url, time); },
+                          std::string_view time) {
+                     results_.LinkHarvested(source);
+                     downloads_.StartDownload(title, source, url, time);
+                   },
                    options_.now, diagnostics_}),
       downloads_(locks_, profile_, statusQueue_, status_, *this, pages_, options_.limits),
       statusThread_(downloads_, statusQueue_, status_),
@@ -68,9 +72,11 @@ void CVelloraApp::TakeDocument(DownloadJob& job) {
   const std::string_view body = job.body ? std::string_view(*job.body) : kTransferErrorText;
   const int result = dispatcher_.DispatchDocument(job.title, job.source, job.url, job.publicationTime, body);
   MarkChannelState(views_.channelTree, job.url, result);
+  if (job.title.empty()) results_.DocumentRead(job.source, result);
 }
 
 void CVelloraApp::AfterDownload(DownloadJob& job) {
+  if (job.title.empty()) results_.ChannelFetched(job.source, job.outcome);
   pages_.RecordPage(job.url, job.source);
   downloads_.PostJobCount();
   downloads_.StartQueueHead();
@@ -78,7 +84,37 @@ void CVelloraApp::AfterDownload(DownloadJob& job) {
 
 void CVelloraApp::AnnounceNewsItem(const NewsItemRecord& record) {
   ++storedItems_;
+  results_.ItemStored(FieldText(record.source), sizeof record.source - 1);
   announcements_.Post([this, record] { quorlane::AnnounceNewsItem(locks_.view, views_, current_, record); });
+}
+
+void CVelloraApp::SchedulerTick() {
+  if (results_.HasOpen() && scheduler_.RefreshAllEnabled()) FinishChannelResults();
+  scheduler_.SchedulerTick();
+}
+
+void CVelloraApp::FinishChannelResults() {
+  if (!scheduler_.RefreshAllEnabled()) return;
+  const std::vector<ChannelResult> finished =
+      results_.FinishOpen(FormatTimestamp(options_.now()), [this](std::string_view url) {
+        CLockGuard view(locks_.view);
+        const ReportModel& tree = views_.channelTree;
+        for (int row = 0; row < tree.RowCount(); ++row) {
+          if (tree.Text(row, tree_column::kAddress) == url) return tree.Text(row, tree_column::kName);
+        }
+        return std::string();
+      });
+  for (const ChannelResult& result : finished) {
+    {
+      CLockGuard guard(locks_.database);
+      try {
+        SaveChannelResult(channels_, {result.url, DescribeChannelResult(result), result.at});
+      } catch (const Ovalith::SQLException&) {
+        // The result stays in memory; the table keeps the one before.
+      }
+    }
+    if (options_.onChannelResult) options_.onChannelResult(result);
+  }
 }
 
 void CVelloraApp::ShowAllNews() {

@@ -12,6 +12,7 @@
 #include "core/data_folder.h"
 #include "core/display.h"
 #include "core/list_loader.h"
+#include "core/refresh_results.h"
 #include "core/scheduler.h"
 #include "core/views.h"
 #include "feeds/feed_items.h"
@@ -37,6 +38,9 @@ class CVelloraApp final : private DownloadHooks, private NewsAnnouncer {
     TransferLimits limits = {};              // tests shorten the time-outs
     FeedClock now = CurrentTimeValue;        // tests fix the clock
     DiagnosticsSink* diagnostics = nullptr;  // the text tools' lines; null: standard error
+    // Hears each channel's result when everything the channel caused has ended, on the thread
+    // that runs the scheduler tick.
+    std::function<void(const ChannelResult&)> onChannelResult = {};
   };
 
   // Opens (or creates) both databases and their tables and starts the status thread. A
@@ -49,8 +53,9 @@ class CVelloraApp final : private DownloadHooks, private NewsAnnouncer {
   bool StoreOpen() const { return storeError_.empty(); }
   const std::string& StoreError() const { return storeError_; }  // why the store is not open
 
-  // The two 100 ms ticks.
-  void SchedulerTick() { scheduler_.SchedulerTick(); }
+  // The two 100 ms ticks. The scheduler tick first ends the results of the channels whose
+  // downloads have all ended.
+  void SchedulerTick();
   void JobQueueTick() { scheduler_.JobQueueTick(); }
 
   // Show all news: every channel, counts and bold reset, a new list load.
@@ -65,6 +70,12 @@ class CVelloraApp final : private DownloadHooks, private NewsAnnouncer {
   int TimeWindow() const { return timeWindow_; }
   // Items stored by this run's downloads.
   int StoredItems() const { return storedItems_; }
+
+  // Ends the open channel results when nothing waits or runs: each is kept as its channel's
+  // last, written to the channel database and handed to onChannelResult.
+  void FinishChannelResults();
+  // The last result of every channel refreshed in this run.
+  const CRefreshResults& Results() const { return results_; }
 
   void ReloadChannelTree();
   // Delete a channel (its stored news stays) and clear every stored item.
@@ -116,6 +127,7 @@ class CVelloraApp final : private DownloadHooks, private NewsAnnouncer {
   std::atomic<bool> ready_{false};
   std::atomic<int> timeWindow_;
   std::atomic<int> storedItems_{0};
+  CRefreshResults results_;
 
   ThreadMessageQueue statusQueue_;
   CPageRegister pages_;

@@ -29,6 +29,11 @@ constexpr size_t kLongestPublicationTime = 31;
 
 }  // namespace
 
+bool IsRecentPageDate(const DateInText& date, TimeValue now) {
+  const TimeValue when = date.found ? LocalTimeOf(date) : -1;
+  return when >= 0 && (now - when) / kDay < 2;
+}
+
 bool LooksLikeFeed(std::string_view document) {
   const std::string lowered = AsciiLowercase(document);
   return lowered.find("?xml") != std::string::npos || lowered.find("<rdf:rdf") != std::string::npos ||
@@ -50,9 +55,9 @@ int CDocumentDispatcher::DispatchDocument(std::string_view title, std::string_vi
   std::string published(publicationTime.substr(0, kLongestPublicationTime));
   bool article = !published.empty();
   if (!article) {
-    const DateInText date = FindDateInText(document, context_.now());
-    const TimeValue when = date.found ? LocalTimeOf(date) : -1;
-    if (when >= 0 && (context_.now() - when) / kDay < 2) {
+    const TimeValue now = context_.now();
+    const DateInText date = FindDateInText(document, now);
+    if (IsRecentPageDate(date, now)) {
       published = FormatDateInText(date);
       article = true;
     }

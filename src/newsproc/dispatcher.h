@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "base/diagnostics.h"
+#include "feeds/date_finder.h"
 #include "feeds/feed_items.h"
 #include "newsproc/harvest_links.h"
 #include "newsproc/news_item_store.h"
@@ -39,5 +40,9 @@ class CDocumentDispatcher {
 // Whether a document is worth offering to the feed readers: "?xml", "<rdf:rdf" or
 // "<rss version=" in any letter case.
 bool LooksLikeFeed(std::string_view document);
+
+// Whether a date found in a page's text makes it recent enough to be stored: less than two
+// whole days before now.
+bool IsRecentPageDate(const DateInText& date, TimeValue now);
 
 }  // namespace quorlane

@@ -1,0 +1,227 @@
+#include "core/channel_commands.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "base/ascii.h"
+#include "core/channel_tree.h"
+#include "feeds/codepage.h"
+#include "feeds/opml.h"
+#include "store/statements.h"
+
+namespace quorlane {
+
+std::optional<std::string> CheckChannelText(std::string_view what, std::string_view text) {
+  if (text.size() > kLongestChannelText) {
+    return std::string(what) + " is longer than " + std::to_string(kLongestChannelText) + " bytes";
+  }
+  if (std::any_of(text.begin(), text.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; })) {
+    return std::string(what) + " holds a control character";
+  }
+  return std::nullopt;
+}
+
+std::string DirectoryIdText(int number) {
+  char id[16];
+  std::snprintf(id, sizeof id, "%08d", number);
+  return id;
+}
+
+SubscribeResult SubscribeChannel(ChannelsAccess channels, const SubscribeRequest& request,
+                                 CredentialsPrompt& prompt, const TransferLimits& limits) {
+  SubscribeResult result;
+  result.name = request.name;
+  for (const auto& [what, text] : {std::pair<std::string_view, std::string_view>{"the address", request.url},
+                                   {"the name", request.name}}) {
+    if (auto message = CheckChannelText(what, text)) {
+      result.status = SubscribeStatus::kBadText;
+      result.message = std::move(*message);
+      return result;
+    }
+  }
+  const std::optional<UrlParts> parts = SplitUrl(request.url);
+  if (!parts || !IsHttpService(parts->service)) {
+    result.status = SubscribeStatus::kNotHttp;
+    return result;
+  }
+  std::string document;
+  FetchUrlText(request.url, document, prompt, result.fetch, limits);
+  result.fetched = true;
+  if (request.name.empty()) {
+    if (!result.fetch.Ok()) {
+      result.status = SubscribeStatus::kFetchFailed;
+      return result;
+    }
+    std::string title;
+    ReadChannelTitle(document, title);
+    result.name = TrimmedWhiteSpace(title);
+    if (result.name.empty()) {
+      result.status = SubscribeStatus::kNoTitle;
+      return result;
+    }
+    if (auto message = CheckChannelText("the channel title", result.name)) {
+      result.status = SubscribeStatus::kBadTitle;
+      result.message = std::move(*message);
+      result.name.clear();
+      return result;
+    }
+  } else {
+    result.unreachable = !result.fetch.Ok();
+  }
+  if (!AddChannel(channels.database, channels.lock, request.url, result.name,
+                  DirectoryIdText(request.directory))) {
+    result.status = SubscribeStatus::kDuplicate;
+  }
+  return result;
+}
+
+std::string DescribeSubscribeFailure(const SubscribeResult& result, std::string_view url) {
+  switch (result.status) {
+    case SubscribeStatus::kSubscribed:
+      return {};
+    case SubscribeStatus::kBadText:
+      return result.message;
+    case SubscribeStatus::kNotHttp:
+      return std::string(url) + ": not an http or https address";
+    case SubscribeStatus::kFetchFailed:
+      return std::string(url) + ": " + DescribeFetchOutcome(result.fetch);
+    case SubscribeStatus::kNoTitle:
+      return std::string(url) + ": the document is not a feed (no channel title); give a name with --name";
+    case SubscribeStatus::kBadTitle:
+      return std::string(url) + ": " + result.message + "; give a name with --name";
+    case SubscribeStatus::kDuplicate:
+      return Utf8ToGb("相同名称或描述的频道已存在，请重新编辑。");
+  }
+  return {};
+}
+
+std::vector<DirectoryEntry> ListDirectories(ChannelsAccess channels) {
+  std::vector<DirectoryEntry> entries;
+  CLockGuard guard(channels.lock);
+  for (DirectoryTreeRow& row : SelectDirectoryTree(channels.database)) {
+    entries.push_back({std::move(row.id), std::move(row.fatherId), std::move(row.name)});
+  }
+  return entries;
+}
+
+bool DirectoryExists(ChannelsAccess channels, int number) {
+  if (number == 0) return true;
+  CLockGuard guard(channels.lock);
+  const std::vector<DirectoryRow> rows = SelectAllDirectories(channels.database);
+  return std::any_of(rows.begin(), rows.end(),
+                     [&](const DirectoryRow& row) { return DirectoryNumber(row.id) == number; });
+}
+
+int NextDirectoryNumber(ChannelsAccess channels) {
+  int highest = 0;
+  CLockGuard guard(channels.lock);
+  for (const std::string& id : SelectNamedDirectoryIds(channels.database)) {
+    highest = std::max(highest, DirectoryNumber(id));
+  }
+  return highest + 1;
+}
+
+DirectoryResult MakeDirectory(ChannelsAccess channels, std::string_view name, int parent) {
+  DirectoryResult result;
+  if (auto message = CheckChannelText("the name", name)) {
+    result.status = DirectoryStatus::kBadText;
+    result.message = std::move(*message);
+    return result;
+  }
+  if (!DirectoryExists(channels, parent)) {
+    result.status = DirectoryStatus::kNoParent;
+    return result;
+  }
+  // The number and the insert under one hold, so two commands cannot take the same id.
+  CLockGuard guard(channels.lock);
+  result.id = DirectoryIdText(NextDirectoryNumber(channels));
+  if (!AddDirectory(channels.database, channels.lock, name, result.id, DirectoryIdText(parent))) {
+    result.status = DirectoryStatus::kDuplicate;
+  }
+  return result;
+}
+
+DirectoryResult RemoveDirectory(ChannelsAccess channels, int number) {
+  DirectoryResult result{DirectoryStatus::kRemoved, DirectoryIdText(number), {}};
+  CLockGuard guard(channels.lock);
+  if (number == 0 || !DirectoryExists(channels, number)) {
+    result.status = DirectoryStatus::kNotFound;
+    return result;
+  }
+  DeleteDirectory(channels.database, result.id);
+  return result;
+}
+
+ChannelLookup FindChannel(ChannelsAccess channels, std::string_view urlOrName) {
+  std::vector<ChannelRow> rows;
+  {
+    CLockGuard guard(channels.lock);
+    rows = SelectChannels(channels.database);
+  }
+  ChannelLookup lookup;
+  const auto add = [&lookup](const ChannelRow& row) {
+    const bool known = std::any_of(lookup.matches.begin(), lookup.matches.end(),
+                                   [&](const ChannelMatch& match) { return match.url == row.url; });
+    if (!known) lookup.matches.push_back({row.url, row.desc});
+  };
+  for (const ChannelRow& row : rows) {
+    if (row.url == urlOrName) add(row);
+  }
+  if (lookup.matches.empty()) {
+    for (const ChannelRow& row : rows) {
+      if (row.desc == urlOrName) add(row);
+    }
+  }
+  return lookup;
+}
+
+ImportResult ImportOpmlDocument(ChannelsAccess channels, std::string_view document) {
+  ImportResult result;
+  std::string title;
+  std::vector<OpmlChannel> read;
+  ReadOpmlChannels(document, title, read);
+  result.readable = !read.empty();
+  std::vector<std::string> names;
+  std::vector<std::string> urls;
+  names.reserve(read.size());
+  urls.reserve(read.size());
+  for (const OpmlChannel& channel : read) {
+    if (channel.name.empty() || channel.name.size() > kLongestChannelText ||
+        channel.url.size() > kLongestChannelText) {
+      ++result.skipped;
+      continue;
+    }
+    urls.push_back(TrimmedWhiteSpace(channel.url));
+    names.push_back(TrimmedWhiteSpace(channel.name));
+  }
+  std::vector<ImportedChannel> batch;
+  batch.reserve(urls.size());
+  for (size_t i = 0; i < urls.size(); ++i) batch.push_back({urls[i], names[i]});
+  ImportChannels(channels.database, channels.lock, batch, [&](size_t i, ImportOutcome outcome) {
+    switch (outcome) {
+      case ImportOutcome::kInserted:
+        ++result.subscribed;
+        break;
+      case ImportOutcome::kRefused:
+        result.refused.push_back(names[i]);
+        break;
+      case ImportOutcome::kFailed:
+        ++result.failed;
+        break;
+    }
+  });
+  return result;
+}
+
+std::string RefusedNamesMessage(const std::vector<std::string>& refused) {
+  const std::string separator = Utf8ToGb("、");
+  std::string names;
+  for (const std::string& name : refused) {
+    if (!names.empty()) names += separator;
+    names += name;
+  }
+  return Utf8ToGb("与「") + names + Utf8ToGb("」相同名称或描述的频道已存在，这些频道没有被再次订阅。");
+}
+
+}  // namespace quorlane

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/locks.h"
+#include "retrieval/direct_fetch.h"
+#include "store/database.h"
+
+// The subscription commands that both front ends offer: subscribing, directories, finding a
+// channel by its address or name, and the OPML import. Texts in and out are GB2312; every
+// result says what happened and nothing is printed here.
+namespace quorlane {
+
+// The channel database with the lock that guards it.
+struct ChannelsAccess {
+  Ovalith::Database& database;
+  CRecursiveLock& lock;
+};
+
+// Names and addresses are at most this many bytes.
+inline constexpr size_t kLongestChannelText = 511;
+
+// Why a name or address typed by the user cannot be stored; nothing when it can.
+std::optional<std::string> CheckChannelText(std::string_view what, std::string_view text);
+
+// The directory id of a number ("%08d").
+std::string DirectoryIdText(int number);
+
+// --- Subscribing.
+struct SubscribeRequest {
+  std::string url;   // trimmed
+  std::string name;  // trimmed; empty: the feed's channel title
+  int directory = 0;
+};
+enum class SubscribeStatus {
+  kSubscribed,
+  kBadText,      // an address or name that cannot be stored (message says why)
+  kNotHttp,      // the address is not http or https
+  kFetchFailed,  // no name given and the address could not be fetched (fetch says why)
+  kNoTitle,      // no name given and the document has no channel title
+  kBadTitle,     // no name given and the channel title cannot be stored (message says why)
+  kDuplicate,    // the directory holds a channel of that address or name
+};
+struct SubscribeResult {
+  SubscribeStatus status = SubscribeStatus::kSubscribed;
+  std::string name;      // the name subscribed under
+  FetchOutcome fetch;    // the fetch of the address, when there was one
+  bool fetched = false;  // whether the address was fetched
+  std::string message;   // for kBadText
+  // A name was given and the address could not be fetched now: subscribed all the same.
+  bool unreachable = false;
+};
+// Subscribes after the same checks as the channel dialog: with no name, the address is
+// fetched and named after its channel title; with a name, it is fetched only to warn when it
+// cannot be reached now.
+SubscribeResult SubscribeChannel(ChannelsAccess channels, const SubscribeRequest& request,
+                                 CredentialsPrompt& prompt,
+                                 const TransferLimits& limits = DirectFetchLimits());
+// One line for the user about a failed subscription.
+std::string DescribeSubscribeFailure(const SubscribeResult& result, std::string_view url);
+
+// --- Directories.
+struct DirectoryEntry {
+  std::string id;
+  std::string parentId;
+  std::string name;
+};
+std::vector<DirectoryEntry> ListDirectories(ChannelsAccess channels);
+// Whether a directory row has this number (0, the top level, always exists).
+bool DirectoryExists(ChannelsAccess channels, int number);
+// The id a new directory takes: one more than the highest id among the directory rows and every
+// id still named by a channel or as a parent, so that a removed directory's channels and
+// subdirectories never turn up inside a new, unrelated directory.
+int NextDirectoryNumber(ChannelsAccess channels);
+
+enum class DirectoryStatus { kMade, kBadText, kNoParent, kDuplicate, kRemoved, kNotFound };
+struct DirectoryResult {
+  DirectoryStatus status = DirectoryStatus::kMade;
+  std::string id;       // of the new or removed directory
+  std::string message;  // for kBadText
+};
+DirectoryResult MakeDirectory(ChannelsAccess channels, std::string_view name, int parent);
+// Removes the directory's own row only; its channels and subdirectories keep its id and show at
+// the top level.
+DirectoryResult RemoveDirectory(ChannelsAccess channels, int number);
+
+// --- Finding a channel.
+struct ChannelMatch {
+  std::string url;
+  std::string name;
+};
+struct ChannelLookup {
+  std::vector<ChannelMatch> matches;  // one: found; none: unknown; more: ambiguous
+  bool Found() const { return matches.size() == 1; }
+};
+// The channels whose address is the text; when none, those whose name is the text. Channels of
+// one address in several directories are one match.
+ChannelLookup FindChannel(ChannelsAccess channels, std::string_view urlOrName);
+
+// --- OPML import.
+struct ImportResult {
+  bool readable = false;  // the document is an OPML file with at least one channel
+  int subscribed = 0;
+  std::vector<std::string> refused;  // names already subscribed, in file order
+  int skipped = 0;                   // names empty or too long, addresses too long
+  int failed = 0;                    // statements that failed
+};
+// Subscribes every channel of the document at the top level, in one transaction.
+ImportResult ImportOpmlDocument(ChannelsAccess channels, std::string_view document);
+// "与「...」相同名称或描述的频道已存在，这些频道没有被再次订阅。" with the names joined by "、".
+std::string RefusedNamesMessage(const std::vector<std::string>& refused);
+
+}  // namespace quorlane

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/diagnostics.h"
+#include "feeds/feed_items.h"
+
+namespace quorlane {
+
+// How the pipeline reads a document, without storing anything: the same routing as the
+// dispatcher (the feed test, then the readers) and, for a page that is no feed, what a channel
+// job harvests from it and how an article job would judge it.
+struct InspectedItem {
+  std::string title;
+  std::string link;
+  std::string publicationTime;
+  size_t descriptionLength = 0;
+};
+struct HarvestedLink {
+  std::string title;
+  std::string url;
+};
+struct ArticleJudgement {
+  std::string date;           // the first date of the page's text as timestamp text; empty: none
+  bool recent = false;        // dated less than two days before now, so a harvested page is taken
+  size_t mainTextLength = 0;  // 0 when the page has less than the threshold
+  size_t mainTextThreshold = 0;
+  std::optional<bool> headlineFound;  // with an expected title: whether the headline search finds it
+};
+struct InspectResult {
+  int kind = 0;                      // the dispatcher's result
+  std::vector<InspectedItem> items;  // a feed's items
+  std::vector<HarvestedLink> links;  // a page's article links
+  ArticleJudgement article;          // a page's judgement as an article
+};
+
+// "RDF", "RSS 2.0" or "other".
+std::string_view KindName(int kind);
+
+// source is the address the document came from; title the headline an article job would expect.
+InspectResult InspectDocument(std::string_view source, std::string_view document,
+                              const std::optional<std::string>& title, FeedClock now,
+                              DiagnosticsSink& diagnostics);
+
+}  // namespace quorlane

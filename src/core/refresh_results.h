@@ -1,0 +1,64 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "retrieval/fetch_outcome.h"
+
+namespace quorlane {
+
+// What one channel gave in a refresh: the fetch of its own document, what that document was
+// read as, and what it caused (links harvested, items stored).
+struct ChannelResult {
+  std::string url;
+  std::string name;  // GB2312, from the channel tree; empty when the tree has no row for it
+  FetchOutcome fetch;
+  int kind = -1;  // the dispatcher's result for the channel document; -1 when none was read
+  int linksHarvested = 0;
+  int itemsStored = 0;
+  std::string at;  // timestamp text of the end of the channel's downloads
+
+  // The channel gave nothing: its fetch failed, or its document was no feed and gave neither
+  // links nor articles.
+  bool Failed() const;
+};
+
+// "3 new", or the reason the channel gave nothing: the fetch's own ("HTTP 404 Not Found",
+// "cannot connect to host:port", ...) or "not a feed: N links harvested, M articles stored".
+std::string DescribeChannelResult(const ChannelResult& result);
+
+// Collects the results of the channels being downloaded, from the worker threads, and keeps the
+// last finished result of every channel for the front ends.
+class CRefreshResults {
+ public:
+  // Worker threads, keyed by the channel's address (the job's source).
+  void DocumentRead(std::string_view channel, int kind);
+  void ChannelFetched(std::string_view channel, const FetchOutcome& outcome);
+  void LinkHarvested(std::string_view channel);
+  // An item record carries its channel's address cut to its field; a cut address names the
+  // open channel whose address begins with it.
+  void ItemStored(std::string_view channel, size_t fieldLength);
+
+  // Whether a channel's downloads have begun and not yet been finished.
+  bool HasOpen() const;
+  // Ends every open result (when nothing waits or runs any more): stamps it, keeps it as the
+  // channel's last, and returns them in the order their channel documents were fetched.
+  std::vector<ChannelResult> FinishOpen(std::string_view at,
+                                        const std::function<std::string(std::string_view)>& nameOf);
+
+  std::optional<ChannelResult> Last(std::string_view url) const;
+
+ private:
+  ChannelResult& Open(std::string_view channel);  // with mutex_ held
+
+  mutable std::mutex mutex_;
+  std::vector<ChannelResult> open_;
+  std::map<std::string, ChannelResult, std::less<>> last_;
+};
+
+}  // namespace quorlane
