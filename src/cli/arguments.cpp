@@ -12,25 +12,72 @@ const std::vector<CommandInfo>& CommandTable() {
        1,
        1,
        {"name", "dir"},
+       {},
        "subscribe URL [--name NAME] [--dir ID]",
-       "subscribe to a channel (no name: the feed's own title)"},
-      {"unsubscribe", 1, 1, {}, "unsubscribe URL", "remove a channel; its stored news stays"},
-      {"mkdir", 1, 1, {"parent"}, "mkdir NAME [--parent ID]", "create a directory"},
-      {"rmdir", 1, 1, {}, "rmdir ID", "remove a directory; its channels move to the top level"},
-      {"channels", 0, 0, {}, "channels", "the channel tree: depth, name, total, unread, status, url"},
-      {"refresh", 0, 1, {}, "refresh [URL]", "download every channel once (or one channel)"},
+       "subscribe to a channel (no name: the feed's own title)",
+       "Without --name the address is fetched and the channel takes its channel title; an address\n"
+       "that cannot be fetched or is no feed is refused. With --name an address that cannot be\n"
+       "fetched now is subscribed with a warning. --dir takes a directory id (see 'dirs').\n"},
+      {"unsubscribe", 1, 1, {}, {}, "unsubscribe URL|NAME", "remove a channel; its stored news stays", {}},
+      {"mkdir", 1, 1, {"parent"}, {}, "mkdir NAME [--parent ID]", "create a directory; prints its id", {}},
+      {"rmdir",
+       1,
+       1,
+       {},
+       {},
+       "rmdir ID",
+       "remove a directory; its channels move to the top level",
+       "Only the directory itself is removed: its channels and subdirectories keep its id and\n"
+       "show at the top level. A new directory never takes an id that is still named this way.\n"},
+      {"dirs", 0, 0, {}, {}, "dirs", "the directories: id, parent id, name", {}},
+      {"channels",
+       0,
+       0,
+       {},
+       {"results"},
+       "channels [--results]",
+       "the channel tree: depth, name, total, unread, status, url",
+       "--results adds two columns: the channel's last refresh result and when it was.\n"},
+      {"refresh",
+       0,
+       1,
+       {"timeout"},
+       {},
+       "refresh [URL|NAME] [--timeout SECONDS]",
+       "download every channel once (or one channel)",
+       "Each channel's result goes to standard error as it ends: its name, then \"N new\" or the\n"
+       "reason it gave nothing. The exit status is 1 when any channel failed. --timeout bounds\n"
+       "the connection and a stalled transfer, in seconds.\n"},
       {"list",
        0,
        0,
        {"window", "search", "channel"},
-       "list [--window 0-4] [--search TEXT] [--channel URL]",
-       "the news list: read flag, title, channel path, publication time, url"},
-      {"show", 1, 1, {}, "show URL", "write the composed page of an item and mark it read"},
-      {"import-opml", 1, 1, {}, "import-opml FILE|URL", "subscribe to every channel of an OPML file"},
-      {"export-opml", 1, 1, {}, "export-opml FILE", "write every channel into an OPML file"},
-      {"clear", 0, 0, {}, "clear", "delete all stored news"},
-      {"settings", 0, 2, {}, "settings [NAME [VALUE]]", "show or change the settings"},
-      {"inspect", 1, 1, {}, "inspect FILE|URL", "show how a document is read, without storing anything"},
+       {"unread"},
+       "list [--window 0-4] [--search TEXT] [--channel URL|NAME] [--unread]",
+       "the news list: read flag, title, channel path, publication time, url",
+       "--window: 0 the last hour, 1 the last 6 hours, 2 the last day, 3 the last 7 days,\n"
+       "4 the last year (default: the desktop program's choice). --unread lists unread items only.\n"},
+      {"show", 1, 1, {}, {}, "show URL", "write the composed page of an item and mark it read", {}},
+      {"import-opml", 1, 1, {}, {}, "import-opml FILE|URL", "subscribe to every channel of an OPML file", {}},
+      {"export-opml", 1, 1, {}, {}, "export-opml FILE", "write every channel into an OPML file", {}},
+      {"clear", 0, 0, {}, {}, "clear", "delete all stored news", {}},
+      {"settings",
+       0,
+       2,
+       {},
+       {},
+       "settings [NAME [VALUE]]",
+       "show or change the settings",
+       "VALUE is a whole number within the setting's limits.\n"},
+      {"inspect",
+       1,
+       1,
+       {"title"},
+       {},
+       "inspect FILE|URL [--title TEXT]",
+       "show how a document is read, without storing anything",
+       "A page that is no feed is also judged as an article: its date, its main text against the\n"
+       "threshold, whether the headline TEXT is found in it, and whether it was fetched before.\n"},
   };
   return table;
 }
@@ -42,23 +89,78 @@ const CommandInfo* FindCommand(std::string_view name) {
   return nullptr;
 }
 
+bool Contains(const std::vector<std::string_view>& names, std::string_view name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Whether text is well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF).
+bool IsValidUtf8(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    const auto byte = [&](size_t at) { return static_cast<unsigned char>(text[at]); };
+    const unsigned char lead = byte(i);
+    size_t length = 0;
+    uint32_t point = 0;
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+      point = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      point = lead & 0x0Fu;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      point = lead & 0x07u;
+    } else {
+      return false;
+    }
+    if (i + length > text.size()) return false;
+    for (size_t k = 1; k < length; ++k) {
+      if ((byte(i + k) & 0xC0u) != 0x80u) return false;
+      point = (point << 6) | (byte(i + k) & 0x3Fu);
+    }
+    const uint32_t smallest = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+    if (point < smallest || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return false;
+    i += length;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::span<const CommandInfo> Commands() { return CommandTable(); }
 
 std::optional<Arguments> ParseArguments(std::span<const std::string> args, std::string& error) {
+  for (const std::string& arg : args) {
+    if (!IsValidUtf8(arg)) {
+      error = "an argument is not valid UTF-8";
+      return std::nullopt;
+    }
+  }
   Arguments parsed;
+  std::vector<std::string> flags;
   std::vector<std::pair<std::string, std::string>> options;
+  // Flags are known by name before the command is, so that "--unread" takes no value.
+  const auto isFlag = [](std::string_view name) {
+    return std::any_of(CommandTable().begin(), CommandTable().end(),
+                       [&](const CommandInfo& command) { return Contains(command.flags, name); });
+  };
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") {
       parsed.help = true;
+    } else if (arg == "--version") {
+      parsed.version = true;
     } else if (arg.starts_with("--") && arg.size() > 2) {
       std::string name = arg.substr(2);
       std::string value;
       if (const size_t equals = name.find('='); equals != std::string::npos) {
         value = name.substr(equals + 1);
         name.resize(equals);
+      } else if (isFlag(name)) {
+        flags.push_back(name);
+        continue;
       } else if (i + 1 < args.size()) {
         value = args[++i];
       } else {
@@ -66,6 +168,10 @@ std::optional<Arguments> ParseArguments(std::span<const std::string> args, std::
         return std::nullopt;
       }
       if (name == "data-dir") {
+        if (value.empty()) {
+          error = "--data-dir needs a folder";
+          return std::nullopt;
+        }
         parsed.dataDir = value;
       } else {
         options.emplace_back(name, value);
@@ -77,7 +183,7 @@ std::optional<Arguments> ParseArguments(std::span<const std::string> args, std::
     }
   }
   if (parsed.command.empty()) {
-    if (parsed.help) return parsed;
+    if (parsed.help || parsed.version) return parsed;
     error = "no command given";
     return std::nullopt;
   }
@@ -87,11 +193,18 @@ std::optional<Arguments> ParseArguments(std::span<const std::string> args, std::
     return std::nullopt;
   }
   for (auto& [name, value] : options) {
-    if (std::find(command->options.begin(), command->options.end(), name) == command->options.end()) {
+    if (!Contains(command->options, name)) {
       error = "'" + parsed.command + "' has no option --" + name;
       return std::nullopt;
     }
     parsed.options[name] = std::move(value);
+  }
+  for (std::string& flag : flags) {
+    if (!Contains(command->flags, flag)) {
+      error = "'" + parsed.command + "' has no option --" + flag;
+      return std::nullopt;
+    }
+    parsed.flags.push_back(std::move(flag));
   }
   const int count = static_cast<int>(parsed.positional.size());
   if (!parsed.help && (count < command->minPositional || count > command->maxPositional)) {
@@ -105,7 +218,8 @@ std::string HelpText() {
   std::string text =
       "Usage: quorlane-cli COMMAND [ARGUMENTS] [--data-dir DIR]\n\n"
       "Reads and writes the same data folder and settings as the desktop program.\n"
-      "--data-dir DIR (or QUORLANE_DATA_DIR) chooses the data folder; its settings file is Quorlane.ini.\n\n"
+      "--data-dir DIR (or QUORLANE_DATA_DIR) chooses the data folder; its settings file is Quorlane.ini.\n"
+      "A channel is named by its address or by its name. 'quorlane-cli COMMAND --help' tells more.\n\n"
       "Commands:\n";
   for (const CommandInfo& command : CommandTable()) {
     std::string usage(command.usage);
@@ -113,6 +227,13 @@ std::string HelpText() {
     text += "  " + usage + std::string(command.summary) + "\n";
   }
   return text;
+}
+
+std::string CommandHelpText(std::string_view name) {
+  const CommandInfo* command = FindCommand(name);
+  if (command == nullptr) return HelpText();
+  return "Usage: quorlane-cli " + std::string(command->usage) + "\n\n" + std::string(command->summary) +
+         ".\n" + std::string(command->details);
 }
 
 }  // namespace quorlane::cli

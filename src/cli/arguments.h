@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <span>
@@ -14,8 +15,14 @@ struct Arguments {
   std::string command;  // empty with --help alone
   std::vector<std::string> positional;
   std::map<std::string, std::string> options;  // without the leading "--"
+  std::vector<std::string> flags;              // options without a value
   std::optional<std::string> dataDir;
   bool help = false;
+  bool version = false;
+
+  bool Flag(std::string_view name) const {
+    return std::find(flags.begin(), flags.end(), name) != flags.end();
+  }
 
   std::optional<std::string> Option(const std::string& name) const {
     const auto it = options.find(name);
@@ -28,8 +35,10 @@ struct CommandInfo {
   int minPositional;
   int maxPositional;
   std::vector<std::string_view> options;  // each takes one value
+  std::vector<std::string_view> flags;    // each stands alone
   std::string_view usage;
   std::string_view summary;
+  std::string_view details;  // more of the command's --help; may be empty
 };
 
 std::span<const CommandInfo> Commands();
@@ -39,5 +48,7 @@ std::optional<Arguments> ParseArguments(std::span<const std::string> args, std::
 
 // The text of --help: every command with its usage and summary.
 std::string HelpText();
+// The text of COMMAND --help.
+std::string CommandHelpText(std::string_view command);
 
 }  // namespace quorlane::cli

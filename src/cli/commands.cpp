@@ -8,13 +8,18 @@
 #include <iterator>
 #include <thread>
 
+#include "base/ascii.h"
 #include "base/settings.h"
+#include "cli/settings_text.h"
 #include "cli/terminal.h"
+#include "core/channel_commands.h"
 #include "core/channel_tree.h"
+#include "core/document_source.h"
+#include "core/inspect.h"
 #include "core/settings_check.h"
+#include "core/style_sheet.h"
 #include "core/vellora_app.h"
 #include "feeds/codepage.h"
-#include "feeds/feed_items.h"
 #include "feeds/opml.h"
 #include "newsproc/dispatcher.h"
 #include "qtsettings/qt_profile.h"
@@ -37,30 +42,6 @@ int Fail(std::string_view gbMessage, int code = kExitFailed) {
   return code;
 }
 
-std::string Trimmed(std::string_view text) {
-  const size_t first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  const size_t last = text.find_last_not_of(" \t\r\n");
-  return std::string(text.substr(first, last - first + 1));
-}
-
-std::string DirectoryId(int number) {
-  char id[16];
-  std::snprintf(id, sizeof id, "%08d", number);
-  return id;
-}
-
-// A document from a local file, else from the web by the direct fetch.
-bool ReadDocument(const std::string& place, std::string& document) {
-  std::ifstream file(place, std::ios::binary);
-  if (file) {
-    document.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return true;
-  }
-  CTerminalCredentials prompt;
-  return FetchUrlText(place, document, prompt) == 0;
-}
-
 // The page goes out as UTF-8, so its declarations must say so; a stored whole document may
 // write its code page in any case.
 std::string DeclaredUtf8(std::string page) {
@@ -81,10 +62,12 @@ std::string DeclaredUtf8(std::string page) {
 // transaction with its own disk syncs. The items of one tick go into one transaction instead.
 class CTickTransaction {
  public:
-  CTickTransaction(Ovalith::Database& news, CRecursiveLock& lock) : news_(news), lock_(lock) { Run("begin"); }
+  CTickTransaction(Ovalith::Database& news, CRecursiveLock& lock) : news_(news), lock_(lock) {
+    Run(BeginTransaction);
+  }
   ~CTickTransaction() {
     // Another program reading the same store can hold the commit back for a while.
-    for (int attempt = 0; attempt < kCommitAttempts && Run("commit") == kBusy; ++attempt) {
+    for (int attempt = 0; attempt < kCommitAttempts && Run(CommitTransaction) == kBusy; ++attempt) {
       std::this_thread::sleep_for(kTick);
     }
   }
@@ -94,7 +77,7 @@ class CTickTransaction {
   // Commits the tick's items and opens the next transaction. A commit held back by another
   // program stays open and is tried again at the next tick.
   void NextTick() {
-    if (Run("commit") != kBusy) Run("begin");
+    if (Run(CommitTransaction) != kBusy) Run(BeginTransaction);
   }
 
  private:
@@ -103,10 +86,10 @@ class CTickTransaction {
 
   // The engine's code of a failure, 0 on success. A failure that ended the transaction leaves
   // the statements to run on their own until the next begin.
-  int Run(const char* sql) {
+  int Run(void (*statement)(Ovalith::Database&)) {
     CLockGuard guard(lock_);
     try {
-      news_.Executor().Execute(sql);
+      statement(news_);
       return 0;
     } catch (const Ovalith::SQLException& e) {
       return e.Code() == 0 ? -1 : e.Code();
@@ -122,6 +105,18 @@ void LoadTreeAndList(CVelloraApp& app, const std::optional<std::string>& search 
   app.Loader().LoadNewsList(search);
 }
 
+// The limits of a refresh: --timeout bounds the connection and a stalled transfer.
+TransferLimits RefreshLimits(const Arguments& arguments) {
+  TransferLimits limits;
+  if (const auto timeout = arguments.Option("timeout")) {
+    if (const auto seconds = WholeNumber(*timeout); seconds && *seconds > 0) {
+      limits.connectTimeout = std::chrono::seconds(*seconds);
+      limits.lowSpeedTime = std::chrono::seconds(*seconds);
+    }
+  }
+  return limits;
+}
+
 class CliRun {
  public:
   CliRun(const Arguments& arguments, const std::string& programPath)
@@ -129,7 +124,12 @@ class CliRun {
         folder_(ResolveDataFolder(arguments.dataDir)),
         profile_(folder_.isExplicit ? QtProfile(folder_.SettingsFile().string()) : QtProfile()),
         status_(stderr),
-        app_(profile_, status_, {.folder = folder_, .programPath = programPath, .diagnostics = &quiet_}) {}
+        app_(profile_, status_,
+             {.folder = folder_,
+              .programPath = programPath,
+              .limits = RefreshLimits(arguments),
+              .diagnostics = &quiet_,
+              .onChannelResult = [this](const ChannelResult& result) { ChannelEnded(result); }}) {}
 
   int Run() {
     if (args_.command == "settings") return Settings();
@@ -149,6 +149,7 @@ class CliRun {
     if (c == "unsubscribe") return Unsubscribe();
     if (c == "mkdir") return MakeDirectory();
     if (c == "rmdir") return RemoveDirectory();
+    if (c == "dirs") return Directories();
     if (c == "channels") return Channels();
     if (c == "refresh") return Refresh();
     if (c == "list") return List();
@@ -160,87 +161,107 @@ class CliRun {
   }
 
   const std::string& Positional(size_t i) const { return args_.positional[i]; }
-  Ovalith::Database& Channels_() { return app_.ChannelDatabase(); }
-  CRecursiveLock& DatabaseLock() { return app_.Locks().database; }
+  ChannelsAccess Access() { return {app_.ChannelDatabase(), app_.Locks().database}; }
 
-  // A directory number given on the command line: 0 (the top level) or an existing directory.
+  // A directory given on the command line: 0 (the top level) or an existing directory.
   std::optional<int> Directory(const std::optional<std::string>& given) {
     if (!given) return 0;
-    const int number = DirectoryNumber(*given);
-    if (number == 0 && Trimmed(*given).find_first_not_of('0') == std::string::npos) return 0;
-    CLockGuard guard(DatabaseLock());
-    for (const DirectoryRow& row : SelectAllDirectories(Channels_())) {
-      if (DirectoryNumber(row.id) == number && number != 0) return number;
-    }
+    const std::optional<int> number = WholeNumber(*given);
+    if (number && *number >= 0 && DirectoryExists(Access(), *number)) return *number;
     Complain("no directory has the id " + Gb(*given));
     return std::nullopt;
   }
 
+  // The channel named by an address or a name; nothing (after saying why) when there is no
+  // such channel or the name is ambiguous.
+  std::optional<ChannelMatch> Channel(const std::string& given) {
+    const std::string text = Gb(TrimmedWhiteSpace(given));
+    ChannelLookup lookup = FindChannel(Access(), text);
+    if (lookup.Found()) return lookup.matches.front();
+    if (lookup.matches.empty()) {
+      Complain("no channel has the address or name " + text);
+      return std::nullopt;
+    }
+    std::string message = "the name " + text + " names " + std::to_string(lookup.matches.size()) +
+                          " channels; give the address of one:";
+    for (const ChannelMatch& match : lookup.matches) message += "\n  " + match.url;
+    Complain(message);
+    return std::nullopt;
+  }
+
   int Subscribe() {
-    const std::string url = Gb(Trimmed(Positional(0)));
-    if (url.empty()) return Fail("a channel needs an address", kExitUsage);
-    std::string name = Gb(Trimmed(args_.Option("name").value_or("")));
+    SubscribeRequest request;
+    request.url = Gb(TrimmedWhiteSpace(Positional(0)));
+    if (request.url.empty()) return Fail("a channel needs an address", kExitUsage);
+    request.name = Gb(TrimmedWhiteSpace(args_.Option("name").value_or("")));
     const std::optional<int> directory = Directory(args_.Option("dir"));
     if (!directory) return kExitUsage;
-    if (name.empty()) {
-      std::string document;
-      CTerminalCredentials prompt;
-      if (FetchUrlText(url, document, prompt) == 0) ReadChannelTitle(document, name);
-      name = Trimmed(name);
-      if (name.empty()) {
-        return Fail(Gb("必须输入频道名称。") + "\n" + url + " has no channel title; give one with --name.");
-      }
+    request.directory = *directory;
+    CTerminalCredentials prompt;
+    const SubscribeResult result = SubscribeChannel(Access(), request, prompt);
+    switch (result.status) {
+      case SubscribeStatus::kSubscribed:
+        break;
+      case SubscribeStatus::kBadText:
+      case SubscribeStatus::kNotHttp:
+        return Fail(DescribeSubscribeFailure(result, request.url), kExitUsage);
+      default:
+        return Fail(DescribeSubscribeFailure(result, request.url));
     }
-    if (!AddChannel(Channels_(), DatabaseLock(), url, name, DirectoryId(*directory))) {
-      return Fail(Gb("相同名称或描述的频道已存在，请重新编辑。"));
+    if (result.unreachable) {
+      Complain("warning: " + request.url + " cannot be fetched now: " + DescribeFetchOutcome(result.fetch));
     }
-    Print(stdout, Gb("已订阅「") + name + Gb("」") + " " + url + "\n");
+    Print(stdout, Gb("已订阅「") + result.name + Gb("」") + " " + request.url + "\n");
     return kExitOk;
   }
 
   int Unsubscribe() {
-    const std::string url = Gb(Trimmed(Positional(0)));
-    bool found = false;
-    {
-      CLockGuard guard(DatabaseLock());
-      for (const ChannelRow& row : SelectChannels(Channels_())) found = found || row.url == url;
-    }
-    if (!found) return Fail("no channel has the address " + url);
-    app_.DeleteChannel(url);
+    const auto channel = Channel(Positional(0));
+    if (!channel) return kExitFailed;
+    app_.DeleteChannel(channel->url);
     return kExitOk;
   }
 
   int MakeDirectory() {
-    const std::string name = Gb(Trimmed(Positional(0)));
+    const std::string name = Gb(TrimmedWhiteSpace(Positional(0)));
     if (name.empty()) return Fail("a directory needs a name", kExitUsage);
     const std::optional<int> parent = Directory(args_.Option("parent"));
     if (!parent) return kExitUsage;
-    int highest = 0;
-    {
-      CLockGuard guard(DatabaseLock());
-      for (const DirectoryRow& row : SelectAllDirectories(Channels_())) {
-        highest = std::max(highest, DirectoryNumber(row.id));
-      }
+    const DirectoryResult result = quorlane::MakeDirectory(Access(), name, *parent);
+    switch (result.status) {
+      case DirectoryStatus::kBadText:
+        return Fail(result.message, kExitUsage);
+      case DirectoryStatus::kDuplicate:
+        return Fail(Gb("当前目录中相同名称的子目录已存在，请重新编辑。"));
+      default:
+        std::printf("%s\n", result.id.c_str());
+        return kExitOk;
     }
-    const std::string id = DirectoryId(highest + 1);
-    if (!AddDirectory(Channels_(), DatabaseLock(), name, id, DirectoryId(*parent))) {
-      return Fail(Gb("当前目录中相同名称的子目录已存在，请重新编辑。"));
-    }
-    std::printf("%s\n", id.c_str());
-    return kExitOk;
   }
 
   int RemoveDirectory() {
-    const std::optional<int> directory = Directory(Positional(0));
-    if (!directory) return kExitUsage;
-    if (*directory == 0) return Fail("the top level is no directory of its own", kExitUsage);
-    CLockGuard guard(DatabaseLock());
-    DeleteDirectory(Channels_(), DirectoryId(*directory));
+    const std::optional<int> number = WholeNumber(Positional(0));
+    if (number && *number == 0) return Fail("the top level is no directory of its own", kExitUsage);
+    if (!number || quorlane::RemoveDirectory(Access(), *number).status != DirectoryStatus::kRemoved) {
+      return Fail("no directory has the id " + Gb(Positional(0)), kExitUsage);
+    }
+    return kExitOk;
+  }
+
+  int Directories() {
+    for (const DirectoryEntry& entry : ListDirectories(Access())) {
+      Print(stdout, entry.id + "\t" + entry.parentId + "\t" + entry.name + "\n");
+    }
     return kExitOk;
   }
 
   int Channels() {
     LoadTreeAndList(app_);
+    std::vector<ChannelResultRow> results;
+    if (args_.Flag("results")) {
+      CLockGuard guard(app_.Locks().database);
+      results = SelectChannelResults(app_.ChannelDatabase());
+    }
     const ReportModel& tree = app_.Views().channelTree;
     for (int row = 0; row < tree.RowCount(); ++row) {
       const ReportRow r = tree.Row(row);
@@ -249,30 +270,48 @@ class CliRun {
                          tree_column::kAddress}) {
         line += "\t" + r.cells[column];
       }
+      if (args_.Flag("results")) {
+        const std::string& url = r.cells[tree_column::kAddress];
+        const auto it = std::find_if(results.begin(), results.end(), [&](const ChannelResultRow& result) {
+          return !url.empty() && result.url == url;
+        });
+        line += it == results.end() ? "\t\t" : "\t" + it->result + "\t" + it->at;
+      }
       Print(stdout, line + "\n");
     }
     return kExitOk;
+  }
+
+  void ChannelEnded(const ChannelResult& result) {
+    (result.Failed() ? failedChannels_ : okChannels_)++;
+    status_.Report((result.name.empty() ? result.url : result.name) + ": " + DescribeChannelResult(result));
+    status_.SetChannelProgress(okChannels_ + failedChannels_, dueChannels_);
   }
 
   int Refresh() {
     LoadTreeAndList(app_);
     CScheduler& scheduler = app_.Scheduler();
     const bool one = !args_.positional.empty();
+    const ReportModel& tree = app_.Views().channelTree;
     if (one) {
-      const std::string url = Gb(Trimmed(Positional(0)));
-      const ReportModel& tree = app_.Views().channelTree;
+      const auto channel = Channel(Positional(0));
+      if (!channel) return kExitFailed;
       int found = -1;
       for (int row = 0; row < tree.RowCount() && found < 0; ++row) {
-        if (tree.Text(row, tree_column::kAddress) == url) found = row;
+        if (tree.Text(row, tree_column::kAddress) == channel->url) found = row;
       }
-      if (found < 0) return Fail("no channel has the address " + url);
       scheduler.RefreshChannel(found);
+      dueChannels_ = 1;
     } else {
+      for (int row = 0; row < tree.RowCount(); ++row) {
+        if (!tree.Text(row, tree_column::kAddress).empty()) ++dueChannels_;
+      }
       scheduler.RefreshAll();
     }
+    status_.SetChannelProgress(0, dueChannels_);
     // The ticks run until the cycle (or the one channel's downloads) has ended.
     {
-      CTickTransaction transaction(app_.NewsDatabase(), DatabaseLock());
+      CTickTransaction transaction(app_.NewsDatabase(), app_.Locks().database);
       do {
         app_.SchedulerTick();
         app_.JobQueueTick();
@@ -280,28 +319,35 @@ class CliRun {
         transaction.NextTick();
       } while (!scheduler.RefreshAllEnabled() || (!one && scheduler.RefreshRequested()));
     }
+    app_.FinishChannelResults();
     app_.Shutdown();
     status_.EndLine();
-    std::printf("%d new items stored\n", app_.StoredItems());
-    return kExitOk;
+    std::printf("%d channels ok, %d failed, %d new items stored\n", okChannels_, failedChannels_,
+                app_.StoredItems());
+    return failedChannels_ > 0 ? kExitFailed : kExitOk;
   }
 
   int List() {
     if (const auto window = args_.Option("window")) {
-      const std::string index = Trimmed(*window);
-      if (index.size() != 1 || index[0] < '0' || index[0] > '4') {
-        return Fail("--window takes 0 to 4", kExitUsage);
-      }
-      app_.SetTimeWindow(index[0] - '0');
+      const std::optional<int> index = WholeNumber(*window);
+      if (!index || *index < 0 || *index > 4) return Fail("--window takes 0 to 4", kExitUsage);
+      app_.SetTimeWindow(*index);
     }
-    if (const auto channel = args_.Option("channel")) app_.Current().Set(Gb(Trimmed(*channel)));
+    if (const auto channel = args_.Option("channel")) {
+      const auto match = Channel(*channel);
+      if (!match) return kExitFailed;
+      app_.Current().Set(match->url);
+    }
     std::optional<std::string> search;
-    if (const auto text = args_.Option("search")) search = Gb(Trimmed(*text));
+    if (const auto text = args_.Option("search")) search = Gb(TrimmedWhiteSpace(*text));
     LoadTreeAndList(app_, search);
     const ReportModel& list = app_.Views().newsList;
+    const bool unreadOnly = args_.Flag("unread");
     for (int row = 0; row < list.RowCount(); ++row) {
       const ReportRow r = list.Row(row);
-      std::string line = r.image == list_image::kUnread ? "N" : "Y";
+      const bool unread = r.image == list_image::kUnread;
+      if (unreadOnly && !unread) continue;
+      std::string line = unread ? "N" : "Y";
       for (int column :
            {list_column::kTitle, list_column::kPath, list_column::kPublished, list_column::kAddress}) {
         line += "\t" + r.cells[column];
@@ -312,57 +358,38 @@ class CliRun {
   }
 
   int Show() {
-    const std::string url = Gb(Trimmed(Positional(0)));
+    const std::string url = Gb(TrimmedWhiteSpace(Positional(0)));
     app_.ReloadChannelTree();
     if (app_.ShowNewsItem(url, nullptr) != CNewsDisplay::Outcome::kShown) {
       return Fail("no stored item has the address " + url);
     }
     std::ifstream page(DisplayFilesIn(app_.TempFolder()).page, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
-    Print(stdout, DeclaredUtf8(bytes));
+    Print(stdout, DeclaredUtf8(StandAlonePage(bytes, url)));
     return kExitOk;
   }
 
   int ImportOpml() {
     std::string document;
-    std::string title;
-    std::vector<OpmlChannel> channels;
-    if (!ReadDocument(Positional(0), document) || !ReadOpmlChannels(document, title, channels) ||
-        channels.empty()) {
+    CTerminalCredentials prompt;
+    const DocumentSource source = ReadDocumentFrom(Positional(0), document, prompt);
+    const ImportResult result = source.read ? ImportOpmlDocument(Access(), document) : ImportResult();
+    if (!result.readable) {
+      if (!source.read) Complain(Gb(source.error));
       return Fail(Gb("输入的 OPML 文件名或 Internet 地址不正确。"));
     }
-    std::string refused;
-    int imported = 0;
-    for (const OpmlChannel& channel : channels) {
-      if (channel.name.empty() || channel.name.size() >= 512 || channel.url.size() >= 512) continue;
-      const std::string url = Trimmed(channel.url);
-      const std::string name = Trimmed(channel.name);
-      try {
-        if (ImportChannel(Channels_(), DatabaseLock(), url, name)) {
-          ++imported;
-        } else {
-          refused += (refused.empty() ? "" : Gb("、")) + name;
-        }
-      } catch (const Ovalith::SQLException&) {
-        // This channel is skipped.
-      }
-    }
-    if (!refused.empty()) {
-      Complain(Gb("与「") + refused + Gb("」相同名称或描述的频道已存在，这些频道没有被再次订阅。"));
-    }
-    std::printf("%d channels subscribed\n", imported);
-    return kExitOk;
+    if (!result.refused.empty()) Complain(RefusedNamesMessage(result.refused));
+    if (result.failed > 0) Complain(std::to_string(result.failed) + " channels could not be stored");
+    std::printf("%d channels subscribed\n", result.subscribed);
+    return result.failed > 0 ? kExitFailed : kExitOk;
   }
 
   int ExportOpml() {
     std::vector<OpmlChannel> rows;
     {
-      CLockGuard guard(DatabaseLock());
-      try {
-        for (const ChannelRow& row : SelectChannelNames(Channels_())) rows.push_back({row.desc, row.url});
-      } catch (const Ovalith::SQLException&) {
-        // The rows read so far are written.
-      }
+      CLockGuard guard(app_.Locks().database);
+      for (const ChannelRow& row : SelectChannelNames(app_.ChannelDatabase()))
+        rows.push_back({row.desc, row.url});
     }
     const std::string bytes = WriteOpmlExport(rows);
     std::ofstream out(Positional(0), std::ios::binary | std::ios::trunc);
@@ -379,9 +406,7 @@ class CliRun {
 
   int Settings() {
     if (args_.positional.empty()) {
-      for (const IntSetting& setting : settings::IntSettings()) {
-        std::printf("%s\t%d\n", std::string(setting.name).c_str(), ReadSetting(profile_, setting));
-      }
+      Print(stdout, SettingsListing(profile_));
       return kExitOk;
     }
     const IntSetting* setting = settings::FindIntSetting(Positional(0));
@@ -390,53 +415,57 @@ class CliRun {
       std::printf("%d\n", ReadSetting(profile_, *setting));
       return kExitOk;
     }
-    const int value = LeadingNumber(Trimmed(Positional(1)));
-    if (const auto message = CheckSetting(*setting, value)) return Fail(*message, kExitUsage);
-    WriteSetting(profile_, *setting, value);
+    const std::optional<int> value = WholeNumber(Positional(1));
+    if (!value) return Fail(Gb(Positional(1)) + " is not a whole number", kExitUsage);
+    if (const auto message = CheckSetting(*setting, *value)) return Fail(*message, kExitUsage);
+    WriteSetting(profile_, *setting, *value);
     profile_.Sync();
     return kExitOk;
   }
 
-  // Keeps what the feed readers hand on, to print it; nothing is stored.
-  class CollectingSink final : public FeedItemSink {
-   public:
-    void StoreFeedItem(std::string_view title, std::string_view, std::string_view link,
-                       std::string_view publicationTime, std::string_view description) override {
-      lines.push_back(std::string(title) + "\t" + std::string(link) + "\t" + std::string(publicationTime) +
-                      "\t" + std::to_string(description.size()) + "\n");
-    }
-    std::vector<std::string> lines;
-  };
-
   int Inspect() {
     std::string document;
     const std::string place = Positional(0);
-    if (!ReadDocument(place, document)) return Fail("cannot read " + Gb(place));
+    CTerminalCredentials prompt;
+    const DocumentSource source = ReadDocumentFrom(place, document, prompt);
+    if (source.fetched && source.fetch.status != 0) {
+      Complain("HTTP " + std::to_string(source.fetch.status) + " " + source.fetch.statusText);
+    }
+    if (!source.read) return Fail(Gb(source.error));
     // Here the readers' diagnostic lines are wanted: they tell why a channel gives no news.
-    DiagnosticsSink& diagnostics = DefaultDiagnostics();
-    const std::string source = Gb(place);
-    const char* kind = "other";
-    CollectingSink items;
-    if (LooksLikeFeed(document)) {
-      if (ReadRdfItems(source, document, items, CurrentTimeValue, diagnostics)) {
-        kind = "RDF";
-      } else {
-        items.lines.clear();
-        if (ReadRss2Items(source, document, items, CurrentTimeValue, diagnostics)) kind = "RSS 2.0";
-      }
+    const std::string url = Gb(place);
+    std::optional<std::string> title;
+    if (const auto given = args_.Option("title")) title = Gb(*given);
+    const InspectResult result =
+        InspectDocument(url, document, title, CurrentTimeValue, DefaultDiagnostics());
+    std::printf("%s\n", std::string(KindName(result.kind)).c_str());
+    for (const InspectedItem& item : result.items) {
+      Print(stdout, item.title + "\t" + item.link + "\t" + item.publicationTime + "\t" +
+                        std::to_string(item.descriptionLength) + "\n");
     }
-    std::printf("%s\n", kind);
-    if (std::string_view(kind) == "other") {
-      items.lines.clear();
-      HarvestLinks(
-          source, source, document,
-          [&items](std::string_view title, std::string_view, std::string_view url, std::string_view) {
-            items.lines.push_back(std::string(title) + "\t" + std::string(url) + "\n");
-          },
-          std::chrono::milliseconds(0));
-    }
-    for (const std::string& line : items.lines) Print(stdout, line);
+    for (const HarvestedLink& link : result.links) Print(stdout, link.title + "\t" + link.url + "\n");
+    if (result.kind == dispatch_result::kOther) ReportArticle(result.article, url, title);
     return kExitOk;
+  }
+
+  // What an article job would make of the page, on standard error.
+  void ReportArticle(const ArticleJudgement& article, const std::string& url,
+                     const std::optional<std::string>& title) {
+    Complain("as an article: date " + (article.date.empty() ? std::string("none") : article.date) +
+             (article.date.empty() ? ""
+              : article.recent     ? " (recent)"
+                                   : " (two days old or more)"));
+    Complain("as an article: main text " + std::to_string(article.mainTextLength) + " bytes, threshold " +
+             std::to_string(article.mainTextThreshold));
+    if (title) {
+      Complain("as an article: headline " + *title + (*article.headlineFound ? " found" : " not found"));
+    }
+    bool recorded = false;
+    {
+      CLockGuard guard(app_.Locks().database);
+      recorded = IsPageRecordedAnywhere(app_.NewsDatabase(), url);
+    }
+    Complain(std::string("as an article: ") + (recorded ? "already" : "not") + " in the page register");
   }
 
   const Arguments& args_;
@@ -444,6 +473,9 @@ class CliRun {
   DataFolder folder_;
   QtProfile profile_;
   CTerminalStatus status_;
+  int dueChannels_ = 0;
+  int okChannels_ = 0;
+  int failedChannels_ = 0;
   CVelloraApp app_;
 };
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/version.h"
 #include "cli/arguments.h"
 #include "cli/commands.h"
 
@@ -26,8 +27,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quorlane-cli: %s\nTry 'quorlane-cli --help'.\n", error.c_str());
     return quorlane::cli::kExitUsage;
   }
+  if (arguments->version) {
+    std::puts("quorlane-cli " QUORLANE_VERSION);
+    return 0;
+  }
   if (arguments->help) {
-    std::fputs(quorlane::cli::HelpText().c_str(), stdout);
+    const std::string help = arguments->command.empty() ? quorlane::cli::HelpText()
+                                                        : quorlane::cli::CommandHelpText(arguments->command);
+    std::fputs(help.c_str(), stdout);
     return 0;
   }
   return quorlane::cli::RunCommand(*arguments, ProgramPath(argv[0]));

@@ -3,9 +3,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
-#include "core/settings_check.h"
 #include "feeds/codepage.h"
 
 namespace quorlane::cli {
@@ -43,8 +43,13 @@ void Print(std::FILE* stream, std::string_view gb) {
 }
 
 void Complain(std::string_view gb) {
-  Print(stderr, gb);
-  std::fputc('\n', stderr);
+  for (size_t start = 0; start <= gb.size();) {
+    const size_t end = std::min(gb.find('\n', start), gb.size());
+    std::fputs("quorlane-cli: ", stderr);
+    Print(stderr, gb.substr(start, end - start));
+    std::fputc('\n', stderr);
+    start = end + 1;
+  }
 }
 
 CTerminalStatus::CTerminalStatus(std::FILE* stream)
@@ -58,6 +63,22 @@ void CTerminalStatus::EndLine() {
   drawn_ = false;
 }
 
+void CTerminalStatus::Report(std::string_view gb) {
+  std::lock_guard lock(mutex_);
+  if (terminal_ && drawn_) std::fputs("\r\x1b[K", stream_);
+  Print(stream_, gb);
+  std::fputc('\n', stream_);
+  if (terminal_ && drawn_) Redraw();
+}
+
+void CTerminalStatus::SetChannelProgress(int done, int due) {
+  std::lock_guard lock(mutex_);
+  if (done == done_ && due == due_) return;
+  done_ = done;
+  due_ = due;
+  if (terminal_) Redraw();
+}
+
 void CTerminalStatus::SetStatusText(int pane, std::string_view text) {
   std::lock_guard lock(mutex_);
   std::string line(text);
@@ -66,17 +87,11 @@ void CTerminalStatus::SetStatusText(int pane, std::string_view text) {
     if (line == status_) return;
     status_ = line;
   } else if (pane == 1) {
-    if (line == connection_ || !terminal_) {
-      connection_ = line;
-      return;  // connection texts only show on the redrawn terminal line
-    }
+    if (line == connection_) return;
     connection_ = line;
-  } else if (pane == 3) {
-    const int progress = LeadingNumber(line);
-    if (progress == progress_) return;
-    progress_ = progress;
+    if (!terminal_) return;  // connection texts only show on the redrawn terminal line
   } else {
-    return;
+    return;  // the bar counts channels, not the status thread's jobs
   }
   Redraw();
 }
@@ -84,14 +99,16 @@ void CTerminalStatus::SetStatusText(int pane, std::string_view text) {
 void CTerminalStatus::Redraw() {
   if (!terminal_) {
     Print(stream_, status_);
-    std::fprintf(stream_, " [%d%%]\n", progress_);
+    std::fprintf(stream_, " [%d/%d]\n", done_, due_);
     return;
   }
-  const int filled = progress_ * kBarWidth / 100;
+  const int filled = due_ > 0 ? done_ * kBarWidth / due_ : 0;
   std::string bar(static_cast<size_t>(filled), '#');
   bar.resize(kBarWidth, '.');
-  std::fprintf(stream_, "\r\x1b[K[%s] %3d%% ", bar.c_str(), progress_);
-  Print(stream_, GbPrefix(status_.empty() ? connection_ : status_, kTextWidth));
+  std::fprintf(stream_, "\r\x1b[K[%s] %d/%d ", bar.c_str(), done_, due_);
+  std::string text = status_;
+  if (!connection_.empty()) text += (text.empty() ? "" : " ") + connection_;
+  Print(stream_, GbPrefix(text, kTextWidth));
   std::fflush(stream_);
   drawn_ = true;
 }

@@ -12,11 +12,12 @@ namespace quorlane::cli {
 
 // Writes GB2312 text to a stream as UTF-8.
 void Print(std::FILE* stream, std::string_view gb);
-// A GB2312 message on standard error, as one line.
+// A GB2312 message on standard error, every line of it after "quorlane-cli: ".
 void Complain(std::string_view gb);
 
-// The status bar of quorlane-cli on standard error: on a terminal one line with a progress
-// bar that is redrawn; elsewhere a line for every change of the status or the progress.
+// The status bar of quorlane-cli on standard error: on a terminal one line with a bar of the
+// channels done of those due and the status and connection texts, redrawn in place; elsewhere
+// a line for every change of the status.
 class CTerminalStatus final : public StatusSink {
  public:
   explicit CTerminalStatus(std::FILE* stream);
@@ -25,6 +26,9 @@ class CTerminalStatus final : public StatusSink {
   void SetStatusText(int pane, std::string_view text) override;
   // Ends the redrawn line, so that what follows on the terminal starts a line of its own.
   void EndLine();
+  // A GB2312 line of its own above the status line.
+  void Report(std::string_view gb);
+  void SetChannelProgress(int done, int due);
   void StartTrayAnimation() override {}
   void StopTrayAnimation(int) override {}
 
@@ -36,7 +40,8 @@ class CTerminalStatus final : public StatusSink {
   std::mutex mutex_;
   std::string status_;
   std::string connection_;
-  int progress_ = 0;
+  int done_ = 0;
+  int due_ = 0;
   bool drawn_ = false;
 };
 

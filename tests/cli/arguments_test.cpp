@@ -26,6 +26,16 @@ TEST(ArgumentsTest, CommandsWithOptionsAndTheDataFolderAnywhere) {
   EXPECT_FALSE(a->Option("search"));
   EXPECT_EQ(a->dataDir, "/e");
   EXPECT_TRUE(Parse({"--help"}, error)->help);
+
+  // A flag takes no value, so what follows it stays a positional argument or an option.
+  a = Parse({"list", "--unread", "--window", "1"}, error);
+  ASSERT_TRUE(a) << error;
+  EXPECT_TRUE(a->Flag("unread"));
+  EXPECT_EQ(a->Option("window"), "1");
+  a = Parse({"refresh", "--help"}, error);
+  ASSERT_TRUE(a) << error;
+  EXPECT_TRUE(a->help);
+  EXPECT_EQ(CommandHelpText(a->command).substr(0, 27), "Usage: quorlane-cli refresh");
 }
 
 TEST(ArgumentsTest, BadArgumentsSayWhatIsWrong) {
@@ -33,7 +43,12 @@ TEST(ArgumentsTest, BadArgumentsSayWhatIsWrong) {
       {{}, "no command given"},
       {{"fetch"}, "unknown command 'fetch'"},
       {{"subscribe"}, "usage: quorlane-cli subscribe URL [--name NAME] [--dir ID]"},
-      {{"channels", "extra"}, "usage: quorlane-cli channels"},
+      {{"channels", "extra"}, "usage: quorlane-cli channels [--results]"},
+      {{"list", "--results"}, "'list' has no option --results"},
+      {{"list", "\xe4\xb8"}, "an argument is not valid UTF-8"},      // cut short
+      {{"list", "\xc0\xaf"}, "an argument is not valid UTF-8"},      // overlong
+      {{"list", "\xed\xa0\x80"}, "an argument is not valid UTF-8"},  // a surrogate
+      {{"--data-dir=", "list"}, "--data-dir needs a folder"},
       {{"list", "--colour", "red"}, "'list' has no option --colour"},
       {{"list", "--window"}, "option --window needs a value"},
       {{"settings", "a", "b", "c"}, "usage: quorlane-cli settings [NAME [VALUE]]"},

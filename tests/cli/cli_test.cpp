@@ -217,7 +217,7 @@ TEST_F(CliTest, AStandardSqliteFileIsRefusedAndLeftAlone) {
 TEST_F(CliTest, AFailingStatementEndsTheCommandWithAMessage) {
   std::filesystem::create_directories(dataDir);
   const std::pair<const char*, const char*> files[] = {
-      {"vellora.ncx", "create table channels (url); create table disp_tree (name);"},
+      {"vellora.ncx", "create table channels (url, desc); create table disp_tree (name);"},
       {"webhtml.ncx", "create table news_cont (url, pubtime); create table news_url (url, source);"},
   };
   for (const auto& [name, sql] : files) {
@@ -261,8 +261,8 @@ TEST_F(CliTest, SubscribeMkdirAndRmdirBuildTheChannelTree) {
       {{"subscribe", titled}, 0, ""},  // the feed's own title
       {{"subscribe", untitled, "--name", "无题", "--dir", "00000001"}, 0, ""},
       {{"subscribe", titled, "--dir", "00000002"}, 0, ""},  // the same address elsewhere
-      {{"subscribe", untitled}, 1, "必须输入频道名称。"},
-      {{"subscribe", server.Url("/page.htm")}, 1, "必须输入频道名称。"},
+      {{"subscribe", untitled}, 1, "the document is not a feed (no channel title); give a name with --name"},
+      {{"subscribe", server.Url("/page.htm")}, 1, "is not a feed"},
       {{"subscribe", titled}, 1, "相同名称或描述的频道已存在，请重新编辑。"},
       {{"subscribe", server.Url("/other.xml"), "--name", "无题", "--dir", "1"},
        1,
@@ -305,7 +305,7 @@ TEST_F(CliTest, SubscribeMkdirAndRmdirBuildTheChannelTree) {
             (std::vector<Row>{{"0", "北京", "", "", "", ""}, {"0", "无题", "", "", "", untitled}}));
   const CliResult again = Run({"unsubscribe", titled});
   EXPECT_EQ(again.exitCode, 1);
-  EXPECT_THAT(again.err, HasSubstr("no channel has the address " + titled));
+  EXPECT_THAT(again.err, HasSubstr("no channel has the address or name " + titled));
 }
 
 // A server with two feeds whose items are one hour, ... one month old.
@@ -342,28 +342,23 @@ class CliNewsTest : public CliTest {
 TEST_F(CliNewsTest, RefreshStoresEachItemOnceAndOneChannelAlone) {
   const CliResult one = Run({"refresh", sports});
   EXPECT_EQ(one.exitCode, 0) << one.err;
-  EXPECT_EQ(one.out, "2 new items stored\n");
+  EXPECT_EQ(one.out, "1 channels ok, 0 failed, 2 new items stored\n");
   EXPECT_EQ(server.Hits("/sports.xml"), 2);  // the subscription's title fetch and the refresh
   EXPECT_EQ(server.Hits("/xinhua.xml"), 1);
 
   const CliResult all = Run({"refresh"});
   EXPECT_EQ(all.exitCode, 0) << all.err;
-  EXPECT_EQ(all.out, "3 new items stored\n");
+  EXPECT_EQ(all.out, "2 channels ok, 0 failed, 3 new items stored\n");
   EXPECT_THAT(all.err, HasSubstr(GbToUtf8(Gb("完成"))));
   EXPECT_EQ(server.Hits("/xinhua.xml"), 2);
-  EXPECT_EQ(Ok({"refresh"}), "0 new items stored\n");
-
-  // Channels that fail leave the cycle to end as usual.
-  Ok({"subscribe", server.Url("/missing.xml"), "--name", "失效"});
-  Ok({"subscribe", "http://127.0.0.1:1/closed.xml", "--name", "断开"});
-  EXPECT_EQ(Ok({"refresh"}), "0 new items stored\n");
+  EXPECT_EQ(Ok({"refresh"}), "2 channels ok, 0 failed, 0 new items stored\n");
 
   const CliResult unknown = Run({"refresh", server.Url("/none.xml")});
   EXPECT_EQ(unknown.exitCode, 1);
-  EXPECT_THAT(unknown.err, HasSubstr("no channel has the address"));
+  EXPECT_THAT(unknown.err, HasSubstr("quorlane-cli: no channel has the address or name"));
 
   const auto rows = Rows(Ok({"channels"}));
-  ASSERT_EQ(rows.size(), 4u);
+  ASSERT_EQ(rows.size(), 2u);
   // Counts are those of the list's time window, one day by default.
   EXPECT_EQ(rows[0], (std::vector<std::string>{"0", "新华网", "2", "2", rows[0][4], xinhua}));
   EXPECT_EQ(rows[1], (std::vector<std::string>{"0", "体育", "1", "1", rows[1][4], sports}));
@@ -372,8 +367,12 @@ TEST_F(CliNewsTest, RefreshStoresEachItemOnceAndOneChannelAlone) {
 TEST_F(CliNewsTest, OnATerminalTheStatusLineIsRedrawnAndTheSummaryStandsOnItsOwnLine) {
   const CliResult result = RunOnTerminal({"refresh", sports});
   EXPECT_EQ(result.exitCode, 0) << result.out;
-  EXPECT_THAT(result.out, HasSubstr("\r\x1b[K[....................]   0% 状态: "));
-  EXPECT_THAT(result.out, HasSubstr("完成\r\n2 new items stored\r\n"));
+  // The bar counts channels; the status and connection texts share its line.
+  EXPECT_THAT(result.out, HasSubstr("\r\x1b[K[....................] 0/1 状态: "));
+  EXPECT_THAT(result.out, HasSubstr(" 连接: 127.0.0.1/sports.xml"));
+  EXPECT_THAT(result.out, HasSubstr("\r\x1b[K体育: 2 new\r\n"));
+  EXPECT_THAT(result.out, HasSubstr("[####################] 1/1 "));
+  EXPECT_THAT(result.out, HasSubstr("完成\r\n1 channels ok, 0 failed, 2 new items stored\r\n"));
 }
 
 TEST_F(CliNewsTest, ARefreshKilledMidwayLeavesAStoreTheNextRefreshCompletes) {
@@ -446,6 +445,10 @@ TEST_F(CliNewsTest, ShowWritesThePageAndMarksTheItemRead) {
   EXPECT_THAT(page, HasSubstr("<h1>北京今日晴天</h1>"));
   EXPECT_THAT(page, HasSubstr("天气很好，适合出游。"));
   EXPECT_THAT(page, HasSubstr("href=\"" + url + "\""));
+  // The page stands alone: its style sheet inlined, relative links resolved against the item.
+  EXPECT_THAT(page, HasSubstr("<head><base href=\"" + url + "\">"));
+  EXPECT_THAT(page, HasSubstr(".news_header { background: #8492B4;"));
+  EXPECT_THAT(page, Not(HasSubstr("res://")));
 
   for (const auto& row : Rows(Ok({"list"}))) EXPECT_EQ(row[0], row[4] == url ? "Y" : "N") << row[4];
   EXPECT_EQ(Rows(Ok({"channels"})).at(0).at(3), "1");
@@ -455,6 +458,10 @@ TEST_F(CliNewsTest, ShowWritesThePageAndMarksTheItemRead) {
   const CliResult missing = Run({"show", Article("/n/9.htm")});
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_EQ(missing.out, "");
+
+  const auto unread = Rows(Ok({"list", "--unread"}));
+  EXPECT_EQ(unread.size(), 2u);
+  for (const auto& row : unread) EXPECT_EQ(row[0], "N") << row[4];
 }
 
 TEST_F(CliTest, ShowWritesAStoredWholeDocumentAsItStandsButDeclaredUtf8) {
@@ -477,7 +484,7 @@ TEST_F(CliNewsTest, ClearDeletesTheNewsAndKeepsTheChannels) {
   EXPECT_EQ(Ok({"list", "--window", "4"}), "");
   EXPECT_EQ(Rows(Ok({"channels"})).size(), 2u);
   // The same items come back as new ones.
-  EXPECT_EQ(Ok({"refresh"}), "5 new items stored\n");
+  EXPECT_EQ(Ok({"refresh"}), "2 channels ok, 0 failed, 5 new items stored\n");
 }
 
 TEST_F(CliTest, ImportOpmlReportsTheRefusedNamesTogether) {
@@ -553,7 +560,10 @@ TEST_F(CliTest, SettingsAreCheckedAsTheDialogChecksThem) {
   const Case cases[] = {
       {"ThreadNumber", "11", 2, "线程允许的最大数目为 10。"},
       {"ThreadNumber", "0", 2, "至少需要 1 个线程。"},
-      {"ThreadNumber", "abc", 2, "至少需要 1 个线程。"},
+      {"ThreadNumber", "abc", 2, "abc is not a whole number"},
+      {"ThreadNumber", "12abc", 2, "12abc is not a whole number"},
+      {"RssMinLenEnable", "yes", 2, "yes is not a whole number"},
+      {"ThreadNumber", "", 2, "is not a whole number"},
       {"ThreadNumber", "10", 0, ""},
       {"DownPeriod", "9", 2, "下载周期至少为 10 分钟。"},
       {"DownPeriod", "10", 0, ""},
@@ -571,9 +581,12 @@ TEST_F(CliTest, SettingsAreCheckedAsTheDialogChecksThem) {
   EXPECT_EQ(Ok({"settings", "ThreadNumber"}), "10\n");
   EXPECT_EQ(Ok({"settings", "RssMinLenValue"}), "65536\n");
   const std::string all = Ok({"settings"});
-  EXPECT_THAT(all, HasSubstr("DownPeriod\t10\n"));
-  EXPECT_THAT(all, HasSubstr("Automatic\t1\n"));
-  EXPECT_THAT(all, HasSubstr("SelectTimeType\t2\n"));
+  EXPECT_THAT(all, HasSubstr("DownPeriod\t10\tminutes between automatic refreshes (10 or more)\n"));
+  EXPECT_THAT(all, HasSubstr("Automatic\t1\t"));
+  EXPECT_THAT(all, HasSubstr("RssMinLenEnable\t0\t"));  // "yes" was refused, not stored as 0
+  // The window's geometry stands apart, after the values the user sets.
+  EXPECT_LT(all.find("FontSize\t"), all.find("\nWindow of the desktop program"));
+  EXPECT_GT(all.find("Height\t480\t"), all.find("\nWindow of the desktop program"));
   EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(dataDir) / "Quorlane.ini"));
 }
 
@@ -618,8 +631,183 @@ TEST_F(CliTest, InspectShowsWhatTheReadersHandOnWithoutStoring) {
 
   const CliResult missing = Run({"inspect", scratch.File("新闻.xml")});
   EXPECT_EQ(missing.exitCode, 1);
-  EXPECT_EQ(missing.err, "cannot read " + scratch.File("新闻.xml") + "\n");
+  EXPECT_EQ(missing.err, "quorlane-cli: cannot read " + scratch.File("新闻.xml") + "\n");
   EXPECT_EQ(Ok({"list", "--window", "4"}), "");
+}
+
+// Serves a feed to the direct fetch of a subscription at once, and keeps a refresh waiting.
+void ServeSlowToRefresh(testing::LocalHttpServer& server, const std::string& path, std::string body) {
+  server.Get(path, [body = std::move(body)](const httplib::Request& request, httplib::Response& response) {
+    if (request.get_header_value("User-Agent") == "Quorlane") {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    }
+    response.set_content(body, "text/xml");
+  });
+}
+
+TEST_F(CliTest, RefreshTellsEachChannelsOutcomeAndFailsWhenOneFailed) {
+  Serve("/good.xml", RssFeed("新闻", {{"北京今日晴天", Article("/n/1.htm"), 600, "天气很好"}}));
+  Serve("/page.htm", "<html><body>no feed here</body></html>", "text/html");
+  ServeSlowToRefresh(server, "/slow.xml", RssFeed("慢", {}));
+  server.Start();
+  Ok({"subscribe", server.Url("/gone.xml"), "--name", "失效"});
+  Ok({"subscribe", "http://127.0.0.1:1/closed.xml", "--name", "断开"});
+  Ok({"subscribe", server.Url("/slow.xml")});
+  Ok({"subscribe", server.Url("/page.htm"), "--name", "网页"});
+  Ok({"subscribe", server.Url("/good.xml")});
+
+  const CliResult result = Run({"refresh", "--timeout", "1"});
+  EXPECT_EQ(result.exitCode, 1) << result.err;
+  EXPECT_EQ(result.out, "1 channels ok, 4 failed, 1 new items stored\n");
+  const std::string lines[] = {
+      "失效: HTTP 404 Not Found\n",
+      "断开: cannot connect to 127.0.0.1:1\n",
+      "慢: timed out after ",
+      "网页: not a feed: 0 links harvested, 0 articles stored\n",
+      "新闻: 1 new\n",
+  };
+  size_t previous = 0;
+  for (const std::string& line : lines) {
+    const size_t at = result.err.find(line);
+    EXPECT_NE(at, std::string::npos) << line << " in " << result.err;
+    EXPECT_GE(at, previous) << line;  // in the order of the channels
+    previous = at == std::string::npos ? previous : at;
+  }
+
+  // The plain listing keeps its six columns; --results adds the last result and its time.
+  EXPECT_EQ(Rows(Ok({"channels"})).at(0).size(), 6u);
+  const auto rows = Rows(Ok({"channels", "--results"}));
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[0][1], "失效");
+  EXPECT_EQ(rows[0][6], "HTTP 404 Not Found");
+  EXPECT_EQ(rows[0][7].size(), 19u);  // timestamp text
+  EXPECT_EQ(rows[4][6], "1 new");
+  EXPECT_EQ(Run({"refresh", "新闻"}).out, "1 channels ok, 0 failed, 0 new items stored\n");
+}
+
+TEST_F(CliTest, SubscribeSaysWhyItRefused) {
+  Serve("/page.htm", "<html><body>no feed</body></html>", "text/html");
+  Serve("/long.xml", RssFeed(std::string(600, 'x'), {}));
+  server.Start();
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"subscribe", server.Url("/gone.xml")}, 1, ": HTTP 404 Not Found\n"},
+      {{"subscribe", "http://127.0.0.1:1/a.xml"}, 1, ": cannot connect to 127.0.0.1:1\n"},
+      {{"subscribe", "ftp://127.0.0.1/a.xml"}, 2, "not an http or https address"},
+      {{"subscribe", "ftp://127.0.0.1/a.xml", "--name", "文件"}, 2, "not an http or https address"},
+      {{"subscribe", server.Url("/page.htm")},
+       1,
+       "the document is not a feed (no channel title); give a name with --name"},
+      {{"subscribe", server.Url("/long.xml")}, 1, "the channel title is longer than 511 bytes"},
+      {{"subscribe", server.Url("/a.xml"), "--name", std::string(512, 'n')}, 2, "longer than 511 bytes"},
+      {{"subscribe", server.Url("/a.xml"), "--name", "新\t闻"}, 2, "holds a control character"},
+      {{"subscribe", "http://127.0.0.1:1/\xff.xml", "--name", "坏"}, 2, "not valid UTF-8"},
+      // With a name the channel is subscribed, with a warning.
+      {{"subscribe", server.Url("/gone.xml"), "--name", "失效"},
+       0,
+       "cannot be fetched now: HTTP 404 Not Found"},
+  };
+  for (const Case& c : cases) {
+    const CliResult result = Run(c.args);
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.args[1] << ": " << result.err;
+    EXPECT_THAT(result.err, HasSubstr(c.message)) << c.args[1];
+    EXPECT_THAT(result.err, ::testing::StartsWith("quorlane-cli: ")) << c.args[1];
+  }
+  const auto rows = Rows(Ok({"channels"}));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][1], "失效");
+}
+
+TEST_F(CliTest, ANewDirectoryNeverTakesTheIdOfARemovedOne) {
+  EXPECT_EQ(Ok({"mkdir", "旧目录"}), "00000001\n");
+  Ok({"subscribe", "http://127.0.0.1:1/a.xml", "--name", "旧频道", "--dir", "00000001"});
+  Ok({"rmdir", "00000001"});
+  EXPECT_EQ(Ok({"mkdir", "新目录"}), "00000002\n");
+  EXPECT_EQ(Ok({"dirs"}), "00000002\t00000000\t新目录\n");
+  EXPECT_EQ(Rows(Ok({"channels"})), (std::vector<std::vector<std::string>>{
+                                        {"0", "新目录", "", "", "", ""},
+                                        {"0", "旧频道", "", "", "", "http://127.0.0.1:1/a.xml"},
+                                    }));
+  EXPECT_THAT(Ok({"rmdir", "--help"}), HasSubstr("keep its id and\nshow at the top level"));
+}
+
+TEST_F(CliNewsTest, ChannelsAreNamedByAddressOrNameAndAnAmbiguousNameIsRefused) {
+  Ok({"mkdir", "目录"});
+  Ok({"subscribe", "http://127.0.0.1:1/other.xml", "--name", "体育", "--dir", "00000001"});
+  Ok({"refresh", "新华网"});
+  EXPECT_EQ(Titles({"--window", "4", "--channel", "新华网"}),
+            (std::vector<std::string>{"北京今日晴天", "上海股市上涨", "广州举办花展"}));
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"refresh", "体育"},
+                                               {"unsubscribe", "体育"},
+                                               {"list", "--channel", "体育"}}) {
+    const CliResult result = Run(args);
+    EXPECT_EQ(result.exitCode, 1) << args[0];
+    EXPECT_THAT(result.err,
+                HasSubstr("quorlane-cli: the name 体育 names 2 channels; give the address of one:\n"
+                          "quorlane-cli:   " +
+                          sports + "\nquorlane-cli:   http://127.0.0.1:1/other.xml\n"))
+        << args[0];
+  }
+  const CliResult unknown = Run({"list", "--channel", "火星"});
+  EXPECT_EQ(unknown.exitCode, 1);
+  EXPECT_EQ(unknown.out, "");
+  Ok({"unsubscribe", "新华网"});
+  Ok({"unsubscribe", sports});
+  EXPECT_EQ(Rows(Ok({"channels"})).size(), 2u);  // the directory and the other 体育
+}
+
+TEST_F(CliTest, InspectTellsTheAnswerAndJudgesAPageAsAnArticle) {
+  char today[32];
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::strftime(today, sizeof today, "%Y-%m-%d %H:%M", &local);
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "今天北京天气晴朗，气温适宜，市民纷纷外出游玩。";
+  Serve("/article.htm",
+        Gb("<html><body><h1>北京今日晴天</h1><p>" + std::string(today) + "</p><p>" + text +
+           "</p></body></html>"),
+        "text/html");
+  server.Start();
+
+  const CliResult gone = Run({"inspect", server.Url("/gone.htm")});
+  EXPECT_EQ(gone.exitCode, 1);
+  EXPECT_THAT(gone.err, ::testing::StartsWith("quorlane-cli: HTTP 404 Not Found\n"));
+  EXPECT_EQ(gone.out, "");
+
+  const CliResult page = Run({"inspect", server.Url("/article.htm"), "--title", "北京今日晴天"});
+  EXPECT_EQ(page.exitCode, 0) << page.err;
+  EXPECT_EQ(page.out, "other\n");
+  EXPECT_THAT(page.err, ::testing::StartsWith("quorlane-cli: HTTP 200 OK\n"));
+  EXPECT_THAT(page.err, HasSubstr("as an article: date " + std::string(today) + ":00 (recent)\n"));
+  EXPECT_THAT(page.err, HasSubstr(", threshold 256\n"));
+  EXPECT_THAT(page.err, Not(HasSubstr("main text 0 bytes")));
+  EXPECT_THAT(page.err, HasSubstr("as an article: headline 北京今日晴天 found\n"));
+  EXPECT_THAT(page.err, HasSubstr("as an article: not in the page register\n"));
+
+  // A folder is refused, not crashed on.
+  for (const char* command : {"inspect", "import-opml"}) {
+    const CliResult folder = Run({command, scratch.path().string()});
+    EXPECT_EQ(folder.exitCode, 1) << command;
+    EXPECT_THAT(folder.err, HasSubstr(scratch.path().string() + " is a folder")) << command;
+  }
+}
+
+TEST_F(CliTest, VersionAndTheHelpOfOneCommand) {
+  const CliResult version = Run({"--version"}, false);
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_THAT(version.out, ::testing::MatchesRegex("quorlane-cli [0-9]+\\.[0-9]+\\.[0-9]+\n"));
+  const CliResult list = Run({"list", "--help"}, false);
+  EXPECT_EQ(list.exitCode, 0);
+  EXPECT_THAT(list.out, ::testing::StartsWith("Usage: quorlane-cli list [--window 0-4]"));
+  EXPECT_THAT(
+      list.out,
+      HasSubstr("0 the last hour, 1 the last 6 hours, 2 the last day, 3 the last 7 days,\n4 the last year"));
+  EXPECT_THAT(Run({"--data-dir", "", "channels"}, false).err, HasSubstr("--data-dir needs a folder"));
 }
 
 TEST_F(CliTest, BadArgumentsExitWithTwo) {
@@ -638,6 +826,9 @@ TEST_F(CliTest, BadArgumentsExitWithTwo) {
       {"mkdir", "  "},
       {"subscribe", " ", "--name", "无址"},
       {"settings", "a", "b", "c"},
+      {"--data-dir", "", "channels"},
+      {"channels", "\xc3"},
+      {"mkdir", "a\nb"},
   };
   for (const auto& args : cases) {
     const CliResult result = Run(args);
