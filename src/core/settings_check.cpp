@@ -45,8 +45,9 @@ int LeadingNumber(std::string_view text) {
 std::optional<int> WholeNumber(std::string_view text) {
   const std::string trimmed = TrimmedWhiteSpace(text);
   std::string_view digits = trimmed;
-  if (digits.starts_with('+')) digits.remove_prefix(1);
-  if (digits.empty() || digits.front() == '+') return std::nullopt;
+  const bool plus = digits.starts_with('+');
+  if (plus) digits.remove_prefix(1);
+  if (digits.empty() || (plus && (digits.front() == '-' || digits.front() == '+'))) return std::nullopt;
   int value = 0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;

@@ -30,6 +30,26 @@ TEST(SettingsCheckTest, LeadingDigitsCount) {
   EXPECT_EQ(LeadingNumber("99999999999"), 0x7fffffff);
 }
 
+TEST(SettingsCheckTest, AWholeNumberIsDigitsAndNothingElse) {
+  const std::pair<std::string, std::optional<int>> cases[] = {
+      {"12", 12},
+      {" 7 ", 7},
+      {"-3", -3},
+      {"+4", 4},
+      {"0", 0},
+      {"12abc", {}},
+      {"abc", {}},
+      {"yes", {}},
+      {"", {}},
+      {"1.5", {}},
+      {"--1", {}},
+      {"+-1", {}},
+      {"99999999999", {}},
+      {"2147483647", 2147483647},
+  };
+  for (const auto& [text, value] : cases) EXPECT_EQ(WholeNumber(text), value) << text;
+}
+
 TEST(SettingsCheckTest, EachSettingByItsLimits) {
   EXPECT_EQ(GbToUtf8(*CheckSetting(settings::kThreadNumber, 0)), "至少需要 1 个线程。");
   EXPECT_FALSE(CheckSetting(settings::kDownPeriod, 10));

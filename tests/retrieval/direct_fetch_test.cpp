@@ -123,5 +123,41 @@ TEST_F(DirectFetchTest, HttpsIsAcceptedWithATrustedCertificateOnly) {
   EXPECT_EQ(text_, testing::kFeedBody);
 }
 
+// What the user is told of each way a fetch can end.
+TEST_F(DirectFetchTest, TheOutcomeSaysWhyAFetchGaveNothing) {
+  testing::SilentServer silent;
+  testing::TempDir folder;
+  const auto certificate = testing::MakeSelfSignedCertificate(folder.path().string());
+  testing::LocalHttpServer secure(certificate.certificateFile, certificate.keyFile);
+  testing::AddStandardRoutes(secure);
+  secure.Start();
+  const std::string port = std::to_string(secure.Port());
+  const std::pair<std::string, std::string> cases[] = {
+      {server_.Url("/feed.xml"), ""},
+      {server_.Url("/missing.htm"), "HTTP 404 Not Found"},
+      {server_.Url("/redirect-twice.htm"), "a redirection could not be followed"},
+      {server_.Url("/huge.htm"), "body over the cap"},
+      {server_.Url("/drop.htm"), "transfer failed: "},
+      {silent.Url("/feed.xml"), "timed out after "},
+      {"http://127.0.0.1:1/feed.xml", "cannot connect to 127.0.0.1:1"},
+      {secure.Url("/feed.xml"), "certificate refused by 127.0.0.1:" + port},
+      {"ftp://127.0.0.1/feed.xml", "not an http or https address"},
+  };
+  for (const auto& [url, description] : cases) {
+    FetchOutcome outcome;
+    FetchUrlText(url, text_, prompt_, outcome, limits_);
+    const std::string told = DescribeFetchOutcome(outcome);
+    EXPECT_EQ(told.substr(0, description.size()), description) << url;
+    EXPECT_EQ(outcome.Ok(), description.empty()) << url;
+  }
+}
+
+TEST(FetchOutcomeTest, TheStatusTextIsTheRestOfTheStatusLine) {
+  EXPECT_EQ(StatusLineText("HTTP/1.1 404 Not Found\r\nServer: x\r\n"), "Not Found");
+  EXPECT_EQ(StatusLineText("HTTP/1.1 200 OK\r\n"), "OK");
+  EXPECT_EQ(StatusLineText("HTTP/2 204\r\n"), "");
+  EXPECT_EQ(StatusLineText(""), "");
+}
+
 }  // namespace
 }  // namespace quorlane

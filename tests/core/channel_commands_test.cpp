@@ -1,0 +1,111 @@
+#include "core/channel_commands.h"
+
+#include <gtest/gtest.h>
+
+#include "feeds/codepage.h"
+#include "store/statements.h"
+#include "support/store_fixture.h"
+
+namespace quorlane {
+namespace {
+
+class ChannelCommandsTest : public testing::StoreFixture {
+ protected:
+  ChannelsAccess Access() { return {channels, locks.database}; }
+  void Channel(std::string_view url, std::string_view name, std::string_view directory) {
+    ASSERT_TRUE(AddChannel(channels, locks.database, url, name, directory));
+  }
+  void Directory(std::string_view name, std::string_view id, std::string_view parent) {
+    ASSERT_TRUE(AddDirectory(channels, locks.database, name, id, parent));
+  }
+};
+
+TEST_F(ChannelCommandsTest, ANewDirectoryIdIsAboveEveryIdStillNamed) {
+  EXPECT_EQ(NextDirectoryNumber(Access()), 1);
+  Directory("a", "00000002", "00000000");
+  EXPECT_EQ(NextDirectoryNumber(Access()), 3);
+  // A channel keeps the id of its removed directory; so does a subdirectory as its parent.
+  Channel("http://h/1.xml", "one", "00000007");
+  EXPECT_EQ(NextDirectoryNumber(Access()), 8);
+  Directory("b", "00000003", "00000011");
+  EXPECT_EQ(NextDirectoryNumber(Access()), 12);
+  // The top level and ids that are no numbers count as 0.
+  Channel("http://h/2.xml", "two", "");
+  EXPECT_EQ(NextDirectoryNumber(Access()), 12);
+
+  const DirectoryResult made = MakeDirectory(Access(), "c", 3);
+  EXPECT_EQ(made.status, DirectoryStatus::kMade);
+  EXPECT_EQ(made.id, "00000012");
+  EXPECT_EQ(MakeDirectory(Access(), "c", 3).status, DirectoryStatus::kDuplicate);
+  EXPECT_EQ(MakeDirectory(Access(), "d", 7).status, DirectoryStatus::kNoParent);
+  EXPECT_EQ(RemoveDirectory(Access(), 12).status, DirectoryStatus::kRemoved);
+  EXPECT_EQ(RemoveDirectory(Access(), 12).status, DirectoryStatus::kNotFound);
+  EXPECT_EQ(RemoveDirectory(Access(), 0).status, DirectoryStatus::kNotFound);
+}
+
+TEST_F(ChannelCommandsTest, AChannelIsFoundByItsAddressFirstThenByItsName) {
+  Channel("http://h/a.xml", "news", "00000000");
+  Channel("http://h/a.xml", "news", "00000001");  // one address in two directories
+  Channel("http://h/b.xml", "sport", "00000000");
+  Channel("http://h/c.xml", "sport", "00000001");
+  Channel("http://h/d.xml", "http://h/b.xml", "00000002");  // a name that is another's address
+  const std::pair<std::string, std::vector<std::string>> cases[] = {
+      {"http://h/a.xml", {"http://h/a.xml"}},
+      {"news", {"http://h/a.xml"}},
+      {"sport", {"http://h/b.xml", "http://h/c.xml"}},
+      {"http://h/b.xml", {"http://h/b.xml"}},
+      {"weather", {}},
+      {"", {}},
+  };
+  for (const auto& [given, urls] : cases) {
+    std::vector<std::string> found;
+    for (const ChannelMatch& match : FindChannel(Access(), given).matches) found.push_back(match.url);
+    EXPECT_EQ(found, urls) << given;
+  }
+}
+
+TEST_F(ChannelCommandsTest, ImportRefusesKnownNamesAndAddressesAndSkipsWhatCannotBeStored) {
+  Channel("http://h/old.xml", "old", "00000001");
+  const std::string longName(512, 'n');
+  const std::string document =
+      "<?xml version=\"1.0\"?><opml><body>"
+      "<outline text=\" new \" xmlUrl=\" http://h/new.xml \"/>"
+      "<outline text=\"old\" xmlUrl=\"http://h/other.xml\"/>"
+      "<outline text=\"renamed\" xmlUrl=\"http://h/old.xml\"/>"
+      "<outline text=\"new\" xmlUrl=\"http://h/again.xml\"/>"
+      "<outline text=\"" +
+      longName + "\" xmlUrl=\"http://h/long.xml\"/></body></opml>";
+  const ImportResult result = ImportOpmlDocument(Access(), document);
+  EXPECT_TRUE(result.readable);
+  EXPECT_EQ(result.subscribed, 1);
+  EXPECT_EQ(result.refused, (std::vector<std::string>{"old", "renamed", "new"}));
+  EXPECT_EQ(result.skipped, 1);
+  EXPECT_EQ(result.failed, 0);
+  CLockGuard guard(locks.database);
+  const std::vector<ChannelRow> rows = SelectChannels(channels);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1].url, "http://h/new.xml");
+  EXPECT_EQ(rows[1].desc, "new");
+  EXPECT_EQ(rows[1].directoryId, "");  // the top level
+  EXPECT_EQ(GbToUtf8(RefusedNamesMessage(result.refused)),
+            "与「old、renamed、new」相同名称或描述的频道已存在，这些频道没有被再次订阅。");
+  EXPECT_FALSE(ImportOpmlDocument(Access(), "<html></html>").readable);
+}
+
+TEST(ChannelTextTest, LongTextsAndControlCharactersAreRefused) {
+  const std::pair<std::string, bool> cases[] = {
+      {"", true},
+      {std::string(511, 'a'), true},
+      {std::string(512, 'a'), false},
+      {Utf8ToGb("新华网"), true},
+      {"a\tb", false},
+      {"a\nb", false},
+      {"a\x7f", false},
+  };
+  for (const auto& [text, accepted] : cases) {
+    EXPECT_EQ(!CheckChannelText("the name", text).has_value(), accepted) << text.size();
+  }
+}
+
+}  // namespace
+}  // namespace quorlane
