@@ -1,37 +1,9 @@
 #include "core/style_sheet.h"
 
 #include "feeds/codepage.h"
+#include "feeds/xml_reader.h"
 
 namespace quorlane {
-
-namespace {
-
-// An attribute value between double quotes.
-std::string AttributeText(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
-}  // namespace
 
 const std::string& NewsStyleSheet() {
   static const std::string sheet = Utf8ToGb(
@@ -57,7 +29,9 @@ std::string StandAlonePage(std::string_view page, std::string_view url) {
   out.reserve(page.size() + NewsStyleSheet().size() + url.size() + 32);
   const size_t afterHead = head + 6;
   out.append(page.substr(0, afterHead));
-  out.append("<base href=\"").append(AttributeText(url)).append("\">");
+  out.append("<base href=\"");
+  AppendXmlEscaped(out, url);
+  out.append("\">");
   out.append(page.substr(afterHead, import - afterHead));
   out.append(NewsStyleSheet());
   out.append(page.substr(end));

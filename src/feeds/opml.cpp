@@ -25,27 +25,6 @@ void ReadTitleInside(CXmlReader& reader, std::string_view element, bool utf8, st
   }
 }
 
-void AppendEscaped(std::string& out, std::string_view text) {
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out.push_back(c);
-    }
-  }
-}
-
 // The encoding a first pass over the whole document finds.
 bool IsUtf8Document(CXmlSource& source) {
   CXmlReader detector(source);
@@ -102,9 +81,9 @@ std::string WriteOpmlExport(const std::vector<OpmlChannel>& channels) {
       "        <title>Quorlane \xC6\xB5\xB5\xC0\xD7\xE9</title>\r\n    </head>\r\n    <body>\r\n";
   for (const OpmlChannel& row : channels) {
     out += "        <outline type=\"rss\" description=\"";
-    AppendEscaped(out, row.name);
+    AppendXmlEscaped(out, row.name);
     out += "\" xmlUrl=\"";
-    AppendEscaped(out, row.url);
+    AppendXmlEscaped(out, row.url);
     out += "\"/>\r\n";
   }
   out += "    </body>\r\n</opml>";

@@ -101,6 +101,8 @@ class CXmlReader {
 // Copies bytes up to the terminator (or the end), turning "&gt;", "&lt;", "&amp;" and
 // "&quot;" into their characters; every other ampersand stays as it is.
 std::string DecodeXmlEntities(std::string_view bytes, char terminator = '\0');
+// Appends text with '&', '<', '>' and the double quote written as those entities.
+void AppendXmlEscaped(std::string& out, std::string_view text);
 
 enum class XmlEncoding { kUtf8, kGb2312 };
 
