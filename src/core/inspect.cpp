@@ -57,19 +57,11 @@ InspectResult InspectDocument(std::string_view source, std::string_view document
                               const std::optional<std::string>& title, FeedClock now,
                               DiagnosticsSink& diagnostics) {
   InspectResult result;
-  result.kind = dispatch_result::kOther;
-  if (LooksLikeFeed(document)) {
-    CollectingSink items;
-    if (ReadRdfItems(source, document, items, now, diagnostics)) {
-      result.kind = dispatch_result::kRdf;
-    } else {
-      items.items.clear();
-      if (ReadRss2Items(source, document, items, now, diagnostics)) result.kind = dispatch_result::kRss2;
-    }
-    if (result.kind != dispatch_result::kOther) {
-      result.items = std::move(items.items);
-      return result;
-    }
+  CollectingSink items;
+  result.kind = ReadFeedDocument(source, document, items, now, diagnostics);
+  if (result.kind != dispatch_result::kOther) {
+    result.items = std::move(items.items);
+    return result;
   }
   HarvestLinks(
       source, source, document,

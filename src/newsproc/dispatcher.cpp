@@ -40,17 +40,21 @@ bool LooksLikeFeed(std::string_view document) {
          lowered.find("<rss version=") != std::string::npos;
 }
 
+int ReadFeedDocument(std::string_view source, std::string_view document, FeedItemSink& sink, FeedClock now,
+                     DiagnosticsSink& diagnostics) {
+  if (!LooksLikeFeed(document)) return dispatch_result::kOther;
+  if (ReadRdfItems(source, document, sink, now, diagnostics)) return dispatch_result::kRdf;
+  if (ReadRss2Items(source, document, sink, now, diagnostics)) return dispatch_result::kRss2;
+  return dispatch_result::kOther;
+}
+
 int CDocumentDispatcher::DispatchDocument(std::string_view title, std::string_view source,
                                           std::string_view url, std::string_view publicationTime,
                                           std::string_view document) {
-  if (LooksLikeFeed(document)) {
-    // A feed is never searched for links and never stored as a page.
-    if (ReadRdfItems(source, document, context_.store, context_.now, context_.diagnostics)) {
-      return dispatch_result::kRdf;
-    }
-    if (ReadRss2Items(source, document, context_.store, context_.now, context_.diagnostics)) {
-      return dispatch_result::kRss2;
-    }
+  // A feed is never searched for links and never stored as a page.
+  if (const int kind = ReadFeedDocument(source, document, context_.store, context_.now, context_.diagnostics);
+      kind != dispatch_result::kOther) {
+    return kind;
   }
   std::string published(publicationTime.substr(0, kLongestPublicationTime));
   bool article = !published.empty();

@@ -37,6 +37,11 @@ class CDocumentDispatcher {
   Context context_;
 };
 
+// The feed test, then the RDF and the RSS 2.0 reader in turn, handing the items to sink: kRdf or
+// kRss2 for the reader that took the document, kOther when neither did.
+int ReadFeedDocument(std::string_view source, std::string_view document, FeedItemSink& sink, FeedClock now,
+                     DiagnosticsSink& diagnostics);
+
 // Whether a document is worth offering to the feed readers: "?xml", "<rdf:rdf" or
 // "<rss version=" in any letter case.
 bool LooksLikeFeed(std::string_view document);
