@@ -289,6 +289,10 @@ class CliRun {
   }
 
   int Refresh() {
+    if (const auto timeout = args_.Option("timeout")) {
+      const std::optional<int> seconds = WholeNumber(*timeout);
+      if (!seconds || *seconds <= 0) return Fail("--timeout takes a whole number of seconds", kExitUsage);
+    }
     LoadTreeAndList(app_);
     CScheduler& scheduler = app_.Scheduler();
     const bool one = !args_.positional.empty();

@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
   std::string error;
   const auto arguments = quorlane::cli::ParseArguments(args, error);
   if (!arguments) {
-    std::fprintf(stderr, "quorlane-cli: %s\nTry 'quorlane-cli --help'.\n", error.c_str());
+    std::fprintf(stderr, "quorlane-cli: %s (try 'quorlane-cli --help')\n", error.c_str());
     return quorlane::cli::kExitUsage;
   }
   if (arguments->version) {

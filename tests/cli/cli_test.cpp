@@ -827,6 +827,7 @@ TEST_F(CliTest, BadArgumentsExitWithTwo) {
       {"subscribe", " ", "--name", "无址"},
       {"settings", "a", "b", "c"},
       {"--data-dir", "", "channels"},
+      {"refresh", "--timeout", "0"},
       {"channels", "\xc3"},
       {"mkdir", "a\nb"},
   };
@@ -834,6 +835,9 @@ TEST_F(CliTest, BadArgumentsExitWithTwo) {
     const CliResult result = Run(args);
     EXPECT_EQ(result.exitCode, 2) << ::testing::PrintToString(args) << ": " << result.err;
     EXPECT_NE(result.err, "") << ::testing::PrintToString(args);
+    for (const auto& line : Rows(result.err)) {
+      EXPECT_THAT(line[0], ::testing::StartsWith("quorlane-cli: ")) << ::testing::PrintToString(args);
+    }
   }
   const CliResult help = Run({"--help"}, false);
   EXPECT_EQ(help.exitCode, 0);
