@@ -85,7 +85,8 @@ class PipelineTest : public ::testing::Test {
     limits.retryPause = 10ms;
     app = std::make_unique<CVelloraApp>(
         profile, status,
-        CVelloraApp::Options{DataFolder{dir.path()}, "", limits, [] { return kNow; }, &diagnostics});
+        CVelloraApp::Options{DataFolder{dir.path()}, "", limits, [] { return kNow; }, &diagnostics,
+                             [this](const ChannelResult& result) { results.push_back(result); }});
     ASSERT_TRUE(app->StoreOpen()) << app->StoreError();
     for (const auto& [path, name] : channels) {
       AddChannel(app->ChannelDatabase(), app->Locks().database, Url(path), Gb(name), "0");
@@ -171,6 +172,7 @@ class PipelineTest : public ::testing::Test {
   MemoryProfile profile;
   testing::RecordingStatusSink status;
   testing::CaptureDiagnostics diagnostics;
+  std::vector<ChannelResult> results;  // as the front end heard them
   std::unique_ptr<CVelloraApp> app;
 };
 
@@ -327,6 +329,31 @@ TEST_F(PipelineTest, LinksBeyondTheWorkerLimitWaitAndAreEachFetchedOnce) {
   for (const std::string& path : articles) EXPECT_EQ(server.Hits(path), 1) << path;
   CLockGuard queue(app->Locks().queue);
   EXPECT_EQ(app->Downloads().Started().Size(), articles.size());
+}
+
+TEST_F(PipelineTest, EachChannelsResultCountsWhatEverythingItCausedGave) {
+  ServeBusyPortal(3);
+  Serve("/feed.xml", Rss2Feed("feed", Rss2Item("上海举办国际电影节", "@HOST@/f/1.htm", "电影节的描述")));
+  Start({{"/busy/", "忙"}, {"/feed.xml", "聚合"}, {"/gone.xml", "失效"}});
+  RefreshAll();
+  app->FinishChannelResults();
+  ASSERT_EQ(results.size(), 3u);
+  const std::pair<std::string, std::string> told[] = {
+      {Gb("忙"), "not a feed: 3 links harvested, 3 articles stored"},
+      {Gb("聚合"), "1 new"},
+      {Gb("失效"), "HTTP 404 Not Found"},
+  };
+  for (size_t i = 0; i < results.size(); ++i) {
+    EXPECT_EQ(results[i].name, told[i].first) << i;
+    EXPECT_EQ(DescribeChannelResult(results[i]), told[i].second) << i;
+    EXPECT_EQ(results[i].at, FormatTimestamp(kNow)) << i;
+  }
+  EXPECT_EQ(DescribeChannelResult(*app->Results().Last(Url("/busy/"))), told[0].second);
+  CLockGuard guard(app->Locks().database);
+  const std::vector<ChannelResultRow> rows = SelectChannelResults(app->ChannelDatabase());
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[2].url, Url("/gone.xml"));
+  EXPECT_EQ(rows[2].result, "HTTP 404 Not Found");
 }
 
 TEST_F(PipelineTest, ShutdownInTheMiddleOfACycleWaitsForWorkersAndAnnouncements) {
