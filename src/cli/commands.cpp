@@ -13,7 +13,6 @@
 #include "cli/settings_text.h"
 #include "cli/terminal.h"
 #include "core/channel_commands.h"
-#include "core/channel_tree.h"
 #include "core/document_source.h"
 #include "core/inspect.h"
 #include "core/settings_check.h"
