@@ -141,17 +141,18 @@ TEST_F(DownloadThreadTest, ResultsOfTheStandardAnswers) {
     std::string path;
     bool fetched;
     std::optional<std::string> body;
-    int hits;  // requests the server saw for the path
+    int hits;             // requests the server saw for the path
+    std::string outcome;  // how the job tells its end, up to its first varying part
   };
   const Case cases[] = {
-      {"/empty.xml", true, std::nullopt, 1},
-      {"/redirect.htm", true, std::string(testing::kFeedBody), 1},
-      {"/redirect-twice.htm", true, std::string(testing::kFeedBody), 1},
-      {"/missing.htm", false, std::nullopt, 1},
-      {"/drop.htm", false, std::nullopt, 1},  // a read failure is not retried
-      {"/huge.htm", false, std::nullopt, 1},
+      {"/empty.xml", true, std::nullopt, 1, ""},
+      {"/redirect.htm", true, std::string(testing::kFeedBody), 1, ""},
+      {"/redirect-twice.htm", true, std::string(testing::kFeedBody), 1, ""},
+      {"/missing.htm", false, std::nullopt, 1, "HTTP 404 Not Found"},
+      {"/drop.htm", false, std::nullopt, 1, "transfer failed: "},  // a read failure is not retried
+      {"/huge.htm", false, std::nullopt, 1, "body over the cap"},
       // More than ten redirections fail the send, which is retried once on a fresh session.
-      {"/redirect-loop.htm", false, std::nullopt, 22},
+      {"/redirect-loop.htm", false, std::nullopt, 22, "too many redirections"},
   };
   for (const Case& c : cases) {
     bool fetched = false;
@@ -159,6 +160,9 @@ TEST_F(DownloadThreadTest, ResultsOfTheStandardAnswers) {
     EXPECT_EQ(fetched, c.fetched) << c.path;
     EXPECT_EQ(worker->Job().body, c.body) << c.path;
     EXPECT_EQ(server_.Hits(c.path), c.hits) << c.path;
+    const std::string told = DescribeFetchOutcome(worker->Job().outcome);
+    EXPECT_EQ(told.substr(0, c.outcome.size()), c.outcome) << c.path;
+    EXPECT_EQ(worker->Job().outcome.Ok(), c.outcome.empty()) << c.path << ": " << told;
   }
 }
 
