@@ -226,6 +226,8 @@ void ConfigureTransfer(CURL* handle, const TransferLimits& limits, const char* a
   if (!limits.caFile.empty()) curl_easy_setopt(handle, CURLOPT_CAINFO, limits.caFile.c_str());
   curl_easy_setopt(handle, CURLOPT_USERAGENT, agent);
   curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
+  // Every content coding this libcurl decodes is offered; the body cap then counts decoded bytes.
+  curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
 }
 
 void CollectResponse(CURL* handle, HttpResponse& response, bool headers) {

@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -24,6 +25,23 @@ class NoHooks final : public DownloadHooks {
   void TakeDocument(DownloadJob&) override {}
   void AfterDownload(DownloadJob&) override {}
 };
+
+// The bytes of a gzip member that holds text.
+std::string Gzip(const std::string& text) {
+  z_stream stream{};
+  if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK) {
+    throw std::runtime_error("zlib refuses gzip");
+  }
+  std::string out(deflateBound(&stream, text.size()), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  stream.avail_in = static_cast<uInt>(text.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  deflate(&stream, Z_FINISH);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return out;
+}
 
 // A port on 127.0.0.1 where nothing listens.
 int ClosedPort() {
@@ -187,6 +205,29 @@ TEST_F(DownloadThreadTest, PiecesAreCutAtANulByte) {
   // The first piece of 4095 bytes ends at the NUL; the second piece arrives whole.
   EXPECT_EQ(*worker->Job().body, std::string(testing::kNulAt, 'a') +
                                      std::string(testing::kNulBodyLength - CDownloadThread::kPieceSize, 'a'));
+}
+
+TEST_F(DownloadThreadTest, CompressedBodiesAreDecodedAndTheCapCountsDecodedBytes) {
+  limits_.bodyCap = size_t{1} << 20;
+  const std::string page = "<html>" + std::string(5000, 'x') + "</html>";
+  const std::string bomb(limits_.bodyCap * 4, ' ');  // a few kilobytes once compressed
+  for (const auto& [path, text] : {std::pair{"/page.htm", &page}, std::pair{"/bomb.htm", &bomb}}) {
+    server_.Get(path, [zipped = Gzip(*text)](const httplib::Request&, httplib::Response& response) {
+      response.set_header("Content-Encoding", "gzip");
+      response.set_content(zipped, "text/html");
+    });
+  }
+  bool fetched = false;
+  auto worker = Fetch(server_.Url("/page.htm"), &fetched);
+  ASSERT_TRUE(fetched);
+  EXPECT_EQ(worker->Job().body, page);
+  const std::string offered = server_.LastRequest("/page.htm").Header("Accept-Encoding");
+  EXPECT_NE(offered.find("gzip"), std::string::npos) << offered;
+  EXPECT_NE(offered.find("deflate"), std::string::npos) << offered;
+  auto bombed = Fetch(server_.Url("/bomb.htm"), &fetched);
+  EXPECT_FALSE(fetched);
+  EXPECT_FALSE(bombed->Job().body);
+  EXPECT_EQ(server_.Hits("/bomb.htm"), 1);
 }
 
 TEST_F(DownloadThreadTest, ASilentServerTimesOutAndIsTriedExactlyOnceMore) {
