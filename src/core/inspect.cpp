@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "feeds/charset.h"
 #include "feeds/date_finder.h"
 #include "newsproc/dispatcher.h"
 #include "newsproc/harvest_links.h"
@@ -63,13 +64,15 @@ InspectResult InspectDocument(std::string_view source, std::string_view document
     result.items = std::move(items.items);
     return result;
   }
+  // A page is judged as the dispatcher judges it: in code page 936 (here by its own declaration).
+  const std::string page = PageToCodePage936(document, {});
   HarvestLinks(
-      source, source, document,
+      source, source, page,
       [&result](std::string_view linkTitle, std::string_view, std::string_view url, std::string_view) {
         result.links.push_back({std::string(linkTitle), std::string(url)});
       },
       std::chrono::milliseconds(0));
-  result.article = JudgeArticle(document, title, now, diagnostics);
+  result.article = JudgeArticle(page, title, now, diagnostics);
   return result;
 }
 

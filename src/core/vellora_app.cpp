@@ -70,7 +70,8 @@ void CVelloraApp::Shutdown() {
 
 void CVelloraApp::TakeDocument(DownloadJob& job) {
   const std::string_view body = job.body ? std::string_view(*job.body) : kTransferErrorText;
-  const int result = dispatcher_.DispatchDocument(job.title, job.source, job.url, job.publicationTime, body);
+  const int result = dispatcher_.DispatchDocument(job.title, job.source, job.url, job.publicationTime, body,
+                                                  job.contentType);
   MarkChannelState(views_.channelTree, job.url, result);
   if (job.title.empty()) results_.DocumentRead(job.source, result);
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/ascii.h"
+#include "feeds/charset.h"
 #include "feeds/date_finder.h"
 #include "newsproc/html2text.h"
 
@@ -42,20 +43,24 @@ bool LooksLikeFeed(std::string_view document) {
 
 int ReadFeedDocument(std::string_view source, std::string_view document, FeedItemSink& sink, FeedClock now,
                      DiagnosticsSink& diagnostics) {
-  if (!LooksLikeFeed(document)) return dispatch_result::kOther;
-  if (ReadRdfItems(source, document, sink, now, diagnostics)) return dispatch_result::kRdf;
-  if (ReadRss2Items(source, document, sink, now, diagnostics)) return dispatch_result::kRss2;
+  const std::string feed = FeedToUtf8(document);
+  if (!LooksLikeFeed(feed)) return dispatch_result::kOther;
+  if (ReadRdfItems(source, feed, sink, now, diagnostics)) return dispatch_result::kRdf;
+  if (ReadRss2Items(source, feed, sink, now, diagnostics)) return dispatch_result::kRss2;
   return dispatch_result::kOther;
 }
 
 int CDocumentDispatcher::DispatchDocument(std::string_view title, std::string_view source,
                                           std::string_view url, std::string_view publicationTime,
-                                          std::string_view document) {
+                                          std::string_view document, std::string_view contentType) {
   // A feed is never searched for links and never stored as a page.
   if (const int kind = ReadFeedDocument(source, document, context_.store, context_.now, context_.diagnostics);
       kind != dispatch_result::kOther) {
     return kind;
   }
+  // Every page is read in code page 936 from here on.
+  const std::string converted = PageToCodePage936(document, contentType);
+  document = converted;
   std::string published(publicationTime.substr(0, kLongestPublicationTime));
   bool article = !published.empty();
   if (!article) {

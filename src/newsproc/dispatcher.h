@@ -30,8 +30,10 @@ class CDocumentDispatcher {
 
   explicit CDocumentDispatcher(Context context) : context_(std::move(context)) {}
 
+  // contentType is the Content-Type of the answer that brought the document, if known.
   int DispatchDocument(std::string_view title, std::string_view source, std::string_view url,
-                       std::string_view publicationTime, std::string_view document);
+                       std::string_view publicationTime, std::string_view document,
+                       std::string_view contentType = {});
 
  private:
   Context context_;

@@ -199,6 +199,21 @@ bool HttpResponse::TakeBody(std::string_view piece) {
   return true;
 }
 
+std::string HttpResponse::HeaderValue(std::string_view name) const {
+  std::string_view value;
+  std::string_view block = rawHeaders;
+  for (size_t at = 0; at < block.size();) {
+    const size_t end = std::min(block.find('\n', at), block.size());
+    const std::string_view line = block.substr(at, end - at);
+    at = end + 1;
+    if (line.size() <= name.size() || line[name.size()] != ':' || !StartsWithNoCase(line, name)) continue;
+    value = line.substr(name.size() + 1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    while (!value.empty() && static_cast<unsigned char>(value.back()) <= 0x20) value.remove_suffix(1);
+  }
+  return std::string(value);
+}
+
 bool HttpResponse::IsRedirect() const {
   if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308) return false;
   std::string_view block = rawHeaders;

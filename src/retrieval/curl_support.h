@@ -127,6 +127,9 @@ struct HttpResponse {
   bool TakeHeaderLine(std::string_view line);
   // False when the piece would take the body over its cap.
   bool TakeBody(std::string_view piece);
+  // The value of the latest header line of that name (letter case ignored), without the white
+  // space around it; empty when there is none.
+  std::string HeaderValue(std::string_view name) const;
   // A redirection status with a location that libcurl follows when told to.
   bool IsRedirect() const;
   // Whether the server answered the request (its final header block arrived), even if the

@@ -102,6 +102,12 @@ bool CDownloadThread::FetchBody(DownloadJob& job) {
     return false;
   }
   const std::string_view data = request_->response.body;
+  job.contentType = request_->response.HeaderValue("Content-Type");
+  // UTF-16 text is full of NUL bytes; it is kept whole for its conversion.
+  if (data.starts_with("\xFF\xFE") || data.starts_with("\xFE\xFF")) {
+    job.body.emplace(data);
+    return true;
+  }
   for (size_t at = 0; at < data.size(); at += kPieceSize) {
     std::string_view piece = data.substr(at, kPieceSize);
     // Each piece is read as a NUL-terminated text, so a NUL byte ends it.

@@ -27,6 +27,7 @@ struct DownloadJob {
   std::string publicationTime;
   std::optional<std::string> body;  // nothing until the first piece arrives
   FetchOutcome outcome;             // how the fetch of url ended
+  std::string contentType;          // of the answer, as the server wrote it
   UrlParts parts;                   // server, object path, service and port of url
   std::thread::id workerThreadId;
 };

@@ -136,6 +136,74 @@ TEST_F(DispatcherTest, ChannelPageIsNeverStoredButItsLinksAreSearched) {
   EXPECT_EQ(harvested.jobs.size(), 1u);
 }
 
+// The UTF-8 twin of a page in code page 936 that declares gb2312: declared as UTF-8 by a meta
+// element, or by nothing when the server's Content-Type names the charset.
+std::string Utf8Twin(const std::string& gbPage, bool meta) {
+  std::string page = GbToUtf8(gbPage);
+  const size_t at = page.find("charset=gb2312");
+  page.replace(at, 14, meta ? "charset=utf-8" : "");
+  return page;
+}
+
+TEST_F(DispatcherTest, Utf8PagesGiveTheSameItemsAsTheirGb2312Twins) {
+  const std::string head =
+      "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">";
+  const std::string article = head + "<title>t</title></head><body><h1>" + kHeadline +
+                              "</h1><p>2005-03-01 08:00:00</p><p>" + Repeat(Gb("这是正文的内容。"), 40) +
+                              "</p></body></html>";
+  const std::string portal = head + "</head><body>" + Anchor() + "</body></html>";
+  struct Case {
+    const char* name;
+    std::string article;
+    std::string portal;
+    std::string contentType;
+  };
+  const Case cases[] = {
+      {"gb2312", article, portal, "text/html"},
+      {"utf-8 by meta", Utf8Twin(article, true), Utf8Twin(portal, true), "text/html"},
+      {"utf-8 by header", Utf8Twin(article, false), Utf8Twin(portal, false), "text/html; charset=UTF-8"},
+  };
+  std::string firstBody;  // of the code page 936 twin
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string url = "http://portal.example/twin" + std::to_string(++n) + ".htm";
+    // A harvested article and a full-text page of a feed item.
+    dispatcher.DispatchDocument(kHeadline, kChannel, url, "", c.article, c.contentType);
+    dispatcher.DispatchDocument(kHeadline, kChannel, url + "l", "2005-03-01 09:00:00", c.article,
+                                c.contentType);
+    for (const auto& [at, time] :
+         {std::pair{url, "2005-03-01 08:00:00"}, std::pair{url + "l", "2005-03-01 09:00:00"}}) {
+      const std::optional<NewsItemRow> row = Stored(at);
+      ASSERT_TRUE(row);
+      EXPECT_EQ(row->title, kHeadline);
+      EXPECT_EQ(row->pubtime, time);
+      const std::string body = row->content.substr(row->content.find("<body>"));
+      if (firstBody.empty()) firstBody = body;
+      EXPECT_EQ(body, firstBody);
+      if (c.contentType == "text/html") {
+        EXPECT_NE(row->content.find("charset=gb2312"), std::string::npos);
+      }
+    }
+    harvested.jobs.clear();
+    dispatcher.DispatchDocument("", kChannel, kChannel, "", c.portal, c.contentType);
+    ASSERT_EQ(harvested.jobs.size(), 1u);
+    EXPECT_EQ(harvested.jobs[0], (testing::StartedJob{kLinkText, std::string(kChannel), kArticleLink, ""}));
+  }
+}
+
+TEST_F(DispatcherTest, AHeadlineWithACharacterOutsideCodePage936IsFound) {
+  const std::string page = "<html><head><meta charset=\"utf-8\"></head><body><h1>" + GbToUtf8(kHeadline) +
+                           "\xF0\x9F\x98\x80</h1><p>" + GbToUtf8(Repeat(Gb("这是正文的内容。"), 40)) +
+                           "</p></body></html>";
+  dispatcher.DispatchDocument(kHeadline, kChannel, "http://portal.example/emoji.htm", "2005-03-01 09:00:00",
+                              page);
+  const std::optional<NewsItemRow> row = Stored("http://portal.example/emoji.htm");
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->title, kHeadline + "&#x1F600;");
+  EXPECT_NE(row->content.find("<meta charset=\"gb2312\">"), std::string::npos);
+}
+
 TEST_F(DispatcherTest, TransferErrorTextIsNoFeed) {
   EXPECT_EQ(Dispatch("", kChannel, "", "Error in file tranfer."), dispatch_result::kOther);
   EXPECT_TRUE(harvested.jobs.empty());

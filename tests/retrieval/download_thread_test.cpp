@@ -230,6 +230,20 @@ TEST_F(DownloadThreadTest, CompressedBodiesAreDecodedAndTheCapCountsDecodedBytes
   EXPECT_EQ(server_.Hits("/bomb.htm"), 1);
 }
 
+TEST_F(DownloadThreadTest, TheContentTypeIsKeptAndUtf16BodiesStayWhole) {
+  const std::string utf16("\xFF\xFE<\0a\0>\0", 8);
+  server_.Get("/utf16.htm", [&utf16](const httplib::Request&, httplib::Response& response) {
+    response.set_content(utf16, "text/html; charset=UTF-16");
+  });
+  bool fetched = false;
+  auto worker = Fetch(server_.Url("/utf16.htm"), &fetched);
+  ASSERT_TRUE(fetched);
+  EXPECT_EQ(worker->Job().body, utf16);
+  EXPECT_EQ(worker->Job().contentType, "text/html; charset=UTF-16");
+  auto feed = Fetch(server_.Url("/feed.xml"), &fetched);
+  EXPECT_EQ(feed->Job().contentType, "text/html");
+}
+
 TEST_F(DownloadThreadTest, ASilentServerTimesOutAndIsTriedExactlyOnceMore) {
   testing::SilentServer silent;
   auto worker = Worker(silent.Url("/feed.xml"));

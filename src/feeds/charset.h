@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quorlane {
+
+// The charset parameter of a Content-Type header value, lowercased and unquoted; empty when
+// there is none.
+std::string ContentTypeCharset(std::string_view contentType);
+
+// Whether a charset name stands for code page 936 (gb2312 and its aliases and supersets that
+// the code page 936 table reads).
+bool IsCodePage936(std::string_view charset);
+
+// The charset of a web page: the one of its Content-Type, else the one its byte order mark
+// shows, else the one a meta element declares in the first 4 KB; lowercased, empty when
+// nothing names one.
+std::string PageCharset(std::string_view page, std::string_view contentType);
+
+// The page in code page 936. A page in another charset that iconv knows is converted: every
+// character outside code page 936 becomes a numeric character reference, and the charset of
+// its meta elements is rewritten to gb2312. Any other page is returned unchanged.
+std::string PageToCodePage936(std::string_view page, std::string_view contentType);
+
+// A feed whose byte order mark shows UTF-16, or whose XML declaration names an encoding that
+// neither UTF-8 nor the code page 936 table reads, converted to UTF-8 with a declaration that
+// says so. Any other document is returned unchanged.
+std::string FeedToUtf8(std::string_view document);
+
+}  // namespace quorlane
