@@ -49,6 +49,8 @@ std::string_view KindName(int kind) {
       return "RDF";
     case dispatch_result::kRss2:
       return "RSS 2.0";
+    case dispatch_result::kAtom:
+      return "Atom";
     default:
       return "other";
   }
@@ -59,7 +61,7 @@ InspectResult InspectDocument(std::string_view source, std::string_view document
                               DiagnosticsSink& diagnostics) {
   InspectResult result;
   CollectingSink items;
-  result.kind = ReadFeedDocument(source, document, items, now, diagnostics);
+  result.kind = ReadFeedDocument(source, source, document, items, now, diagnostics);
   if (result.kind != dispatch_result::kOther) {
     result.items = std::move(items.items);
     return result;

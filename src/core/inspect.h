@@ -37,7 +37,7 @@ struct InspectResult {
   ArticleJudgement article;          // a page's judgement as an article
 };
 
-// "RDF", "RSS 2.0" or "other".
+// "RDF", "RSS 2.0", "Atom" or "other".
 std::string_view KindName(int kind);
 
 // source is the address the document came from; title the headline an article job would expect.

@@ -13,7 +13,8 @@ bool ChannelResult::Failed() const {
 
 std::string DescribeChannelResult(const ChannelResult& result) {
   if (!result.fetch.Ok()) return DescribeFetchOutcome(result.fetch);
-  if (result.kind == dispatch_result::kRdf || result.kind == dispatch_result::kRss2) {
+  if (result.kind == dispatch_result::kRdf || result.kind == dispatch_result::kRss2 ||
+      result.kind == dispatch_result::kAtom) {
     return std::to_string(result.itemsStored) + " new";
   }
   if (result.kind < 0) return "nothing was read";

@@ -12,6 +12,7 @@ int StateImageForResult(int result) {
     case 0:
       return tree_image::kRdf;
     case 1:
+    case 3:  // an Atom feed shows the feed image that RSS 2.0 shows
       return tree_image::kRss;
     case 2:
       return tree_image::kNotFeed;

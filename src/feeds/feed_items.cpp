@@ -66,17 +66,6 @@ bool ReadItemFields(CXmlReader& reader, std::string_view dateElement, bool utf8,
   return false;
 }
 
-std::string PublicationTime(const ItemFields& item, const FeedClock& clock, DiagnosticsSink& diagnostics) {
-  if (!item.date.empty()) return ConvertFeedDate(item.date, diagnostics);
-  const TimeValue now = clock();
-  std::string nowText = FormatTimestamp(now);
-  const DateInText found = FindDateInText(item.description, now);
-  if (!found.found) return nowText;
-  std::string text = FormatDateInText(found);
-  // A date of this very second gives an empty time, which the store refuses.
-  return text == nowText ? std::string() : text;
-}
-
 bool ReadFeedItems(FeedKind kind, std::string_view sourceKey, std::string_view document, FeedItemSink& sink,
                    const FeedClock& clock, DiagnosticsSink& diagnostics) {
   CXmlSource source(document);
@@ -90,13 +79,26 @@ bool ReadFeedItems(FeedKind kind, std::string_view sourceKey, std::string_view d
     if (!IsStartTagNamed(reader, "item") || (reader.GetFlags() & XML_HAS_CHILD) == 0) continue;
     ItemFields item;
     if (!ReadItemFields(reader, dateElement, utf8, item)) break;
-    const std::string publicationTime = PublicationTime(item, clock, diagnostics);
+    const std::string publicationTime =
+        FeedItemPublicationTime(item.date, item.description, clock, diagnostics);
     sink.StoreFeedItem(item.title, sourceKey, item.link, publicationTime, item.description);
   }
   return true;
 }
 
 }  // namespace
+
+std::string FeedItemPublicationTime(std::string_view date, std::string_view description, const FeedClock& now,
+                                    DiagnosticsSink& diagnostics) {
+  if (!date.empty()) return ConvertFeedDate(date, diagnostics);
+  const TimeValue current = now();
+  std::string nowText = FormatTimestamp(current);
+  const DateInText found = FindDateInText(description, current);
+  if (!found.found) return nowText;
+  std::string text = FormatDateInText(found);
+  // A date of this very second gives an empty time, which the store refuses.
+  return text == nowText ? std::string() : text;
+}
 
 bool ReadRdfItems(std::string_view source, std::string_view document, FeedItemSink& sink,
                   const FeedClock& now, DiagnosticsSink& diagnostics) {

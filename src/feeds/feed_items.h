@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "base/diagnostics.h"
@@ -18,6 +19,11 @@ class FeedItemSink {
 };
 
 using FeedClock = std::function<TimeValue()>;
+
+// An item's publication time: its date element through the date rules; without one, the first
+// date of its description, or the current time when the description has none.
+std::string FeedItemPublicationTime(std::string_view date, std::string_view description, const FeedClock& now,
+                                    DiagnosticsSink& diagnostics);
 
 // Each reads the items of one feed and hands every complete item to sink with source as
 // its channel key. True exactly when the document is an RDF (or RSS 2.0) feed.

@@ -1,6 +1,7 @@
 #include "feeds/opml.h"
 
 #include "base/ascii.h"
+#include "feeds/atom_items.h"
 #include "feeds/codepage.h"
 #include "feeds/xml_reader.h"
 
@@ -71,6 +72,7 @@ bool ReadChannelTitle(std::string_view document, std::string& title) {
   CXmlReader reader(source);
   reader.Restart();
   ReadTitleInside(reader, "channel", utf8, title);
+  if (title.empty()) ReadAtomTitle(document, title);
   return true;
 }
 

@@ -38,15 +38,16 @@ bool IsRecentPageDate(const DateInText& date, TimeValue now) {
 bool LooksLikeFeed(std::string_view document) {
   const std::string lowered = AsciiLowercase(document);
   return lowered.find("?xml") != std::string::npos || lowered.find("<rdf:rdf") != std::string::npos ||
-         lowered.find("<rss version=") != std::string::npos;
+         lowered.find("<rss version=") != std::string::npos || lowered.find("<feed") != std::string::npos;
 }
 
-int ReadFeedDocument(std::string_view source, std::string_view document, FeedItemSink& sink, FeedClock now,
-                     DiagnosticsSink& diagnostics) {
+int ReadFeedDocument(std::string_view source, std::string_view address, std::string_view document,
+                     FeedItemSink& sink, FeedClock now, DiagnosticsSink& diagnostics) {
   const std::string feed = FeedToUtf8(document);
   if (!LooksLikeFeed(feed)) return dispatch_result::kOther;
   if (ReadRdfItems(source, feed, sink, now, diagnostics)) return dispatch_result::kRdf;
   if (ReadRss2Items(source, feed, sink, now, diagnostics)) return dispatch_result::kRss2;
+  if (ReadAtomItems(source, address, feed, sink, now, diagnostics)) return dispatch_result::kAtom;
   return dispatch_result::kOther;
 }
 
@@ -54,7 +55,8 @@ int CDocumentDispatcher::DispatchDocument(std::string_view title, std::string_vi
                                           std::string_view url, std::string_view publicationTime,
                                           std::string_view document, std::string_view contentType) {
   // A feed is never searched for links and never stored as a page.
-  if (const int kind = ReadFeedDocument(source, document, context_.store, context_.now, context_.diagnostics);
+  if (const int kind =
+          ReadFeedDocument(source, url, document, context_.store, context_.now, context_.diagnostics);
       kind != dispatch_result::kOther) {
     return kind;
   }

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "base/diagnostics.h"
+#include "feeds/atom_items.h"
 #include "feeds/date_finder.h"
 #include "feeds/feed_items.h"
 #include "newsproc/harvest_links.h"
@@ -15,6 +16,7 @@ namespace dispatch_result {
 inline constexpr int kRdf = 0;
 inline constexpr int kRss2 = 1;
 inline constexpr int kOther = 2;
+inline constexpr int kAtom = 3;
 }  // namespace dispatch_result
 
 // Routes every downloaded document: feeds to the feed readers, recent article pages with main
@@ -39,13 +41,14 @@ class CDocumentDispatcher {
   Context context_;
 };
 
-// The feed test, then the RDF and the RSS 2.0 reader in turn, handing the items to sink: kRdf or
-// kRss2 for the reader that took the document, kOther when neither did.
-int ReadFeedDocument(std::string_view source, std::string_view document, FeedItemSink& sink, FeedClock now,
-                     DiagnosticsSink& diagnostics);
+// The feed test, then the RDF, the RSS 2.0 and the Atom reader in turn, handing the items to
+// sink: kRdf, kRss2 or kAtom for the reader that took the document, kOther when none did.
+// Relative Atom links are resolved against address, where the document came from.
+int ReadFeedDocument(std::string_view source, std::string_view address, std::string_view document,
+                     FeedItemSink& sink, FeedClock now, DiagnosticsSink& diagnostics);
 
-// Whether a document is worth offering to the feed readers: "?xml", "<rdf:rdf" or
-// "<rss version=" in any letter case.
+// Whether a document is worth offering to the feed readers: "?xml", "<rdf:rdf",
+// "<rss version=" or "<feed" in any letter case.
 bool LooksLikeFeed(std::string_view document);
 
 // Whether a date found in a page's text makes it recent enough to be stored: less than two

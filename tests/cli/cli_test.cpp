@@ -602,6 +602,10 @@ TEST_F(CliTest, InspectShowsWhatTheReadersHandOnWithoutStoring) {
                     "<item rdf:about=\"http://127.0.0.1:1/r/1.htm\"><title>广州举办花展</title>"
                     "<link>http://127.0.0.1:1/r/1.htm</link><description>花展</description></item>"
                     "</rdf:RDF>"));
+  WriteFileBytes(
+      scratch.path() / "feed.atom",
+      "<feed xmlns=\"http://www.w3.org/2005/Atom\"><title>T</title><entry><title>北京今日晴天</title>"
+      "<link href=\"http://127.0.0.1:1/a/1.htm\"/><summary>晴</summary></entry></feed>");
   Serve("/portal/index.htm",
         Gb("<html><body><a href=\"2026/12/a1.htm\">北京今日晴天，适合出游</a>"
            "<a href=\"/portal/2026/12/a2.htm\">短</a>"
@@ -624,6 +628,12 @@ TEST_F(CliTest, InspectShowsWhatTheReadersHandOnWithoutStoring) {
   EXPECT_EQ(rdf[1][0], "广州举办花展");
   EXPECT_EQ(rdf[1][1], "http://127.0.0.1:1/r/1.htm");
   EXPECT_EQ(rdf[1][3], "4");
+
+  const auto atom = Rows(Ok({"inspect", scratch.File("feed.atom")}));
+  ASSERT_EQ(atom.size(), 2u);
+  EXPECT_EQ(atom[0], std::vector<std::string>{"Atom"});
+  EXPECT_EQ(atom[1][0], "北京今日晴天");
+  EXPECT_EQ(atom[1][1], "http://127.0.0.1:1/a/1.htm");
 
   const auto portal = Rows(Ok({"inspect", server.Url("/portal/index.htm")}));
   EXPECT_EQ(portal, (std::vector<std::vector<std::string>>{

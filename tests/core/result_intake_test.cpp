@@ -33,7 +33,7 @@ TEST(ResultIntakeTest, EveryMatchingRowGetsTheImageOfTheResult) {
     tree.SetText(row, tree_column::kAddress, address);
     tree.SetStateImage(row, tree_image::kUnknown);
   }
-  const std::pair<int, int> results[] = {{0, 2}, {1, 3}, {2, 1}, {7, 4}};
+  const std::pair<int, int> results[] = {{0, 2}, {1, 3}, {2, 1}, {3, 3}, {7, 4}};
   for (const auto& [result, image] : results) {
     MarkChannelState(tree, "http://a/feed", result);
     EXPECT_EQ(tree.StateImage(0), image);

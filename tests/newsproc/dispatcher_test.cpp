@@ -204,6 +204,23 @@ TEST_F(DispatcherTest, AHeadlineWithACharacterOutsideCodePage936IsFound) {
   EXPECT_NE(row->content.find("<meta charset=\"gb2312\">"), std::string::npos);
 }
 
+// Also without an XML declaration.
+TEST_F(DispatcherTest, AtomFeedsAreReadAfterRdfAndRss) {
+  const std::string feed =
+      "<feed xmlns=\"http://www.w3.org/2005/Atom\">"
+      "<entry><title>" +
+      GbToUtf8(kHeadline) +
+      "</title><link href=\"a/1.htm\"/>"
+      "<updated>2005-03-01T01:00:00Z</updated><summary>" +
+      Anchor() + "</summary></entry></feed>";
+  EXPECT_EQ(Dispatch("", kChannel, "", feed), dispatch_result::kAtom);
+  EXPECT_TRUE(harvested.jobs.empty());
+  const std::optional<NewsItemRow> row = Stored("http://portal.example/news/a/1.htm");
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->title, kHeadline);
+  EXPECT_EQ(row->pubtime, "2005-03-01 09:00:00");
+}
+
 TEST_F(DispatcherTest, TransferErrorTextIsNoFeed) {
   EXPECT_EQ(Dispatch("", kChannel, "", "Error in file tranfer."), dispatch_result::kOther);
   EXPECT_TRUE(harvested.jobs.empty());
@@ -217,7 +234,7 @@ TEST_F(DispatcherTest, EveryCorpusFileIsDispatchedAsAChannelAndAsAnArticle) {
   const int files = testing::ForEachCorpusFile(root, [&](const std::filesystem::path& path,
                                                          const std::string& document) {
     const int result = Dispatch("", kChannel, "", document);
-    EXPECT_TRUE(result >= dispatch_result::kRdf && result <= dispatch_result::kOther) << path;
+    EXPECT_TRUE(result >= dispatch_result::kRdf && result <= dispatch_result::kAtom) << path;
     Dispatch(kHeadline, "http://portal.example/" + path.filename().string(), "2005-03-01 09:00:00", document);
   });
   EXPECT_GT(files, 0);
