@@ -5,6 +5,7 @@
 #include "core/channel_tree.h"
 #include "core/result_intake.h"
 #include "feeds/feed_date.h"
+#include "store/channel_cache.h"
 #include "store/statements.h"
 
 namespace quorlane {
@@ -50,6 +51,7 @@ void CVelloraApp::OpenStore() {
     channels_.Open(options_.folder.ChannelDatabase().string());
     news_.Open(options_.folder.NewsDatabase().string());
     EnsureStoreTables(news_, channels_);
+    EnsureTable(channels_, kChannelCacheTable);
   } catch (const Ovalith::SQLException& e) {
     storeError_ = "the store in " + options_.folder.path.string() + " cannot be opened: " + e.Message();
   }
@@ -74,6 +76,44 @@ void CVelloraApp::TakeDocument(DownloadJob& job) {
                                                   job.contentType);
   MarkChannelState(views_.channelTree, job.url, result);
   if (job.title.empty()) results_.DocumentRead(job.source, result);
+  if (!job.title.empty() || !job.body) return;
+  try {
+    if (job.validators.Empty()) {
+      CLockGuard guard(locks_.database);
+      ForgetChannelCache(channels_, job.url);
+    } else {
+      StoreChannelCache(channels_, locks_.database, job.url,
+                        {job.validators.etag, job.validators.lastModified, result});
+    }
+  } catch (const Ovalith::SQLException&) {
+    // The next download of the channel is then an unconditional one.
+  }
+}
+
+HttpValidators CVelloraApp::ChannelValidators(const DownloadJob& job) {
+  CLockGuard guard(locks_.database);
+  try {
+    if (auto row = SelectChannelCache(channels_, job.url)) return {row->etag, row->lastModified};
+  } catch (const Ovalith::SQLException&) {
+    // Asked for unconditionally.
+  }
+  return {};
+}
+
+void CVelloraApp::TakeNotModified(DownloadJob& job) {
+  std::optional<ChannelCacheRow> row;
+  {
+    CLockGuard guard(locks_.database);
+    try {
+      row = SelectChannelCache(channels_, job.url);
+    } catch (const Ovalith::SQLException&) {
+      // The channel keeps the state it has.
+    }
+  }
+  // Unchanged: the state of a document read as before that brought no new item.
+  if (!row) return;
+  MarkChannelState(views_.channelTree, job.url, row->result);
+  results_.DocumentRead(job.source, row->result);
 }
 
 void CVelloraApp::AfterDownload(DownloadJob& job) {
@@ -149,6 +189,7 @@ void CVelloraApp::DeleteChannel(const std::string& url) {
     CLockGuard guard(locks_.database);
     try {
       quorlane::DeleteChannel(channels_, url);
+      ForgetChannelCache(channels_, url);
     } catch (const Ovalith::SQLException&) {
       // Nothing deleted; the tree is reloaded all the same.
     }
@@ -163,6 +204,7 @@ void CVelloraApp::ClearOfflineContent() {
     CLockGuard guard(locks_.database);
     try {
       quorlane::ClearOfflineContent(news_);
+      ForgetChannelCache(channels_);
     } catch (const Ovalith::SQLException&) {
       // The news table stays as it was.
     }

@@ -78,7 +78,8 @@ class CVelloraApp final : private DownloadHooks, private NewsAnnouncer {
   const CRefreshResults& Results() const { return results_; }
 
   void ReloadChannelTree();
-  // Delete a channel (its stored news stays) and clear every stored item.
+  // Delete a channel (its stored news stays) and clear every stored item; both forget what the
+  // channels' last downloads left for conditional requests.
   void DeleteChannel(const std::string& url);
   void ClearOfflineContent();
 
@@ -109,6 +110,8 @@ class CVelloraApp final : private DownloadHooks, private NewsAnnouncer {
  private:
   void TakeDocument(DownloadJob& job) override;
   void AfterDownload(DownloadJob& job) override;
+  HttpValidators ChannelValidators(const DownloadJob& job) override;
+  void TakeNotModified(DownloadJob& job) override;
   void AnnounceNewsItem(const NewsItemRecord& record) override;
   void OpenStore();
 

@@ -62,6 +62,25 @@ CurlSlist RequestHeaders() {
   return CurlSlist(list);
 }
 
+CurlSlist ConditionalRequestHeaders(const HttpValidators& validators) {
+  CurlSlist list = RequestHeaders();
+  const auto add = [&list](std::string_view name, const std::string& value) {
+    if (value.empty()) return;
+    std::string line(name);
+    // A value came from a header line; control bytes could only split it into more lines.
+    for (const char c : value) {
+      if (static_cast<unsigned char>(c) >= 0x20) line.push_back(c);
+    }
+    if (curl_slist* grown = curl_slist_append(list.get(), line.c_str())) {
+      (void)list.release();
+      list.reset(grown);
+    }
+  };
+  add("If-None-Match: ", validators.etag);
+  add("If-Modified-Since: ", validators.lastModified);
+  return list;
+}
+
 TransferLimits DirectFetchLimits() {
   TransferLimits limits;
   limits.totalTimeout = std::chrono::milliseconds(120000);

@@ -139,6 +139,16 @@ struct HttpResponse {
   }
 };
 
+// The validators of an answer, which a conditional request sends back.
+struct HttpValidators {
+  std::string etag;          // sent as If-None-Match
+  std::string lastModified;  // sent as If-Modified-Since
+  bool Empty() const { return etag.empty() && lastModified.empty(); }
+};
+
+// The request header block followed by the conditional headers of validators.
+CurlSlist ConditionalRequestHeaders(const HttpValidators& validators);
+
 // Sets what every request of the program shares: limits, protocols, HTTP/1.1, user agent, header
 // block, and the response callbacks (body and headers into response).
 void ConfigureTransfer(CURL* handle, const TransferLimits& limits, const char* agent, curl_slist* headers);

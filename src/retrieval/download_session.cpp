@@ -110,6 +110,13 @@ CURLcode CDownloadSession::Perform(const std::string& url, HttpResponse& respons
   return result;
 }
 
+void CDownloadSession::SetValidators(const HttpValidators& validators) {
+  if (!handle_) return;
+  CurlSlist headers = ConditionalRequestHeaders(validators);
+  curl_easy_setopt(handle_.get(), CURLOPT_HTTPHEADER, headers.get());
+  headers_ = std::move(headers);
+}
+
 void CDownloadSession::OnStatusCallback(uint32_t status, std::string_view information) {
   statusText_ = InternetStatusText(status, information);
   sink_.SetStatusText(0, status_texts::Compose(status_texts::kStatusPrefix, statusText_));

@@ -48,6 +48,8 @@ class CDownloadSession {
 
   // The next request opens a new connection instead of reusing the cached one.
   void DropConnection() { freshConnection_ = true; }
+  // The next requests ask for the document only when it changed since it had these validators.
+  void SetValidators(const HttpValidators& validators);
   // Sends one GET to url (following redirections) and collects the answer into response.
   CURLcode Perform(const std::string& url, HttpResponse& response);
 

@@ -26,7 +26,13 @@ int CDownloadThread::RunDownloadJob() {
   } else {
     if (job.statusThread != nullptr)
       job.statusThread->Post({WM_JOB_CONNECTING, 0, UrlWithoutCredentials(job.url)});
-    if (FetchBody(job)) context_.hooks.TakeDocument(job);
+    // Article pages are fetched once; only channel documents are asked for conditionally.
+    if (job.title.empty()) job.sentValidators = context_.hooks.ChannelValidators(job);
+    if (FetchBody(job)) {
+      context_.hooks.TakeDocument(job);
+    } else if (job.notModified) {
+      context_.hooks.TakeNotModified(job);
+    }
   }
   context_.hooks.AfterDownload(job);
   CloseAll();
@@ -57,6 +63,7 @@ uint32_t CDownloadThread::SendRequest(const UrlParts& target) {
   if (!connectedServer_.empty() && connectedServer_ != target.server) session_->DropConnection();
   connectedServer_ = target.server;
   request_ = std::make_unique<Request>(context_.limits.bodyCap);
+  session_->SetValidators(job_->sentValidators);
   session_->OnStatusCallback(internet_status::kHandleCreated);
   const auto started = std::chrono::steady_clock::now();
   request_->result = session_->Perform(RequestUrl(target), request_->response);
@@ -96,13 +103,22 @@ uint32_t CDownloadThread::ReopenAndSend(const UrlParts& target) {
 
 bool CDownloadThread::FetchBody(DownloadJob& job) {
   job.body.reset();
-  if (SendGet(job.parts) != 200) return false;
+  job.notModified = false;
+  const uint32_t status = SendGet(job.parts);
+  if (status == 304 && !job.sentValidators.Empty() && request_->result == CURLE_OK) {
+    // The answer to a conditional request: a success that brought nothing new.
+    job.notModified = true;
+    job.outcome.failure = FetchFailure::kNone;
+    return false;
+  }
+  if (status != 200) return false;
   if (request_->result != CURLE_OK) {
     request_.reset();
     return false;
   }
   const std::string_view data = request_->response.body;
   job.contentType = request_->response.HeaderValue("Content-Type");
+  job.validators = {request_->response.HeaderValue("ETag"), request_->response.HeaderValue("Last-Modified")};
   // UTF-16 text is full of NUL bytes; it is kept whole for its conversion.
   if (data.starts_with("\xFF\xFE") || data.starts_with("\xFE\xFF")) {
     job.body.emplace(data);

@@ -28,7 +28,12 @@ struct DownloadJob {
   std::optional<std::string> body;  // nothing until the first piece arrives
   FetchOutcome outcome;             // how the fetch of url ended
   std::string contentType;          // of the answer, as the server wrote it
-  UrlParts parts;                   // server, object path, service and port of url
+  // A channel's document is asked for only when it changed since it had sentValidators; the
+  // answer's own validators are kept for the next time.
+  HttpValidators sentValidators;
+  HttpValidators validators;
+  bool notModified = false;  // the server answered 304 to a conditional request
+  UrlParts parts;            // server, object path, service and port of url
   std::thread::id workerThreadId;
 };
 
@@ -40,6 +45,10 @@ class DownloadHooks {
   virtual void TakeDocument(DownloadJob& job) = 0;
   // The end of every job, fetched or not.
   virtual void AfterDownload(DownloadJob& job) = 0;
+  // The validators that the last download of a channel's document left; none by default.
+  virtual HttpValidators ChannelValidators(const DownloadJob&) { return {}; }
+  // A channel's document has not changed since its last download; nothing to dispatch.
+  virtual void TakeNotModified(DownloadJob&) {}
 };
 
 // What a worker needs of the runtime that started it.

@@ -65,12 +65,14 @@ class PipelineTest : public ::testing::Test {
   // Serves body at path, with every "@HOST@" naming the server (its port is known once started).
   void Serve(const std::string& path, std::string body) {
     server.Get(path, [this, body = std::move(body)](const httplib::Request&, httplib::Response& response) {
-      std::string text = body;
-      for (size_t at = text.find(kHost); at != std::string::npos; at = text.find(kHost, at)) {
-        text.replace(at, kHost.size(), Url(""));
-      }
-      response.set_content(text, "text/html");
+      response.set_content(Hosted(body), "text/html");
     });
+  }
+  std::string Hosted(std::string text) const {
+    for (size_t at = text.find(kHost); at != std::string::npos; at = text.find(kHost, at)) {
+      text.replace(at, kHost.size(), Url(""));
+    }
+    return text;
   }
   std::string Url(const std::string& path) const { return server.Url(path); }
 
@@ -110,14 +112,16 @@ class PipelineTest : public ::testing::Test {
     return true;
   }
 
-  // One refresh of every channel, until nothing waits or runs and every stored item is listed.
-  void RefreshAll() {
+  // One refresh of every channel, until nothing waits or runs and (unless the list was emptied
+  // since the start) every stored item is listed.
+  void RefreshAll(bool listHoldsEveryItem = true) {
     app->Scheduler().RefreshAll();
     CScheduler& scheduler = app->Scheduler();
     ASSERT_TRUE(Await([&] {
       return !scheduler.RefreshRequested() && scheduler.ChannelQueueSize() == 0 &&
              scheduler.RefreshAllEnabled();
     }));
+    if (!listHoldsEveryItem) return;
     ASSERT_TRUE(Await([&] { return app->Views().newsList.RowCount() == app->StoredItems(); }, false));
   }
 
@@ -243,6 +247,55 @@ TEST_F(PipelineTest, ChannelStatesFollowTheDocumentWhateverTheFinalSlash) {
   EXPECT_TRUE(Recorded("/missing.xml", "/missing.xml"));
   ASSERT_EQ(StoredRows().size(), 1u);
   EXPECT_EQ(StoredRows()[0].source, Url(""));
+}
+
+TEST_F(PipelineTest, UnchangedChannelsAnswer304AndKeepTheirStateUntilClearForgetsThem) {
+  const std::string article = "/portal/2005-03/01/content_9.htm";
+  const std::string feed =
+      Rss2Feed("GB2312", Rss2Item(Gb("条件请求的新闻标题"), "@HOST@/cond/1.htm", Gb("描述")));
+  const std::string portal =
+      "<html><body>" + Anchor("@HOST@" + article, Gb("门户网站上的一条新闻")) + "</body></html>";
+  std::atomic<int> full{0};
+  std::atomic<int> notModified{0};
+  // Honours either validator; the feed sends an ETag, the portal a Last-Modified.
+  const auto serve = [&](const std::string& path, const std::string& body, const char* header,
+                         const char* condition) {
+    server.Get(path, [&, body = body, header, condition](const httplib::Request& request,
+                                                         httplib::Response& response) {
+      if (request.get_header_value(condition) == "v1") {
+        ++notModified;
+        response.status = 304;
+        return;
+      }
+      ++full;
+      response.set_header(header, "v1");
+      response.set_content(Hosted(body), "text/html");
+    });
+  };
+  serve("/cond.xml", feed, "ETag", "If-None-Match");
+  serve("/portal/", portal, "Last-Modified", "If-Modified-Since");
+  Serve(article, ArticlePage(Gb("门户网站上的一条新闻"), "2005-03-01 08:00:00"));
+  Start({{"/cond.xml", "条件"}, {"/portal/", "门户"}});
+  RefreshAll();
+  EXPECT_EQ(full, 2);
+  EXPECT_EQ(StoredRows().size(), 2u);
+
+  app->ReloadChannelTree();  // every state image back to 4
+  RefreshAll();
+  EXPECT_EQ(full, 2);
+  EXPECT_EQ(notModified, 2);
+  EXPECT_EQ(StateImageOf("/cond.xml"), 3);
+  EXPECT_EQ(StateImageOf("/portal/"), 1);
+  EXPECT_EQ(server.Hits(article), 1);
+  EXPECT_EQ(StoredRows().size(), 2u);
+
+  app->ClearOfflineContent();
+  RefreshAll(false);
+  EXPECT_EQ(full, 4);
+  EXPECT_EQ(notModified, 2);
+  EXPECT_EQ(server.LastRequest("/cond.xml").HeaderCount("If-None-Match"), 0u);
+  ASSERT_EQ(StoredRows().size(), 1u);  // the portal's article was fetched before and is not again
+  EXPECT_EQ(StoredRows()[0].url, Url("/cond/1.htm"));
 }
 
 TEST_F(PipelineTest, FullTextRuleFetchesShortItemsPagesOnceAndStoresThoseCarryingTheHeadline) {

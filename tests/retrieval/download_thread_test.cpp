@@ -244,6 +244,92 @@ TEST_F(DownloadThreadTest, TheContentTypeIsKeptAndUtf16BodiesStayWhole) {
   EXPECT_EQ(feed->Job().contentType, "text/html");
 }
 
+// Hands out stored validators and records what comes back.
+class ConditionalHooks final : public DownloadHooks {
+ public:
+  void TakeDocument(DownloadJob& job) override { taken.push_back(job.validators); }
+  void AfterDownload(DownloadJob&) override {}
+  HttpValidators ChannelValidators(const DownloadJob&) override {
+    ++asked;
+    return stored;
+  }
+  void TakeNotModified(DownloadJob& job) override {
+    EXPECT_FALSE(job.body);
+    ++unchanged;
+  }
+  HttpValidators stored;
+  int asked = 0;
+  int unchanged = 0;
+  std::vector<HttpValidators> taken;
+};
+
+TEST_F(DownloadThreadTest, ChannelDocumentsAreAskedForOnlyWhenTheyChanged) {
+  static constexpr char kModified[] = "Tue, 01 Mar 2005 10:00:00 GMT";
+  std::atomic<int> full{0};
+  std::atomic<int> notModified{0};
+  server_.Get("/cond.xml", [&](const httplib::Request& request, httplib::Response& response) {
+    if (request.get_header_value("If-None-Match") == "\"v1\"" ||
+        request.get_header_value("If-Modified-Since") == kModified) {
+      ++notModified;
+      response.status = 304;
+      return;
+    }
+    ++full;
+    response.set_header("ETag", "\"v1\"");
+    response.set_header("Last-Modified", kModified);
+    response.set_content(std::string(testing::kFeedBody), "text/xml");
+  });
+  struct Case {
+    const char* what;
+    std::string title;
+    HttpValidators stored;
+    bool changed;  // a 200 with the document, else a 304
+    std::string ifNoneMatch;
+    std::string ifModifiedSince;
+  };
+  const Case cases[] = {
+      {"first download", "", {}, true, "", ""},
+      {"unchanged", "", {"\"v1\"", kModified}, false, "\"v1\"", kModified},
+      {"by date only", "", {"", kModified}, false, "", kModified},
+      {"another version", "", {"\"v0\"", ""}, true, "\"v0\"", ""},
+      {"article page", "headline", {"\"v1\"", kModified}, true, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ConditionalHooks hooks;
+    hooks.stored = c.stored;
+    auto job = std::make_unique<DownloadJob>();
+    job->url = server_.Url("/cond.xml");
+    job->title = c.title;
+    ++running_;
+    const int fullBefore = full;
+    CDownloadThread(std::move(job), WorkerContext{sink_, hooks, limits_, stop_, running_}).RunDownloadJob();
+    EXPECT_EQ(hooks.asked, c.title.empty() ? 1 : 0);
+    EXPECT_EQ(full - fullBefore, c.changed ? 1 : 0);
+    EXPECT_EQ(hooks.unchanged, c.changed ? 0 : 1);
+    ASSERT_EQ(hooks.taken.size(), c.changed ? 1u : 0u);
+    for (const HttpValidators& validators : hooks.taken) {
+      EXPECT_EQ(validators.etag, "\"v1\"");
+      EXPECT_EQ(validators.lastModified, kModified);
+    }
+    const auto request = server_.LastRequest("/cond.xml");
+    EXPECT_EQ(request.Header("If-None-Match"), c.ifNoneMatch);
+    EXPECT_EQ(request.Header("If-Modified-Since"), c.ifModifiedSince);
+    EXPECT_EQ(request.Header("Accept"), "text/*");
+  }
+  EXPECT_EQ(full, 3);
+  EXPECT_EQ(notModified, 2);
+}
+
+TEST_F(DownloadThreadTest, A304WithoutAConditionalRequestIsAFailure) {
+  server_.Get("/stale.xml",
+              [](const httplib::Request&, httplib::Response& response) { response.status = 304; });
+  bool fetched = true;
+  auto worker = Fetch(server_.Url("/stale.xml"), &fetched);
+  EXPECT_FALSE(fetched);
+  EXPECT_FALSE(worker->Job().notModified);
+}
+
 TEST_F(DownloadThreadTest, ASilentServerTimesOutAndIsTriedExactlyOnceMore) {
   testing::SilentServer silent;
   auto worker = Worker(silent.Url("/feed.xml"));

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/locks.h"
+#include "store/database.h"
+#include "store/statements.h"
+
+// What the last download of each channel address left for the next one: the answer's
+// validators for a conditional request, and what its document was read as. A table of its
+// own in the channel database, beside the tables that older files hold.
+namespace quorlane {
+
+extern const TableDefinition kChannelCacheTable;
+
+struct ChannelCacheRow {
+  std::string etag;
+  std::string lastModified;
+  int result = 0;  // what the document was read as
+};
+
+// The caller holds the database lock around these two.
+std::optional<ChannelCacheRow> SelectChannelCache(Ovalith::Database& channels, std::string_view url);
+// Every address, or one address, is forgotten.
+void ForgetChannelCache(Ovalith::Database& channels, std::optional<std::string_view> url = std::nullopt);
+
+// Replaces the row of url under one hold of the lock.
+void StoreChannelCache(Ovalith::Database& channels, CRecursiveLock& database, std::string_view url,
+                       const ChannelCacheRow& row);
+
+}  // namespace quorlane
