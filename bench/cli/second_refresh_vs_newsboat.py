@@ -1,0 +1,179 @@
+#!/usr/bin/env python3
+"""The second refresh of 100 unchanged local channels, by quorlane-cli and by Newsboat.
+
+One HTTP server on 127.0.0.1 serves the same GB2312 feeds to both and honours conditional
+requests (ETag and Last-Modified). Each program refreshes once into a fresh store of its own;
+then its second refresh is measured: the bytes the server sent it (status lines, headers and
+bodies) and the user and system CPU seconds of its process, both per channel.
+
+usage: second_refresh_vs_newsboat.py QUORLANE_CLI [--channels N] [--items N]
+"""
+
+import argparse
+import http.server
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+from email.utils import formatdate
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from refresh_vs_newsboat import feed, run_measured  # noqa: E402
+
+
+class ConditionalFeedServer:
+    """Serves /feed-N.xml with validators, answering 304 to a request that names them; counts
+    the bytes sent to each client (told apart by user agent)."""
+
+    def __init__(self, bodies, modified):
+        sent = {}
+        lock = threading.Lock()
+        last_modified = formatdate(modified, usegmt=True)
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            protocol_version = "HTTP/1.0"
+
+            def count(self, size):
+                agent = "quorlane" if self.headers.get("User-Agent", "") == "Quorlane" else "newsboat"
+                with lock:
+                    sent[agent] = sent.get(agent, 0) + size
+
+            def end_headers(self):
+                self.count(sum(len(line) for line in self._headers_buffer) + 2)
+                super().end_headers()
+
+            def do_GET(self):
+                body = bodies.get(self.path)
+                if body is None:
+                    self.send_response(404)
+                    self.send_header("Content-Length", "0")
+                    self.end_headers()
+                    return
+                etag = f'"{self.path}-1"'
+                if self.headers.get("If-None-Match") == etag or (
+                    self.headers.get("If-None-Match") is None and self.headers.get("If-Modified-Since") == last_modified
+                ):
+                    self.send_response(304)
+                    self.send_header("ETag", etag)
+                    self.end_headers()
+                    return
+                self.send_response(200)
+                self.send_header("Content-Type", "text/xml")
+                self.send_header("Content-Length", str(len(body)))
+                self.send_header("ETag", etag)
+                self.send_header("Last-Modified", last_modified)
+                self.end_headers()
+                self.wfile.write(body)
+                self.count(len(body))
+
+            def log_message(self, *args):
+                pass
+
+        self.sent = sent
+        self.lock = lock
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+
+    def url(self, path):
+        return f"http://127.0.0.1:{self.server.server_address[1]}{path}"
+
+    def take_sent(self, agent):
+        with self.lock:
+            return self.sent.pop(agent, 0)
+
+    def stop(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+def quorlane(program, urls, folder, env, threads, server):
+    data = os.path.join(folder, "quorlane")
+    opml = os.path.join(folder, "channels.opml")
+    with open(opml, "w", encoding="utf-8") as f:
+        f.write('<?xml version="1.0" encoding="utf-8"?><opml><head><title>bench</title></head><body>\n')
+        for n, url in enumerate(urls):
+            f.write(f'<outline type="rss" description="频道 {n}" xmlUrl="{url}"/>\n')
+        f.write("</body></opml>")
+    for step in (["settings", "ThreadNumber", str(threads)], ["import-opml", opml]):
+        code, _, err, _, _ = run_measured([program, "--data-dir", data] + step, env)
+        if code != 0:
+            sys.exit(f"quorlane-cli {step[0]} failed: {err}")
+    results = []
+    for _ in range(2):
+        code, out, err, cpu, _ = run_measured([program, "--data-dir", data, "refresh"], env)
+        match = re.search(r"(\d+) new items stored", out)
+        if code != 0 or not match:
+            sys.exit(f"quorlane-cli refresh failed ({code}): {out} {err[-500:]}")
+        results.append((int(match.group(1)), cpu, server.take_sent("quorlane")))
+    return results
+
+
+def newsboat(program, urls, folder, env, threads, server):
+    home = os.path.join(folder, "newsboat-home")
+    os.makedirs(home)
+    url_file = os.path.join(home, "urls")
+    config = os.path.join(home, "config")
+    cache = os.path.join(home, "cache.db")
+    with open(url_file, "w") as f:
+        f.write("".join(url + "\n" for url in urls))
+    with open(config, "w") as f:
+        f.write(f"reload-threads {threads}\nshow-read-feeds yes\n")
+    env = dict(env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"), XDG_DATA_HOME=os.path.join(home, ".local"))
+    results = []
+    for _ in range(2):
+        code, out, err, cpu, _ = run_measured([program, "-u", url_file, "-C", config, "-c", cache, "-x", "reload"], env, home)
+        if code != 0:
+            sys.exit(f"newsboat reload failed ({code}): {out} {err[-500:]}")
+        results.append((None, cpu, server.take_sent("newsboat")))
+    return results
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("quorlane_cli")
+    parser.add_argument("--channels", type=int, default=100)
+    parser.add_argument("--items", type=int, default=50)
+    parser.add_argument("--threads", type=int, default=2, help="download workers of both programs")
+    options = parser.parse_args()
+    newsboat_program = shutil.which("newsboat")
+    if newsboat_program is None:
+        sys.exit("newsboat is not installed (make deps installs it)")
+
+    now = time.time()
+    bodies = {f"/feed-{n}.xml": feed(n, options.items, now) for n in range(options.channels)}
+    server = ConditionalFeedServer(bodies, now - 3600)
+    env = {k: v for k, v in os.environ.items() if k not in ("QUORLANE_DATA_DIR",)}
+    try:
+        urls = [server.url(path) for path in bodies]
+        with tempfile.TemporaryDirectory(prefix="quorlane-second-refresh-bench-") as folder:
+            results = {
+                "quorlane-cli": quorlane(options.quorlane_cli, urls, folder, env, options.threads, server),
+                "newsboat": newsboat(newsboat_program, urls, folder, env, options.threads, server),
+            }
+    finally:
+        server.stop()
+
+    n = options.channels
+    print(f"{n} unchanged channels x {options.items} items, {options.threads} workers each, "
+          f"feeds of {len(next(iter(bodies.values())))} bytes")
+    print(f"{'program':<14}{'refresh':>8}{'bytes/channel':>15}{'cpu ms/channel':>16}")
+    for name, runs in results.items():
+        for number, (_, cpu, sent) in enumerate(runs, 1):
+            print(f"{name:<14}{number:>8}{sent / n:>15.0f}{cpu / n * 1e3:>16.3f}")
+    ours, theirs = results["quorlane-cli"][1], results["newsboat"][1]
+    ratio = ours[1] / theirs[1] if theirs[1] else float("inf")
+    print(f"second refresh: quorlane-cli CPU per channel is {ratio:.2f} x Newsboat's (target: at most 0.5)")
+    first_stored = results["quorlane-cli"][0][0]
+    if first_stored != n * options.items or ours[0] != 0:
+        sys.exit(f"quorlane-cli stored {first_stored} then {ours[0]} items, not {n * options.items} then 0")
+    if ours[2] > n * 1024:
+        sys.exit("the second refresh downloaded the feeds again")
+
+
+if __name__ == "__main__":
+    main()
