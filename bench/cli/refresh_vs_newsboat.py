@@ -82,7 +82,8 @@ def run_measured(args, env, cwd=None):
     return process.returncode, out.decode(errors="replace"), err.decode(errors="replace"), usage.ru_utime + usage.ru_stime, wall
 
 
-def quorlane(program, urls, folder, env):
+def quorlane_subscribe(program, urls, folder, env):
+    """Imports the channels into the data folder under folder; returns that data folder."""
     data = os.path.join(folder, "quorlane")
     opml = os.path.join(folder, "channels.opml")
     with open(opml, "w", encoding="utf-8") as f:
@@ -93,6 +94,11 @@ def quorlane(program, urls, folder, env):
     code, out, err, _, _ = run_measured([program, "--data-dir", data, "import-opml", opml], env)
     if code != 0:
         sys.exit(f"quorlane-cli import-opml failed: {err}")
+    return data
+
+
+def quorlane(program, urls, folder, env):
+    data = quorlane_subscribe(program, urls, folder, env)
     code, out, err, cpu, wall = run_measured([program, "--data-dir", data, "refresh"], env)
     match = re.search(r"(\d+) new items stored", out)
     if code != 0 or not match:
@@ -100,7 +106,9 @@ def quorlane(program, urls, folder, env):
     return int(match.group(1)), cpu, wall
 
 
-def newsboat(program, urls, folder, env, threads):
+def newsboat_reloader(program, urls, folder, env, threads):
+    """A home of Newsboat's own under folder; returns a function that runs one reload there
+    (cpu and wall seconds) and the path of its cache."""
     home = os.path.join(folder, "newsboat-home")
     os.makedirs(home)
     url_file = os.path.join(home, "urls")
@@ -111,15 +119,28 @@ def newsboat(program, urls, folder, env, threads):
     with open(config, "w") as f:
         f.write(f"reload-threads {threads}\nshow-read-feeds yes\n")
     env = dict(env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"), XDG_DATA_HOME=os.path.join(home, ".local"))
-    code, out, err, cpu, wall = run_measured([program, "-u", url_file, "-C", config, "-c", cache, "-x", "reload"], env, home)
-    if code != 0:
-        sys.exit(f"newsboat reload failed ({code}): {out} {err[-500:]}")
+
+    def reload():
+        args = [program, "-u", url_file, "-C", config, "-c", cache, "-x", "reload"]
+        code, out, err, cpu, wall = run_measured(args, env, home)
+        if code != 0:
+            sys.exit(f"newsboat reload failed ({code}): {out} {err[-500:]}")
+        return cpu, wall
+
+    return reload, cache
+
+
+def newsboat(program, urls, folder, env, threads):
+    reload, cache = newsboat_reloader(program, urls, folder, env, threads)
+    cpu, wall = reload()
     with sqlite3.connect(cache) as db:
         stored = db.execute("select count(*) from rss_item").fetchone()[0]
     return stored, cpu, wall
 
 
-def main():
+def setup():
+    """The command line, Newsboat's program, the time the feeds were made, the feeds by path and
+    the environment of both programs."""
     parser = argparse.ArgumentParser()
     parser.add_argument("quorlane_cli")
     parser.add_argument("--channels", type=int, default=100)
@@ -132,8 +153,13 @@ def main():
 
     now = time.time()
     bodies = {f"/feed-{n}.xml": feed(n, options.items, now) for n in range(options.channels)}
-    server = FeedServer(bodies)
     env = {k: v for k, v in os.environ.items() if k not in ("QUORLANE_DATA_DIR",)}
+    return options, newsboat_program, now, bodies, env
+
+
+def main():
+    options, newsboat_program, now, bodies, env = setup()
+    server = FeedServer(bodies)
     try:
         urls = [server.url(path) for path in bodies]
         with tempfile.TemporaryDirectory(prefix="quorlane-refresh-bench-") as folder:

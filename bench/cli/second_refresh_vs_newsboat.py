@@ -9,20 +9,16 @@ bodies) and the user and system CPU seconds of its process, both per channel.
 usage: second_refresh_vs_newsboat.py QUORLANE_CLI [--channels N] [--items N]
 """
 
-import argparse
 import http.server
 import os
 import re
-import shutil
-import subprocess
 import sys
 import tempfile
 import threading
-import time
 from email.utils import formatdate
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from refresh_vs_newsboat import feed, run_measured  # noqa: E402
+from refresh_vs_newsboat import newsboat_reloader, quorlane_subscribe, run_measured, setup  # noqa: E402
 
 
 class ConditionalFeedServer:
@@ -93,16 +89,10 @@ class ConditionalFeedServer:
 
 def quorlane(program, urls, folder, env, threads, server):
     data = os.path.join(folder, "quorlane")
-    opml = os.path.join(folder, "channels.opml")
-    with open(opml, "w", encoding="utf-8") as f:
-        f.write('<?xml version="1.0" encoding="utf-8"?><opml><head><title>bench</title></head><body>\n')
-        for n, url in enumerate(urls):
-            f.write(f'<outline type="rss" description="频道 {n}" xmlUrl="{url}"/>\n')
-        f.write("</body></opml>")
-    for step in (["settings", "ThreadNumber", str(threads)], ["import-opml", opml]):
-        code, _, err, _, _ = run_measured([program, "--data-dir", data] + step, env)
-        if code != 0:
-            sys.exit(f"quorlane-cli {step[0]} failed: {err}")
+    code, _, err, _, _ = run_measured([program, "--data-dir", data, "settings", "ThreadNumber", str(threads)], env)
+    if code != 0:
+        sys.exit(f"quorlane-cli settings failed: {err}")
+    quorlane_subscribe(program, urls, folder, env)
     results = []
     for _ in range(2):
         code, out, err, cpu, _ = run_measured([program, "--data-dir", data, "refresh"], env)
@@ -114,40 +104,17 @@ def quorlane(program, urls, folder, env, threads, server):
 
 
 def newsboat(program, urls, folder, env, threads, server):
-    home = os.path.join(folder, "newsboat-home")
-    os.makedirs(home)
-    url_file = os.path.join(home, "urls")
-    config = os.path.join(home, "config")
-    cache = os.path.join(home, "cache.db")
-    with open(url_file, "w") as f:
-        f.write("".join(url + "\n" for url in urls))
-    with open(config, "w") as f:
-        f.write(f"reload-threads {threads}\nshow-read-feeds yes\n")
-    env = dict(env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"), XDG_DATA_HOME=os.path.join(home, ".local"))
+    reload, _ = newsboat_reloader(program, urls, folder, env, threads)
     results = []
     for _ in range(2):
-        code, out, err, cpu, _ = run_measured([program, "-u", url_file, "-C", config, "-c", cache, "-x", "reload"], env, home)
-        if code != 0:
-            sys.exit(f"newsboat reload failed ({code}): {out} {err[-500:]}")
+        cpu, _ = reload()
         results.append((None, cpu, server.take_sent("newsboat")))
     return results
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("quorlane_cli")
-    parser.add_argument("--channels", type=int, default=100)
-    parser.add_argument("--items", type=int, default=50)
-    parser.add_argument("--threads", type=int, default=2, help="download workers of both programs")
-    options = parser.parse_args()
-    newsboat_program = shutil.which("newsboat")
-    if newsboat_program is None:
-        sys.exit("newsboat is not installed (make deps installs it)")
-
-    now = time.time()
-    bodies = {f"/feed-{n}.xml": feed(n, options.items, now) for n in range(options.channels)}
+    options, newsboat_program, now, bodies, env = setup()
     server = ConditionalFeedServer(bodies, now - 3600)
-    env = {k: v for k, v in os.environ.items() if k not in ("QUORLANE_DATA_DIR",)}
     try:
         urls = [server.url(path) for path in bodies]
         with tempfile.TemporaryDirectory(prefix="quorlane-second-refresh-bench-") as folder:
