@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "feeds/charset.h"
 #include "feeds/codepage.h"
 
 namespace quorlane {
@@ -19,6 +20,17 @@ TEST(NewsPageTest, HighBytesOutsideTagsAreTheDoubleByteText) {
   const std::string gb = Utf8ToGb("<p title=\"标题\">新闻</p>a<b>中</b>");
   EXPECT_EQ(HighBytesOutsideTags(gb), Utf8ToGb("新闻中"));
   EXPECT_EQ(HighBytesOutsideTags(std::string("\x80\x81")), "\x81");  // 0x80 is not above 128
+}
+
+TEST(NewsPageTest, AConvertedPageIsAWholeGb2312DocumentWithItsTextOnTheSide) {
+  const std::string page = PageToCodePage936(
+      "<html><head><meta charset=\"utf-8\"><title>标题</title></head><body><p "
+      "title=\"提示\">新闻\xF0\x9F\x98\x80</p>中"
+      "</body></html>",
+      "text/html");
+  EXPECT_TRUE(IsWholeHtmlDocument(page));
+  EXPECT_NE(page.find("<meta charset=\"gb2312\">"), std::string::npos);
+  EXPECT_EQ(HighBytesOutsideTags(page), Utf8ToGb("标题新闻中"));
 }
 
 TEST(NewsPageTest, ComposedPageHasTheTemplateStructureInOrder) {
