@@ -82,8 +82,9 @@ class Iconv {
 };
 
 // The text in UTF-8 without a leading byte order mark; nothing when iconv does not know the
-// charset. Bytes that do not decode are dropped; a sequence cut off at the end ends the text.
-std::optional<std::string> DecodeToUtf8(std::string_view text, const std::string& charset) {
+// charset. Bytes that do not decode are dropped and counted; a sequence cut off at the end
+// ends the text.
+std::optional<std::string> DecodeToUtf8(std::string_view text, const std::string& charset, size_t& dropped) {
   std::string out;
   if (IsUtf8(charset)) {
     out.assign(text);
@@ -106,6 +107,7 @@ std::optional<std::string> DecodeToUtf8(std::string_view text, const std::string
       } else if (error == EILSEQ && inLeft > 0) {
         ++in;
         --inLeft;
+        ++dropped;
       } else {
         break;
       }
@@ -144,8 +146,8 @@ size_t DecodeUtf8(std::string_view text, size_t at, uint32_t& codePoint) {
 }
 
 // UTF-8 to code page 936; what the table lacks becomes a numeric character reference, and
-// bytes that are no UTF-8 are dropped.
-std::string Utf8ToCodePage936(std::string_view utf8) {
+// bytes that are no UTF-8 are dropped and counted.
+std::string Utf8ToCodePage936(std::string_view utf8, size_t& dropped) {
   std::string out;
   out.reserve(utf8.size());
   for (size_t at = 0; at < utf8.size();) {
@@ -153,6 +155,7 @@ std::string Utf8ToCodePage936(std::string_view utf8) {
     const size_t length = DecodeUtf8(utf8, at, codePoint);
     if (length == 0) {
       ++at;
+      ++dropped;
       continue;
     }
     at += length;
@@ -216,9 +219,15 @@ std::string PageCharset(std::string_view page, std::string_view contentType) {
 std::string PageToCodePage936(std::string_view page, std::string_view contentType) {
   const std::string charset = PageCharset(page, contentType);
   if (charset.empty() || IsCodePage936(charset)) return std::string(page);
-  const auto utf8 = DecodeToUtf8(page, charset);
+  size_t dropped = 0;
+  const auto utf8 = DecodeToUtf8(page, charset, dropped);
   if (!utf8) return std::string(page);
-  std::string converted = Utf8ToCodePage936(*utf8);
+  std::string converted = Utf8ToCodePage936(*utf8, dropped);
+  // A page that mostly does not decode in the charset it names (a GB2312 page declared as
+  // UTF-8, say) is read as code page 936, as a page that names none.
+  const auto high = static_cast<size_t>(
+      std::count_if(page.begin(), page.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }));
+  if (dropped * 4 > high) return std::string(page);
   // The display and the whole-document rule take the page by its own declaration.
   size_t head = FindNoCase(converted, "</head");
   if (head == std::string::npos) head = kMetaScanLength;
@@ -234,7 +243,8 @@ std::string FeedToUtf8(std::string_view document) {
     charset = AsciiLowercase(document.substr(declared->at, declared->length));
   }
   if (IsUtf8(charset) || IsCodePage936(charset)) return std::string(document);
-  auto utf8 = DecodeToUtf8(document, charset);
+  size_t dropped = 0;
+  auto utf8 = DecodeToUtf8(document, charset, dropped);
   if (!utf8) return std::string(document);
   if (const auto declared = DeclaredEncoding(*utf8)) ReplaceSpans(*utf8, {*declared}, "utf-8");
   return std::move(*utf8);

@@ -48,8 +48,11 @@ TEST(CharsetTest, PagesAreConvertedToCodePage936WithReferencesForTheRest) {
       {kUtf16News, "", Utf8ToGb("中文")},
       {"\xEF\xBB\xBF"
        "a\xFF"
-       "b",
-       "", "ab"},            // a byte that is no UTF-8 is dropped
+       "中文",
+       "", "a" + Utf8ToGb("中文")},  // a byte that is no UTF-8 is dropped
+      // A GB2312 page that names UTF-8 does not decode: it is taken as it is.
+      {"<meta charset=\"utf-8\">" + Utf8ToGb("中文新闻经济"), "",
+       "<meta charset=\"utf-8\">" + Utf8ToGb("中文新闻经济")},
       {gbPage, "", gbPage},  // already code page 936
       {gbPage, "text/html; charset=GBK", gbPage},
       {"<meta charset=\"x-nothing\">" + kBig5News, "", "<meta charset=\"x-nothing\">" + kBig5News},
