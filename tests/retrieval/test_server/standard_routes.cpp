@@ -55,7 +55,9 @@ void AddStandardRoutes(LocalHttpServer& server) {
   });
   server.Get("/huge.htm", [](const httplib::Request&, httplib::Response& res) {
     auto sent = std::make_shared<size_t>(0);
-    res.set_chunked_content_provider("text/html", [sent](size_t, httplib::DataSink& sink) {
+    // Not a text type, which the server would compress for a client that offers gzip: the body
+    // is to arrive at its full size, and promptly.
+    res.set_chunked_content_provider("application/octet-stream", [sent](size_t, httplib::DataSink& sink) {
       const std::string chunk(size_t{1} << 16, 'h');
       if (*sent >= kHugeLength) {
         sink.done();
