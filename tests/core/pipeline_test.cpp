@@ -286,6 +286,9 @@ TEST_F(PipelineTest, UnchangedChannelsAnswer304AndKeepTheirStateUntilClearForget
   EXPECT_EQ(notModified, 2);
   EXPECT_EQ(StateImageOf("/cond.xml"), 3);
   EXPECT_EQ(StateImageOf("/portal/"), 1);
+  app->FinishChannelResults();
+  ASSERT_TRUE(app->Results().Last(Url("/cond.xml")));
+  EXPECT_EQ(DescribeChannelResult(*app->Results().Last(Url("/cond.xml"))), "0 new");
   EXPECT_EQ(server.Hits(article), 1);
   EXPECT_EQ(StoredRows().size(), 2u);
 
