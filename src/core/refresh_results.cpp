@@ -8,7 +8,7 @@ namespace quorlane {
 
 bool ChannelResult::Failed() const {
   return !fetch.Ok() || kind < 0 ||
-         (kind == dispatch_result::kOther && linksHarvested == 0 && itemsStored == 0);
+         (kind == dispatch_result::kOther && !unchanged && linksHarvested == 0 && itemsStored == 0);
 }
 
 std::string DescribeChannelResult(const ChannelResult& result) {
@@ -18,6 +18,7 @@ std::string DescribeChannelResult(const ChannelResult& result) {
     return std::to_string(result.itemsStored) + " new";
   }
   if (result.kind < 0) return "nothing was read";
+  if (result.unchanged) return "unchanged";
   return "not a feed: " + std::to_string(result.linksHarvested) + " links harvested, " +
          std::to_string(result.itemsStored) + " articles stored";
 }
@@ -34,6 +35,13 @@ ChannelResult& CRefreshResults::Open(std::string_view channel) {
 void CRefreshResults::DocumentRead(std::string_view channel, int kind) {
   std::lock_guard lock(mutex_);
   Open(channel).kind = kind;
+}
+
+void CRefreshResults::DocumentUnchanged(std::string_view channel, int kind) {
+  std::lock_guard lock(mutex_);
+  ChannelResult& result = Open(channel);
+  result.kind = kind;
+  result.unchanged = true;
 }
 
 void CRefreshResults::ChannelFetched(std::string_view channel, const FetchOutcome& outcome) {

@@ -21,15 +21,17 @@ struct ChannelResult {
   int kind = -1;  // the dispatcher's result for the channel document; -1 when none was read
   int linksHarvested = 0;
   int itemsStored = 0;
-  std::string at;  // timestamp text of the end of the channel's downloads
+  bool unchanged = false;  // the server answered our conditional request with 304
+  std::string at;          // timestamp text of the end of the channel's downloads
 
   // The channel gave nothing: its fetch failed, or its document was no feed and gave neither
-  // links nor articles.
+  // links nor articles although it had changed.
   bool Failed() const;
 };
 
-// "3 new", or the reason the channel gave nothing: the fetch's own ("HTTP 404 Not Found",
-// "cannot connect to host:port", ...) or "not a feed: N links harvested, M articles stored".
+// "3 new", "unchanged" for a portal page the server says is as before, or the reason the channel
+// gave nothing: the fetch's own ("HTTP 404 Not Found", "cannot connect to host:port", ...) or
+// "not a feed: N links harvested, M articles stored".
 std::string DescribeChannelResult(const ChannelResult& result);
 
 // Collects the results of the channels being downloaded, from the worker threads, and keeps the
@@ -38,6 +40,8 @@ class CRefreshResults {
  public:
   // Worker threads, keyed by the channel's address (the job's source).
   void DocumentRead(std::string_view channel, int kind);
+  // The channel document is the one read last time, of that kind.
+  void DocumentUnchanged(std::string_view channel, int kind);
   void ChannelFetched(std::string_view channel, const FetchOutcome& outcome);
   void LinkHarvested(std::string_view channel);
   // An item record carries its channel's address cut to its field; a cut address names the

@@ -113,7 +113,7 @@ void CVelloraApp::TakeNotModified(DownloadJob& job) {
   // Unchanged: the state of a document read as before that brought no new item.
   if (!row) return;
   MarkChannelState(views_.channelTree, job.url, row->result);
-  results_.DocumentRead(job.source, row->result);
+  results_.DocumentUnchanged(job.source, row->result);
 }
 
 void CVelloraApp::AfterDownload(DownloadJob& job) {

@@ -289,6 +289,10 @@ TEST_F(PipelineTest, UnchangedChannelsAnswer304AndKeepTheirStateUntilClearForget
   app->FinishChannelResults();
   ASSERT_TRUE(app->Results().Last(Url("/cond.xml")));
   EXPECT_EQ(DescribeChannelResult(*app->Results().Last(Url("/cond.xml"))), "0 new");
+  const std::optional<ChannelResult> portalResult = app->Results().Last(Url("/portal/"));
+  ASSERT_TRUE(portalResult);
+  EXPECT_FALSE(portalResult->Failed());
+  EXPECT_EQ(DescribeChannelResult(*portalResult), "unchanged");
   EXPECT_EQ(server.Hits(article), 1);
   EXPECT_EQ(StoredRows().size(), 2u);
 
