@@ -1,0 +1,65 @@
+#include "ui/app/desktop_app.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <cstdlib>
+
+namespace quorlane {
+
+namespace {
+constexpr int kTickMs = 100;
+}
+
+CDesktopApp::CDesktopApp(Options options)
+    : options_(std::move(options)),
+      folder_(ResolveDataFolder(options_.dataDir)),
+      instance_(QString::fromStdString(folder_.path.string())) {
+  connect(&instance_, &CSingleInstance::ShowRequested, this, [this] {
+    if (frame_) frame_->RestoreFromTray();
+  });
+}
+
+CDesktopApp::~CDesktopApp() {
+  schedulerTimer_.stop();
+  jobTimer_.stop();
+  if (frame_) frame_->StopDisplays();
+  if (core_) core_->Shutdown();
+  frame_.reset();
+  core_.reset();
+  if (profile_) profile_->Sync();
+}
+
+bool CDesktopApp::Claim() { return instance_.Claim(); }
+
+void CDesktopApp::Start() {
+  profile_ = folder_.isExplicit ? std::make_unique<QtProfile>(folder_.SettingsFile().string())
+                                : std::make_unique<QtProfile>();
+  core_ = std::make_unique<CVelloraApp>(
+      *profile_, status_,
+      CVelloraApp::Options{.folder = folder_, .programPath = options_.programPath.toStdString()});
+  // The program folder with a trailing slash, for whatever the program starts.
+  const QString folder = QFileInfo(options_.programPath).absolutePath() + "/";
+  setenv("ZAZO_HOME", folder.toLocal8Bit().constData(), 1);
+
+  frame_ = std::make_unique<CMainFrame>(*core_, *profile_, status_, options_.programPath);
+  frame_->show();
+  frame_->raise();
+  frame_->activateWindow();
+
+  schedulerTimer_.setInterval(kTickMs);
+  connect(&schedulerTimer_, &QTimer::timeout, this, &CDesktopApp::Tick);
+  schedulerTimer_.start();
+  jobTimer_.setInterval(kTickMs);
+  connect(&jobTimer_, &QTimer::timeout, this, [this] { core_->JobQueueTick(); });
+  jobTimer_.start();
+
+  frame_->List().setFocus();
+  frame_->ShowAllNews();
+}
+
+void CDesktopApp::Tick() {
+  core_->SchedulerTick();
+  frame_->UpdateCommands();
+}
+
+}  // namespace quorlane

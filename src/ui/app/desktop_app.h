@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/data_folder.h"
+#include "core/vellora_app.h"
+#include "qtsettings/qt_profile.h"
+#include "ui/app/single_instance.h"
+#include "ui/frame/main_frame.h"
+#include "ui/frame/status_bridge.h"
+
+namespace quorlane {
+
+// The desktop program around the core: the single instance, the settings, the core, the main
+// window and the two 100 ms ticks, started and ended in their order.
+class CDesktopApp : public QObject {
+  Q_OBJECT
+
+ public:
+  struct Options {
+    std::optional<std::string> dataDir;  // --data-dir
+    QString programPath;                 // the program's full file name
+  };
+
+  explicit CDesktopApp(Options options);
+  // Stops the ticks, waits for the displays and the core's threads, then closes the window
+  // and the store.
+  ~CDesktopApp() override;
+
+  // False when another instance runs on this data folder; it was asked to show its window
+  // and nothing here touched the store.
+  bool Claim();
+  // Opens the store, makes and shows the window, starts the ticks and the first list load.
+  void Start();
+
+  CMainFrame& Frame() { return *frame_; }
+  CVelloraApp& Core() { return *core_; }
+  QtProfile& Settings() { return *profile_; }
+  const DataFolder& Folder() const { return folder_; }
+
+ private:
+  void Tick();
+
+  Options options_;
+  DataFolder folder_;
+  CSingleInstance instance_;
+  std::unique_ptr<QtProfile> profile_;
+  CStatusBridge status_;
+  std::unique_ptr<CVelloraApp> core_;
+  std::unique_ptr<CMainFrame> frame_;
+  QTimer schedulerTimer_;
+  QTimer jobTimer_;
+};
+
+}  // namespace quorlane

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QMenu>
+#include <QTimer>
+#include <string>
+
+#include "base/profile.h"
+#include "base/thread_group.h"
+#include "core/vellora_app.h"
+#include "ui/frame/caption_bar.h"
+#include "ui/frame/command_table.h"
+#include "ui/frame/news_tool_bar.h"
+#include "ui/frame/pane_status_bar.h"
+#include "ui/frame/status_bridge.h"
+#include "ui/frame/tray_icon.h"
+#include "ui/views/news_display_view.h"
+#include "ui/views/news_list_view.h"
+#include "ui/views/news_tree_view.h"
+#include "ui/views/pane_splitter.h"
+
+namespace quorlane {
+
+// The main window: menus, tool bar, caption bar, the three panes in their splitters, the
+// status bar and the tray icon. It shows what the core holds and hands the user's commands
+// to it; what a command does lives in the core.
+class CMainFrame : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  CMainFrame(CVelloraApp& app, Profile& profile, CStatusBridge& status, QString programPath);
+  ~CMainFrame() override;
+
+  CCommandTable& Commands() { return *commands_; }
+  CTrayIcon& Tray() { return *tray_; }
+  CPaneStatusBar& Status() { return *statusBar_; }
+  CCaptionBar& Caption() { return *caption_; }
+  CNewsTreeView& Tree() { return *tree_; }
+  CNewsListView& List() { return *list_; }
+  CNewsDisplayView& Display() { return *display_; }
+  CNewsToolBar& Bar() { return *toolBar_; }
+  CPaneSplitterWnd& OuterSplitter() { return *outer_; }
+  CPaneSplitterWnd& InnerSplitter() { return *inner_; }
+  QMenu& TreeMenu() { return treeMenu_; }
+  QMenu& ListMenu() { return listMenu_; }
+  int FontLevel() const { return fontLevel_; }
+
+  // The caption bar's text; the window title is that text, " - " and "Quorlane".
+  void SetCaption(const QString& text);
+  void ShowAllNews();
+  void RestoreFromTray();
+  // Brings every command's state in line with its rule; run at every tick.
+  void UpdateCommands();
+  // Downloads run or a list load is under way.
+  bool Busy();
+  // Waits for the display threads (at shutdown, and in tests).
+  void WaitForDisplays() { displays_.Wait(); }
+  void StopDisplays() { displays_.JoinAll(); }
+
+ signals:
+  // The window has closed for good: the program may end.
+  void Closed();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildMenus();
+  void BuildToolBar();
+  void BuildPanes(const QString& programPath);
+  void DefineCommands();
+  void RestorePosition();
+  void SavePosition();
+  void SaveState();
+
+  // Command handlers.
+  void OnChannelClicked(int flatRow);
+  void ShowSelectedRow();
+  void ShowRow(int row);
+  void MoveToRow(int row);
+  void DeleteChannel();
+  void ClearOfflineContent();
+  void ToggleEnlargedDisplay();
+  bool DisplayEnlarged() const;
+  void SetFontLevel(int level);
+  void HomePage();
+  bool TreeRowIsChannel(int minimumRow) const;
+
+  CVelloraApp& app_;
+  Profile& profile_;
+  CCommandTable* commands_;
+  CNewsToolBar* toolBar_;
+  CCaptionBar* caption_;
+  CPaneStatusBar* statusBar_;
+  CTrayIcon* tray_;
+  CPaneSplitterWnd* outer_ = nullptr;
+  CPaneSplitterWnd* inner_ = nullptr;
+  CNewsTreeView* tree_ = nullptr;
+  CNewsListView* list_ = nullptr;
+  CNewsDisplayView* display_ = nullptr;
+  QMenu treeMenu_;
+  QMenu listMenu_;
+  QTimer closeTimer_;
+  int fontLevel_ = 2;
+  bool closed_ = false;
+  std::string displayAddress_;  // the item last handed to the display
+  ThreadGroup displays_;
+};
+
+}  // namespace quorlane

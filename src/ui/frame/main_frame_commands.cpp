@@ -1,0 +1,181 @@
+// The commands of the main window and their enabling rules.
+#include <QNetworkInformation>
+
+#include "base/settings.h"
+#include "ui/app/gb_text.h"
+#include "ui/frame/command_ids.h"
+#include "ui/frame/main_frame.h"
+#include "ui/frame/message_box.h"
+#include "ui/views/res_scheme.h"
+
+namespace quorlane {
+
+namespace {
+
+constexpr size_t kLongestAddress = 260;  // an address this long is never shown
+
+// Online unless the system says it has no connection; without a way to ask, assume online.
+bool Online() {
+  if (QNetworkInformation::instance() == nullptr) {
+    QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
+  }
+  const QNetworkInformation* information = QNetworkInformation::instance();
+  if (information == nullptr) return true;
+  const auto reach = information->reachability();
+  return reach == QNetworkInformation::Reachability::Online ||
+         reach == QNetworkInformation::Reachability::Site ||
+         reach == QNetworkInformation::Reachability::Local;
+}
+
+}  // namespace
+
+void CMainFrame::DefineCommands() {
+  CCommandTable& c = *commands_;
+  auto idle = [this] { return !app_.Loader().Loading() && app_.Downloads().RunningWorkers() <= 0; };
+  // The dialogs' commands stay disabled until their dialogs exist.
+  for (int id :
+       {ID_CHANNEL_NEW, ID_DIRECTORY_NEW, ID_OPML_IMPORT, ID_OPML_EXPORT, ID_SETTINGS, ID_APP_ABOUT}) {
+    c.Define(id, {});
+  }
+  for (int id : {ID_ENCODING_WESTERN, ID_ENCODING_GB2312, ID_ENCODING_BIG5}) c.Define(id, {});
+  c.Define(ID_CHANNEL_DELETE,
+           {[this] { DeleteChannel(); }, [this, idle] { return TreeRowIsChannel(0) && idle(); }});
+  c.Define(ID_REFRESH_CHANNEL,
+           {[this] { app_.Scheduler().RefreshChannel(app_.Views().channelTree.FirstSelected()); },
+            [this, idle] { return TreeRowIsChannel(1) && idle(); }});
+  c.Define(ID_CLEAR_OFFLINE, {[this] { ClearOfflineContent(); }});
+  c.Define(ID_FILE_PRINT, {[this] { display_->Print(); }});
+  c.Define(ID_APP_EXIT, {[this] { close(); }});
+  c.Define(
+      ID_VIEW_TOOLBAR,
+      {[this] { toolBar_->setVisible(toolBar_->isHidden()); }, {}, [this] { return !toolBar_->isHidden(); }});
+  c.Define(
+      ID_VIEW_STATUS_BAR,
+      {[this] { caption_->setVisible(caption_->isHidden()); }, {}, [this] { return !caption_->isHidden(); }});
+  for (int level = 0; level < CNewsDisplayView::kFontLevels; ++level) {
+    c.Define(ID_FONT_LARGEST + level,
+             {[this, level] { SetFontLevel(level); }, {}, [this, level] { return fontLevel_ == level; }});
+  }
+  c.Define(ID_EXPAND_ALL, {[this] { app_.Views().channelTree.ExpandAll(); }});
+  c.Define(ID_SHOW_ALL_NEWS, {[this] { ShowAllNews(); }});
+  c.Define(ID_HIDE_WINDOW, {[this] { showMinimized(); }});
+  c.Define(ID_ENLARGE_DISPLAY,
+           {[this] { ToggleEnlargedDisplay(); }, {}, [this] { return DisplayEnlarged(); }});
+  c.Define(ID_REFRESH_ALL, {[this] { app_.Scheduler().RefreshAll(); },
+                            [this] { return app_.Scheduler().RefreshAllEnabled(); }});
+  c.Define(ID_STOP, {[this] { app_.Scheduler().Stop(); }, [this] { return app_.Scheduler().StopEnabled(); }});
+  c.Define(ID_PREV_NEWS, {[this] { MoveToRow(app_.PreviousNewsRow()); },
+                          [this] { return app_.Views().newsList.FirstSelected() >= 1; }});
+  c.Define(ID_NEXT_NEWS, {[this] { MoveToRow(app_.NextNewsRow()); },
+                          [this] {
+                            const ReportModel& list = app_.Views().newsList;
+                            const int selected = list.FirstSelected();
+                            return selected >= 0 && selected < list.RowCount() - 1;
+                          }});
+  c.Define(ID_HOME_PAGE, {[this] { HomePage(); }});
+  c.Define(ID_VERSION_INFO, {[this] { display_->ShowResource(kVersionPageResource); }});
+  c.Define(ID_OPEN_MAIN_WINDOW, {[this] { RestoreFromTray(); }});
+}
+
+void CMainFrame::UpdateCommands() {
+  commands_->Update();
+  if (app_.Scheduler().RefreshAllEnabled()) statusBar_->Progress()->setValue(0);
+}
+
+bool CMainFrame::TreeRowIsChannel(int minimumRow) const {
+  const ReportModel& tree = app_.Views().channelTree;
+  const int row = tree.FirstSelected();
+  return row >= minimumRow && !tree.Text(row, tree_column::kAddress).empty();
+}
+
+void CMainFrame::OnChannelClicked(int flatRow) {
+  ReportModel& tree = app_.Views().channelTree;
+  if (tree.FirstSelected() != flatRow || !app_.SelectChannel(flatRow)) return;
+  // The path from the top down: the names of the row's ancestors and its own.
+  QString path;
+  for (int row = flatRow; row >= 0; row = tree.Parent(row)) {
+    const QString name = FromGb(tree.Text(row, tree_column::kName));
+    path = path.isEmpty() ? name : name + QStringLiteral("│") + path;
+  }
+  SetCaption(path);
+  commands_->Update();
+}
+
+void CMainFrame::ShowAllNews() {
+  app_.ShowAllNews();
+  SetCaption(QStringLiteral("我的新闻"));
+  HomePage();
+  tree_->expandAll();
+}
+
+void CMainFrame::ShowRow(int row) {
+  const std::string address = app_.Views().newsList.Text(row, list_column::kAddress);
+  if (address.empty() || address.size() >= kLongestAddress) return;
+  display_->SetFontLevel(fontLevel_);
+  displayAddress_ = address;
+  displays_.Start([this, address] { app_.ShowNewsItem(address, display_); });
+}
+
+void CMainFrame::ShowSelectedRow() {
+  const int row = app_.Views().newsList.FirstSelected();
+  if (row >= 0) ShowRow(row);
+}
+
+void CMainFrame::MoveToRow(int row) {
+  if (row >= 0) ShowRow(row);
+  if (outer_->IsPaneHidden(0)) {
+    display_->Browser()->setFocus();
+  } else {
+    list_->setFocus();
+  }
+}
+
+void CMainFrame::DeleteChannel() {
+  ReportModel& tree = app_.Views().channelTree;
+  const int row = tree.FirstSelected();
+  const std::string name = tree.Text(row, tree_column::kName);
+  if (row < 0 || name.empty()) return;
+  if (!CMessageBox::AskYesNo(this, QStringLiteral("确定要删除新闻频道「%1」吗？").arg(FromGb(name)))) return;
+  app_.DeleteChannel(tree.Text(row, tree_column::kAddress));
+}
+
+void CMainFrame::ClearOfflineContent() {
+  if (!CMessageBox::AskYesNo(this, QStringLiteral("确定要清除所有脱机新闻内容吗？"))) return;
+  app_.ClearOfflineContent();
+}
+
+bool CMainFrame::DisplayEnlarged() const { return inner_->IsPaneHidden(0) && outer_->IsPaneHidden(0); }
+
+void CMainFrame::ToggleEnlargedDisplay() {
+  inner_->TogglePane(0);
+  outer_->TogglePane(0);
+  if (DisplayEnlarged()) {
+    display_->Browser()->setFocus();
+  } else {
+    list_->setFocus();
+  }
+}
+
+void CMainFrame::SetFontLevel(int level) {
+  fontLevel_ = level;
+  display_->SetFontLevel(level);
+}
+
+void CMainFrame::HomePage() {
+  const QString home = FromGb(ReadSetting(profile_, settings::HomePage()));
+  if (!home.isEmpty() && Online()) {
+    display_->NavigateTo(QUrl::fromUserInput(home));
+    display_->PutAddressOnTop(home);
+    return;
+  }
+  display_->ShowResource(kAboutPageResource);
+}
+
+void CMainFrame::RestoreFromTray() {
+  RestorePosition();
+  showNormal();
+  raise();
+  activateWindow();
+}
+
+}  // namespace quorlane

@@ -1,0 +1,43 @@
+#include "ui/frame/news_tool_bar.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+#include "ui/views/entry_history.h"
+
+namespace quorlane {
+
+namespace {
+constexpr int kTimeWindowWidth = 72;
+constexpr int kSearchWidth = 180;
+}  // namespace
+
+CNewsToolBar::CNewsToolBar(QWidget* parent) : QToolBar(QStringLiteral("工具栏"), parent) {
+  setObjectName("toolBar");
+  setMovable(true);
+}
+
+void CNewsToolBar::AddFilterBoxes(int timeWindow) {
+  timeWindow_ = new QComboBox(this);
+  timeWindow_->setObjectName("timeWindowBox");
+  timeWindow_->addItems({"1 小时", "6 小时", "1 天", "7 天", "1 年"});
+  timeWindow_->setCurrentIndex(timeWindow >= 0 && timeWindow < 5 ? timeWindow : 2);
+  timeWindow_->setMinimumWidth(kTimeWindowWidth);
+  addWidget(timeWindow_);
+  connect(timeWindow_, &QComboBox::activated, this, &CNewsToolBar::TimeWindowChosen);
+  addSeparator();
+  addWidget(new QLabel(QStringLiteral("标题检索:"), this));
+  search_ = new QComboBox(this);
+  search_->setObjectName("titleSearchBox");
+  search_->setEditable(true);
+  search_->setInsertPolicy(QComboBox::NoInsert);
+  search_->setFixedWidth(kSearchWidth);
+  addWidget(search_);
+  connect(search_->lineEdit(), &QLineEdit::returnPressed, this, &CNewsToolBar::OnSearchEnter);
+}
+
+void CNewsToolBar::OnSearchEnter() {
+  if (const auto text = TakeEnteredText(*search_)) emit SearchEntered(text->trimmed());
+}
+
+}  // namespace quorlane

@@ -1,0 +1,13 @@
+#include "ui/frame/status_bridge.h"
+
+#include "ui/app/gb_text.h"
+
+namespace quorlane {
+
+void CStatusBridge::SetStatusText(int pane, std::string_view text) { emit StatusText(pane, FromGb(text)); }
+
+void CStatusBridge::StartTrayAnimation() { emit AnimationStarted(); }
+
+void CStatusBridge::StopTrayAnimation(int icon) { emit AnimationStopped(icon); }
+
+}  // namespace quorlane

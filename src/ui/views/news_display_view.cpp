@@ -1,0 +1,148 @@
+#include "ui/views/news_display_view.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QVBoxLayout>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+
+#include "base/settings.h"
+#include "ui/app/gb_text.h"
+#include "ui/views/entry_history.h"
+#include "ui/views/res_scheme.h"
+
+namespace quorlane {
+
+namespace {
+constexpr int kNavigationAttempts = 3;
+// Zoom of the five text size levels, largest first.
+constexpr double kZoom[CNewsDisplayView::kFontLevels] = {1.5, 1.25, 1.0, 0.85, 0.7};
+}  // namespace
+
+CNewsDisplayView::CNewsDisplayView(Profile& profile, QString programPath, QWidget* parent)
+    : QWidget(parent),
+      profile_(profile),
+      programPath_(std::move(programPath)),
+      webProfile_(new QWebEngineProfile(this)),  // off the record: nothing kept on disk
+      resources_(new CResSchemeHandler(this)),
+      addressBar_(new QToolBar(this)),
+      address_(new QComboBox(addressBar_)),
+      personBar_(new QToolBar(this)),
+      person_(new QLabel(QStringLiteral("新闻人物: "), personBar_)),
+      browser_(new QWebEngineView(this)) {
+  setObjectName("newsDisplay");
+  webProfile_->installUrlSchemeHandler("res", resources_);
+  auto* page = new QWebEnginePage(webProfile_, browser_);
+  QWebEngineSettings* settings = page->settings();
+  settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+  settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+  settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+  settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+  settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+  browser_->setPage(page);
+  browser_->setObjectName("browser");
+
+  addressBar_->setObjectName("addressBar");
+  QAction* go = addressBar_->addAction(QIcon::fromTheme("go-jump", QIcon(":/icons/go.svg")), "转到");
+  go->setData(32789);
+  connect(go, &QAction::triggered, this,
+          [this] { NavigateTo(QUrl::fromUserInput(address_->currentText())); });
+  QAction* stop = addressBar_->addAction(QIcon::fromTheme("process-stop", QIcon(":/icons/stop.svg")), "停止");
+  stop->setData(32790);
+  connect(stop, &QAction::triggered, this, &CNewsDisplayView::Stop);
+  addressBar_->addSeparator();
+  addressBar_->addWidget(new QLabel(QStringLiteral("地址:"), addressBar_));
+  address_->setObjectName("addressBox");
+  address_->setEditable(true);
+  address_->setMaxCount(kAddressHistory);
+  address_->setInsertPolicy(QComboBox::NoInsert);
+  address_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  addressBar_->addWidget(address_);
+  connect(address_->lineEdit(), &QLineEdit::returnPressed, this, &CNewsDisplayView::OnAddressEntered);
+
+  personBar_->setObjectName("personBar");
+  QFont personFont(QStringLiteral("楷体"));
+  personFont.setPixelSize(12);
+  personFont.setBold(true);
+  person_->setFont(personFont);
+  person_->setStyleSheet("color: rgb(128, 128, 255);");
+  personBar_->addWidget(person_);
+  personBar_->hide();
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(addressBar_);
+  layout->addWidget(browser_, 1);
+  layout->addWidget(personBar_);
+
+  connect(browser_, &QWebEngineView::loadFinished, this, &CNewsDisplayView::OnLoadFinished);
+  browser_->setUrl(QUrl("about:blank"));
+}
+
+CNewsDisplayView::~CNewsDisplayView() {
+  // The page must go before the profile it was made with.
+  delete browser_;
+}
+
+void CNewsDisplayView::Navigate(const std::filesystem::path& page) {
+  const QUrl url = QUrl::fromLocalFile(QString::fromStdString(page.string()));
+  QMetaObject::invokeMethod(this, [this, url] {
+    retrying_ = url;
+    retriesLeft_ = kNavigationAttempts - 1;
+    browser_->load(url);
+  });
+}
+
+void CNewsDisplayView::PushAddress(std::string_view url) {
+  const QString address = FromGb(url);
+  QMetaObject::invokeMethod(this, [this, address] { PutAddressOnTop(address); });
+}
+
+void CNewsDisplayView::OnLoadFinished(bool ok) {
+  if (ok || retriesLeft_ <= 0 || browser_->url() != retrying_) return;
+  --retriesLeft_;
+  browser_->load(retrying_);
+}
+
+void CNewsDisplayView::PutAddressOnTop(const QString& address) {
+  const int existing = address_->findText(address);
+  if (existing >= 0) address_->removeItem(existing);
+  if (address_->count() >= kAddressHistory) address_->removeItem(address_->count() - 1);
+  address_->insertItem(0, address);
+  address_->setCurrentIndex(0);
+}
+
+void CNewsDisplayView::NavigateTo(const QUrl& url) {
+  retriesLeft_ = 0;
+  browser_->load(url);
+}
+
+void CNewsDisplayView::Stop() { browser_->stop(); }
+
+void CNewsDisplayView::OnAddressEntered() {
+  if (const auto text = TakeEnteredText(*address_)) NavigateTo(QUrl::fromUserInput(text->trimmed()));
+}
+
+void CNewsDisplayView::SetFontLevel(int level) {
+  if (level < 0 || level >= kFontLevels) return;
+  browser_->setZoomFactor(kZoom[level]);
+  WriteSetting(profile_, settings::kFontSize, level);
+}
+
+void CNewsDisplayView::ShowResource(int resource) {
+  NavigateTo(QUrl(ResourceAddress(programPath_, resource)));
+  address_->setEditText({});
+  personBar_->hide();
+}
+
+void CNewsDisplayView::Print() {
+  printer_ = std::make_unique<QPrinter>();
+  QPrintDialog dialog(printer_.get(), this);
+  if (dialog.exec() == QDialog::Accepted) browser_->print(printer_.get());
+}
+
+}  // namespace quorlane

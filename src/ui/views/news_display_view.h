@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QComboBox>
+#include <QLabel>
+#include <QToolBar>
+#include <QWebEngineView>
+#include <QWidget>
+#include <memory>
+
+#include "base/profile.h"
+#include "core/display.h"
+
+class QPrinter;
+class QWebEngineProfile;
+
+namespace quorlane {
+
+class CResSchemeHandler;
+
+// The display pane: an address bar over the browser, and the hidden person bar under it. The
+// browser runs without script, plug-ins or access from local pages to other local files; the
+// res scheme serves the program's own pages.
+class CNewsDisplayView : public QWidget, public DisplaySink {
+  Q_OBJECT
+
+ public:
+  static constexpr int kAddressHistory = 24;
+  static constexpr int kFontLevels = 5;
+
+  CNewsDisplayView(Profile& profile, QString programPath, QWidget* parent);
+  ~CNewsDisplayView() override;
+
+  QWebEngineView* Browser() { return browser_; }
+  QComboBox* AddressBox() { return address_; }
+  CResSchemeHandler* Resources() { return resources_; }
+
+  // Thread-safe: called by the display thread.
+  void Navigate(const std::filesystem::path& page) override;
+  void PushAddress(std::string_view url) override;
+
+  void NavigateTo(const QUrl& url);
+  void Stop();
+  // Text size level 0 (largest) to 4 (smallest), stored as "FontSize".
+  void SetFontLevel(int level);
+  // One of the program's own pages; the address box is emptied and the person bar hidden.
+  void ShowResource(int resource);
+  void PutAddressOnTop(const QString& address);
+  void Print();
+
+ private:
+  void OnAddressEntered();
+  void OnLoadFinished(bool ok);
+
+  Profile& profile_;
+  QString programPath_;
+  QWebEngineProfile* webProfile_;
+  CResSchemeHandler* resources_;
+  QToolBar* addressBar_;
+  QComboBox* address_;
+  QToolBar* personBar_;
+  QLabel* person_;
+  QWebEngineView* browser_;
+  QUrl retrying_;  // the page file being shown, tried again a few times when it fails
+  int retriesLeft_ = 0;
+  std::unique_ptr<QPrinter> printer_;  // lives until the browser has printed
+};
+
+}  // namespace quorlane

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "ui/views/report_view.h"
+
+namespace quorlane {
+
+// The news list: the items of the current channel, newest first; a header click sorts.
+class CNewsListView : public CReportView {
+  Q_OBJECT
+
+ public:
+  CNewsListView(ReportModel& list, Profile& profile, QWidget* parent);
+
+  // The core's address of a row (its hidden last column).
+  std::string Address(int flatRow) { return Core().Text(flatRow, 4); }
+
+ protected:
+  void FitColumns() override;
+};
+
+}  // namespace quorlane

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "ui/views/report_view.h"
+
+namespace quorlane {
+
+// The channel tree: directories and channels with their counts and download states. A mouse
+// click on a channel asks for its news; moving with the keys only selects.
+class CNewsTreeView : public CReportView {
+  Q_OBJECT
+
+ public:
+  CNewsTreeView(ReportModel& tree, Profile& profile, QWidget* parent);
+
+ signals:
+  void ChannelClicked(int flatRow);
+
+ protected:
+  void FitColumns() override;
+};
+
+}  // namespace quorlane

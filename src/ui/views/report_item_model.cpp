@@ -1,0 +1,297 @@
+#include "ui/views/report_item_model.h"
+
+#include <QFont>
+#include <QMetaObject>
+
+#include "ui/app/gb_text.h"
+
+namespace quorlane {
+
+namespace {
+// Events applied in one pass of the event loop; the rest follow in the next, so a load of a
+// hundred thousand rows never freezes the window.
+constexpr size_t kEventsPerPass = 20000;
+}  // namespace
+
+CReportItemModel::CReportItemModel(ReportModel& model, QObject* parent)
+    : QAbstractItemModel(parent), model_(model), tree_(model.mode() == ReportModel::Mode::kTree) {
+  for (int c = 0; c < model.ColumnCount(); ++c) columns_.push_back(model.Column(c));
+  shown_ = model.ShownColumns();
+  sortColumn_ = model.SortColumn();
+  sortAscending_ = model.SortAscending();
+  for (int r = 0; r < model.RowCount(); ++r) rows_.push_back(model.Row(r));
+  RebuildTree();
+  model_.SetListener(this);
+}
+
+CReportItemModel::~CReportItemModel() { model_.SetListener(nullptr); }
+
+void CReportItemModel::SetImages(std::function<QIcon(int, bool)> images, int stateImageColumn) {
+  images_ = std::move(images);
+  stateImageColumn_ = stateImageColumn;
+}
+
+void CReportItemModel::OnReportEvent(const ReportEvent& event) {
+  std::lock_guard lock(pendingMutex_);
+  pending_.push_back(event);
+  if (scheduled_) return;
+  scheduled_ = true;
+  QMetaObject::invokeMethod(this, &CReportItemModel::ApplyPending, Qt::QueuedConnection);
+}
+
+void CReportItemModel::ApplyPending() {
+  std::vector<ReportEvent> events;
+  bool more = false;
+  {
+    std::lock_guard lock(pendingMutex_);
+    const size_t count = std::min(pending_.size(), kEventsPerPass);
+    events.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+      events.push_back(std::move(pending_.front()));
+      pending_.pop_front();
+    }
+    more = !pending_.empty();
+    scheduled_ = more;
+  }
+  applying_ = true;
+  for (ReportEvent& event : events) Apply(event);
+  FlushInserts();
+  EndStructure();
+  applying_ = false;
+  if (more) QMetaObject::invokeMethod(this, &CReportItemModel::ApplyPending, Qt::QueuedConnection);
+}
+
+void CReportItemModel::BeginStructure() {
+  if (restructuring_) return;
+  beginResetModel();
+  restructuring_ = true;
+}
+
+void CReportItemModel::EndStructure() {
+  if (!restructuring_) return;
+  RebuildTree();
+  restructuring_ = false;
+  endResetModel();
+}
+
+void CReportItemModel::FlushInserts() {
+  if (run_.empty()) return;
+  const int first = runStart_;
+  const int last = runStart_ + static_cast<int>(run_.size()) - 1;
+  beginInsertRows({}, first, last);
+  rows_.insert(rows_.begin() + first, std::make_move_iterator(run_.begin()),
+               std::make_move_iterator(run_.end()));
+  endInsertRows();
+  run_.clear();
+  runStart_ = -1;
+}
+
+void CReportItemModel::ChangeRow(int row, const std::function<void(ReportRow&)>& change, int column) {
+  const int runEnd = runStart_ + static_cast<int>(run_.size());
+  if (!run_.empty() && row >= runStart_ && row < runEnd) {
+    change(run_[row - runStart_]);  // not shown yet: no signal needed
+    return;
+  }
+  FlushInserts();
+  if (row < 0 || row >= static_cast<int>(rows_.size())) return;
+  change(rows_[row]);
+  if (restructuring_) return;
+  const int last = static_cast<int>(columns_.size()) - 1;
+  emit dataChanged(IndexOf(row, column < 0 ? 0 : column), IndexOf(row, column < 0 ? last : column));
+}
+
+void CReportItemModel::Apply(ReportEvent& event) {
+  using Kind = ReportEvent::Kind;
+  switch (event.kind) {
+    case Kind::kCleared:
+      run_.clear();
+      runStart_ = -1;
+      if (tree_) {
+        BeginStructure();
+        rows_.clear();
+      } else {
+        beginResetModel();
+        rows_.clear();
+        endResetModel();
+      }
+      return;
+    case Kind::kInserted: {
+      if (tree_) {
+        BeginStructure();
+        if (event.row >= 0 && event.row <= static_cast<int>(rows_.size())) {
+          rows_.insert(rows_.begin() + event.row, std::move(event.rowData));
+        }
+        return;
+      }
+      const int runEnd = runStart_ + static_cast<int>(run_.size());
+      if (!run_.empty() && event.row == runEnd) {
+        run_.push_back(std::move(event.rowData));
+      } else if (!run_.empty() && event.row == runStart_) {
+        run_.insert(run_.begin(), std::move(event.rowData));
+      } else {
+        FlushInserts();
+        if (event.row < 0 || event.row > static_cast<int>(rows_.size())) return;
+        runStart_ = event.row;
+        run_.push_back(std::move(event.rowData));
+      }
+      return;
+    }
+    case Kind::kCellChanged:
+      ChangeRow(
+          event.row,
+          [&event](ReportRow& row) {
+            if (event.column >= 0 && event.column < static_cast<int>(row.cells.size())) {
+              row.cells[event.column] = std::move(event.text);
+            }
+          },
+          event.column);
+      return;
+    case Kind::kRowChanged:
+      ChangeRow(
+          event.row, [&event](ReportRow& row) { row = std::move(event.rowData); }, -1);
+      return;
+    default:
+      break;
+  }
+  // Everything else is shown at once, so what came before it must be in place.
+  FlushInserts();
+  EndStructure();
+  switch (event.kind) {
+    case Kind::kReordered:
+      beginResetModel();
+      rows_ = std::move(event.rows);
+      RebuildTree();
+      endResetModel();
+      emit SelectionRequested(event.row);
+      break;
+    case Kind::kColumnsChanged: {
+      const bool countChanged = event.columns.size() != columns_.size();
+      if (countChanged) beginResetModel();
+      columns_ = std::move(event.columns);
+      shown_ = std::move(event.shown);
+      sortColumn_ = event.sortColumn;
+      sortAscending_ = event.sortAscending;
+      if (countChanged) {
+        endResetModel();
+      } else {
+        emit headerDataChanged(Qt::Horizontal, 0, static_cast<int>(columns_.size()) - 1);
+      }
+      emit ColumnsChanged();
+      break;
+    }
+    case Kind::kSelected:
+      emit SelectionRequested(event.row);
+      break;
+    case Kind::kEnsureVisible:
+      emit EnsureVisibleRequested(event.row);
+      break;
+    case Kind::kExpanded:
+      if (event.row >= 0 && event.row < static_cast<int>(rows_.size())) rows_[event.row].expanded = true;
+      emit ExpandRequested(event.row);
+      break;
+    case Kind::kRedraw:
+    case Kind::kLayout:
+      emit LayoutRequested();
+      break;
+    default:
+      break;
+  }
+}
+
+void CReportItemModel::RebuildTree() {
+  if (!tree_) return;
+  const int count = static_cast<int>(rows_.size());
+  parentOf_.assign(count, -1);
+  placeOf_.assign(count, 0);
+  children_.assign(count + 1, {});
+  std::vector<int> ancestors;  // the open rows above, outermost first
+  for (int r = 0; r < count; ++r) {
+    while (!ancestors.empty() && rows_[ancestors.back()].depth >= rows_[r].depth) ancestors.pop_back();
+    const int parent = ancestors.empty() ? -1 : ancestors.back();
+    parentOf_[r] = parent;
+    std::vector<int>& siblings = children_[parent + 1];
+    placeOf_[r] = static_cast<int>(siblings.size());
+    siblings.push_back(r);
+    ancestors.push_back(r);
+  }
+}
+
+QModelIndex CReportItemModel::index(int row, int column, const QModelIndex& parent) const {
+  if (column < 0 || column >= static_cast<int>(columns_.size()) || row < 0) return {};
+  if (!tree_) {
+    if (parent.isValid() || row >= static_cast<int>(rows_.size())) return {};
+    return createIndex(row, column, quintptr(0));
+  }
+  const int parentRow = parent.isValid() ? FlatRow(parent) : -1;
+  if (parentRow + 1 >= static_cast<int>(children_.size())) return {};
+  const std::vector<int>& siblings = children_[parentRow + 1];
+  if (row >= static_cast<int>(siblings.size())) return {};
+  return createIndex(row, column, quintptr(siblings[row]));
+}
+
+QModelIndex CReportItemModel::parent(const QModelIndex& child) const {
+  if (!tree_ || !child.isValid()) return {};
+  const int row = FlatRow(child);
+  if (row < 0 || row >= static_cast<int>(parentOf_.size())) return {};
+  const int parentRow = parentOf_[row];
+  if (parentRow < 0) return {};
+  return createIndex(placeOf_[parentRow], 0, quintptr(parentRow));
+}
+
+int CReportItemModel::rowCount(const QModelIndex& parent) const {
+  if (parent.column() > 0) return 0;
+  if (!tree_) return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+  const int parentRow = parent.isValid() ? FlatRow(parent) : -1;
+  if (parentRow + 1 >= static_cast<int>(children_.size())) return 0;
+  return static_cast<int>(children_[parentRow + 1].size());
+}
+
+int CReportItemModel::columnCount(const QModelIndex&) const { return static_cast<int>(columns_.size()); }
+
+int CReportItemModel::FlatRow(const QModelIndex& index) const {
+  if (!index.isValid()) return -1;
+  return tree_ ? static_cast<int>(index.internalId()) : index.row();
+}
+
+QModelIndex CReportItemModel::IndexOf(int flatRow, int column) const {
+  if (flatRow < 0 || flatRow >= static_cast<int>(rows_.size())) return {};
+  if (!tree_) return createIndex(flatRow, column, quintptr(0));
+  if (flatRow >= static_cast<int>(placeOf_.size())) return {};
+  return createIndex(placeOf_[flatRow], column, quintptr(flatRow));
+}
+
+QVariant CReportItemModel::data(const QModelIndex& index, int role) const {
+  const int flat = FlatRow(index);
+  if (flat < 0 || flat >= static_cast<int>(rows_.size())) return {};
+  const ReportRow& row = rows_[flat];
+  const int column = index.column();
+  switch (role) {
+    case Qt::DisplayRole:
+      if (column < static_cast<int>(row.cells.size())) return FromGb(row.cells[column]);
+      return {};
+    case Qt::DecorationRole:
+      if (!images_) return {};
+      if (column == 0) return images_(row.image, false);
+      if (column == stateImageColumn_ && row.stateImage > 0) return images_(row.stateImage, true);
+      return {};
+    case Qt::FontRole:
+      if (row.bold) {
+        QFont font;
+        font.setBold(true);
+        return font;
+      }
+      return {};
+    case Qt::ToolTipRole:
+      return toolTips_ ? QVariant(toolTips_(row)) : QVariant();
+    default:
+      return {};
+  }
+}
+
+QVariant CReportItemModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  if (section < 0 || section >= static_cast<int>(columns_.size())) return {};
+  return FromGb(columns_[section].caption);
+}
+
+}  // namespace quorlane

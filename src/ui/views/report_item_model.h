@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QAbstractItemModel>
+#include <QIcon>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "core/report_model.h"
+
+namespace quorlane {
+
+// A Qt item model that mirrors one of the core's report models. The core reports every change
+// from whatever thread makes it; the events are queued here without waiting and applied on the
+// user-interface thread in their order, runs of inserted rows as one insertion. The views read
+// only this mirror, so drawing never takes the core's locks.
+class CReportItemModel : public QAbstractItemModel, private ReportListener {
+  Q_OBJECT
+
+ public:
+  // Takes the model's present columns and rows, then listens; made before any worker writes.
+  explicit CReportItemModel(ReportModel& model, QObject* parent = nullptr);
+  ~CReportItemModel() override;
+
+  ReportModel& Core() { return model_; }
+
+  QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+  QModelIndex parent(const QModelIndex& child) const override;
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+  // The core's row number of an index (its place from the top), and back; -1 / invalid.
+  int FlatRow(const QModelIndex& index) const;
+  QModelIndex IndexOf(int flatRow, int column = 0) const;
+  int MirroredRows() const { return static_cast<int>(rows_.size()); }
+
+  const std::vector<ReportColumn>& Columns() const { return columns_; }
+  const std::vector<int>& Shown() const { return shown_; }
+  int SortColumn() const { return sortColumn_; }
+  bool SortAscending() const { return sortAscending_; }
+
+  // Icons by image number: the row image in column 0, the state image in the status column.
+  void SetImages(std::function<QIcon(int image, bool state)> images, int stateImageColumn);
+  void SetToolTips(std::function<QString(const ReportRow& row)> toolTips) { toolTips_ = std::move(toolTips); }
+
+  // Applies every event recorded so far, now (also run by the event loop).
+  void ApplyPending();
+  bool Applying() const { return applying_; }
+
+ signals:
+  void ColumnsChanged();
+  void SelectionRequested(int flatRow);  // -1: none
+  void EnsureVisibleRequested(int flatRow);
+  void ExpandRequested(int flatRow);  // -1: every row
+  void LayoutRequested();
+
+ private:
+  void OnReportEvent(const ReportEvent& event) override;
+  void Apply(ReportEvent& event);
+  void ChangeRow(int row, const std::function<void(ReportRow&)>& change, int column);
+  void FlushInserts();
+  void BeginStructure();
+  void EndStructure();
+  void RebuildTree();
+
+  ReportModel& model_;
+  const bool tree_;
+
+  std::mutex pendingMutex_;
+  std::deque<ReportEvent> pending_;
+  bool scheduled_ = false;
+
+  std::vector<ReportRow> rows_;
+  std::vector<ReportColumn> columns_;
+  std::vector<int> shown_;
+  int sortColumn_ = -1;
+  bool sortAscending_ = false;
+
+  // Rows inserted in the core but not yet told to the views: a run starting at runStart_.
+  int runStart_ = -1;
+  std::vector<ReportRow> run_;
+  bool restructuring_ = false;  // tree mode: a reset is open
+  bool applying_ = false;
+
+  // Tree mode: parent (-1 for top level) and the place among its siblings of every row, and
+  // the children of every row (slot 0: the top level, slot r + 1: row r).
+  std::vector<int> parentOf_;
+  std::vector<int> placeOf_;
+  std::vector<std::vector<int>> children_;
+
+  std::function<QIcon(int, bool)> images_;
+  int stateImageColumn_ = -1;
+  std::function<QString(const ReportRow&)> toolTips_;
+};
+
+}  // namespace quorlane
