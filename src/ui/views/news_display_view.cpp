@@ -89,8 +89,10 @@ CNewsDisplayView::~CNewsDisplayView() {
 }
 
 void CNewsDisplayView::Navigate(const std::filesystem::path& page) {
-  const QUrl url = QUrl::fromLocalFile(QString::fromStdString(page.string()));
-  QMetaObject::invokeMethod(this, [this, url] {
+  const QString file = QString::fromStdString(page.string());
+  const QUrl url(ResourceAddress(programPath_, kComposedPageName));
+  QMetaObject::invokeMethod(this, [this, file, url] {
+    resources_->SetComposedPage(file);
     retrying_ = url;
     retriesLeft_ = kNavigationAttempts - 1;
     browser_->load(url);

@@ -48,6 +48,10 @@ void CPaneSplitterWnd::ApplySizes() {
 void CPaneSplitterWnd::HidePane(int pane) {
   if (hidden_ >= 0 || pane < 0 || pane >= count()) return;
   RefreshSizes();
+  Conceal(pane);
+}
+
+void CPaneSplitterWnd::Conceal(int pane) {
   hidden_ = pane;
   widget(pane)->hide();
 }
@@ -57,6 +61,8 @@ void CPaneSplitterWnd::ShowPane(int pane) {
   hidden_ = -1;
   widget(pane)->show();
   ApplySizes();
+  // The splitter lays the shown pane out once more when the show is processed.
+  QMetaObject::invokeMethod(this, &CPaneSplitterWnd::ApplySizes, Qt::QueuedConnection);
 }
 
 void CPaneSplitterWnd::TogglePane(int pane) {
@@ -81,7 +87,8 @@ void CPaneSplitterWnd::LoadLayout(const Profile& profile) {
   const int hidden = columns_ ? hiddenColumn : hiddenRow;
   if (hidden_ >= 0) ShowPane(hidden_);
   ApplySizes();
-  if (hidden == 0 || hidden == 1) HidePane(hidden);
+  // The stored sizes stand for the hidden pane; the live ones are not laid out yet.
+  if (hidden == 0 || hidden == 1) Conceal(hidden);
   for (CPaneSplitterWnd* nested : Nested()) nested->LoadLayout(profile);
 }
 

@@ -34,6 +34,7 @@ class CPaneSplitterWnd : public QSplitter {
 
  private:
   void RefreshSizes();
+  void Conceal(int pane);
   void ApplySizes();
   std::vector<CPaneSplitterWnd*> Nested() const;
 

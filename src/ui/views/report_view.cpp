@@ -36,13 +36,14 @@ CReportView::CReportView(ReportModel& model, Profile& profile, StringSetting lay
     }
   });
   connect(model_, &CReportItemModel::LayoutRequested, this, [this] { viewport()->update(); });
-  connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          [this](const QModelIndex& current) {
-            if (syncing_ || model_->Applying()) return;
-            const int row = model_->FlatRow(current);
-            Core().SelectOnly(row);
-            if (row >= 0) emit RowChosen(row);
-          });
+  // The selection, not the current index: focus alone moves the current index to the top.
+  connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    if (syncing_ || model_->Applying()) return;
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    const int row = rows.isEmpty() ? -1 : model_->FlatRow(rows.front());
+    Core().SelectOnly(row);
+    if (row >= 0) emit RowChosen(row);
+  });
   connect(head, &QHeaderView::sectionResized, this, &CReportView::OnSectionResized);
   connect(head, &QHeaderView::sectionMoved, this, &CReportView::OnSectionMoved);
   connect(this, &QWidget::customContextMenuRequested, this, [this](QPoint at) {

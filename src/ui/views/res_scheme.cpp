@@ -17,18 +17,21 @@ void RegisterResScheme() {
   QWebEngineUrlScheme::registerScheme(scheme);
 }
 
-QString ResourceAddress(const QString& programPath, int resource) {
+QString ResourceAddress(const QString& programPath, const QString& resource) {
   if (programPath.isEmpty()) return "about:blank";
-  return "res://" + programPath + "/" + QString::number(resource);
+  return "res://" + programPath + "/" + resource;
 }
 
 void CResSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
   const QString number = job->requestUrl().path().section('/', -1);
   QString file;
-  QByteArray type = "text/html";
-  if (number == QString::number(kStyleSheetResource)) {
+  QByteArray type = "text/html;charset=utf-8";
+  if (number == kComposedPageName) {
+    file = composedPage_;
+    type = "text/html";  // the page declares its own code page
+  } else if (number == QString::number(kStyleSheetResource)) {
     file = ":/html/style.css";
-    type = "text/css";
+    type = "text/css;charset=utf-8";
   } else if (number == QString::number(kAboutPageResource)) {
     file = ":/html/about.html";
   } else if (number == QString::number(kVersionPageResource)) {
@@ -43,7 +46,7 @@ void CResSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
   auto* buffer = new QBuffer(job);
   buffer->setData(bytes);
   ++served_;
-  job->reply(type + ";charset=utf-8", buffer);
+  job->reply(type, buffer);
 }
 
 }  // namespace quorlane

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QWebEngineUrlSchemeHandler>
-#include <atomic>
 
 namespace quorlane {
 
@@ -12,21 +11,32 @@ inline constexpr int kVersionPageResource = 174;
 // Declares the res scheme to the browser engine; before the QApplication is made.
 void RegisterResScheme();
 
-// The address of a program resource: "res://" with the program's full file name and the number.
-QString ResourceAddress(const QString& programPath, int resource);
+// The address of a program resource: "res://" with the program's full file name and the
+// resource's number or name; "about:blank" without a file name.
+QString ResourceAddress(const QString& programPath, const QString& resource);
+inline QString ResourceAddress(const QString& programPath, int resource) {
+  return ResourceAddress(programPath, QString::number(resource));
+}
 
-// Serves the style sheet, the About page and the version history page by their numbers,
-// the last path segment of a res address; anything else is not found.
+// The last path segment of the address under which the composed page is shown.
+inline constexpr char kComposedPageName[] = "vellora.htm";
+
+// Serves the style sheet, the About page and the version history page by their numbers, the
+// last path segment of a res address, and the composed page file by its name. The composed
+// page comes by this scheme rather than as a file, so that it shares the scheme of its style
+// sheet while local pages stay kept from every other file. Anything else is not found.
 class CResSchemeHandler : public QWebEngineUrlSchemeHandler {
   Q_OBJECT
 
  public:
   using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
   void requestStarted(QWebEngineUrlRequestJob* job) override;
+  void SetComposedPage(const QString& file) { composedPage_ = file; }
   int Served() const { return served_; }  // pages and sheets handed out
 
  private:
-  std::atomic<int> served_{0};
+  QString composedPage_;
+  int served_ = 0;
 };
 
 }  // namespace quorlane
