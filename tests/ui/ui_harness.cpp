@@ -91,6 +91,10 @@ bool CUiHarness::Start() {
 
 bool CUiHarness::Stop() {
   if (!app_) return true;
+  if (Frame().HasClosed()) {
+    app_.reset();
+    return true;
+  }
   bool closed = false;
   QObject::connect(&Frame(), &CMainFrame::Closed, [&closed] { closed = true; });
   Frame().close();

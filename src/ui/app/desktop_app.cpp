@@ -36,7 +36,8 @@ void CDesktopApp::Start() {
                                 : std::make_unique<QtProfile>();
   core_ = std::make_unique<CVelloraApp>(
       *profile_, status_,
-      CVelloraApp::Options{.folder = folder_, .programPath = options_.programPath.toStdString()});
+      CVelloraApp::Options{
+          .folder = folder_, .programPath = options_.programPath.toStdString(), .diagnostics = &quiet_});
   // The program folder with a trailing slash, for whatever the program starts.
   const QString folder = QFileInfo(options_.programPath).absolutePath() + "/";
   setenv("ZAZO_HOME", folder.toLocal8Bit().constData(), 1);

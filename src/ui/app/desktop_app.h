@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "base/diagnostics.h"
 #include "core/data_folder.h"
 #include "core/vellora_app.h"
 #include "qtsettings/qt_profile.h"
@@ -47,6 +48,7 @@ class CDesktopApp : public QObject {
   void Tick();
 
   Options options_;
+  SilentDiagnostics quiet_;  // the text tools' lines have no place in a window
   DataFolder folder_;
   CSingleInstance instance_;
   std::unique_ptr<QtProfile> profile_;

@@ -51,6 +51,7 @@ class CMainFrame : public QMainWindow {
   void RestoreFromTray();
   // Brings every command's state in line with its rule; run at every tick.
   void UpdateCommands();
+  bool HasClosed() const { return closed_; }
   // Downloads run or a list load is under way.
   bool Busy();
   // Waits for the display threads (at shutdown, and in tests).
