@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Takes docs/screenshot.png: the main window under Xvfb, with a few Chinese channels whose
+# news came from feeds served on 127.0.0.1. Needs a built tree (make build) and ImageMagick's
+# import for the grab.
+set -euo pipefail
+build=${1:-build/release}
+out=${2:-docs/screenshot.png}
+cli=$build/src/cli/quorlane-cli
+app=$build/src/ui/quorlane
+command -v import >/dev/null || { echo "screenshot.sh needs ImageMagick's import"; exit 1; }
+work=$(mktemp -d)
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"; }
+trap cleanup EXIT
+mkdir -p "$work/feeds" "$work/data" "$work/runtime"
+chmod 700 "$work/runtime"
+export XDG_RUNTIME_DIR=$work/runtime
+
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+python3 - "$work/feeds" "$port" <<'PY'
+import sys, email.utils, time
+folder, port = sys.argv[1], sys.argv[2]
+channels = {
+    "world": ("国际新闻", ["联合国气候大会在日内瓦开幕", "欧洲央行宣布维持利率不变", "亚洲多国加强海上合作"]),
+    "tech": ("科技", ["国产大飞机完成首次跨洋试飞", "新一代移动通信标准发布", "人工智能助力古籍整理"]),
+    "sports": ("体育", ["女排联赛决赛今晚打响", "马拉松赛事报名人数创新高"]),
+}
+for key, (name, titles) in channels.items():
+    items = ""
+    for i, title in enumerate(titles):
+        date = email.utils.formatdate(time.time() - 600 * (i + 1), usegmt=True)
+        items += (f"<item><title>{title}</title><link>http://127.0.0.1:{port}/{key}/{i}.htm</link>"
+                  f"<description>{title}。这是一条示例新闻的正文。</description><pubDate>{date}</pubDate></item>")
+    with open(f"{folder}/{key}.xml", "w", encoding="utf-8") as f:
+        f.write(f'<?xml version="1.0" encoding="utf-8"?><rss version="2.0"><channel><title>{name}</title>{items}</channel></rss>')
+PY
+python3 -m http.server "$port" --bind 127.0.0.1 --directory "$work/feeds" >/dev/null 2>&1 &
+pids+=($!)
+sleep 1
+
+q() { "$cli" "$@" --data-dir "$work/data" >/dev/null; }
+q mkdir 新闻
+q subscribe "http://127.0.0.1:$port/world.xml" --name 国际新闻 --dir 1
+q subscribe "http://127.0.0.1:$port/tech.xml" --name 科技 --dir 1
+q subscribe "http://127.0.0.1:$port/sports.xml" --name 体育
+q refresh 2>/dev/null
+q settings Width 960
+q settings Height 600
+
+display=:$(( (RANDOM % 500) + 100 ))
+Xvfb "$display" -screen 0 960x600x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+sleep 1
+DISPLAY=$display QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu "$app" --data-dir "$work/data" >/dev/null 2>&1 &
+pids+=($!)
+sleep 8
+mkdir -p "$(dirname "$out")"
+import -display "$display" -window root "$out"
+echo "wrote $out"
