@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QWebEngineSettings>
 
+#include "base/settings.h"
 #include "core/views.h"
 #include "ui/frame/command_ids.h"
 #include "ui/frame/message_box.h"
@@ -106,6 +107,17 @@ void MainFrameTest::firstStartWithoutSettings() {
   QTRY_COMPARE(frame.OuterSplitter().sizes().front(), 150);
   QTRY_COMPARE(frame.InnerSplitter().sizes().front(), 150);
   QTRY_COMPARE(h.ListRows(), 5);
+  // The progress pane takes a number and shows it as a percentage.
+  frame.Status().SetPaneText(3, "40");
+  QCOMPARE(frame.Status().Progress()->value(), 40);
+  QCOMPARE(frame.Status().Progress()->text(), QString("40%"));
+  // A new time window is kept and loads the list again.
+  QComboBox* window = h.Find<QComboBox>("timeWindowBox");
+  window->setFocus();
+  Press(window, Qt::Key_Down);
+  QCOMPARE(window->currentText(), QString("7 天"));
+  QCOMPARE(ReadSetting(h.App().Settings(), settings::kSelectTimeType), 3);
+  QCOMPARE(h.Core().TimeWindow(), 3);
   QVERIFY(std::filesystem::exists(h.Folder() / "vellora.ncx"));
   QVERIFY(std::filesystem::exists(h.Folder() / "webhtml.ncx"));
   QVERIFY(qgetenv("ZAZO_HOME").endsWith('/'));
@@ -171,6 +183,12 @@ void MainFrameTest::menusCaptionsAndAccelerators() {
     QVERIFY(frame.Commands().Actions(id).front()->isChecked());
   }
   QVERIFY(!frame.Commands().Actions(ID_FONT_LARGEST).front()->isChecked());
+  // A text size is a zoom step of the display, kept as "FontSize".
+  frame.Commands().Actions(ID_FONT_LARGEST).front()->trigger();
+  QVERIFY(frame.Commands().Actions(ID_FONT_LARGEST).front()->isChecked());
+  QVERIFY(!frame.Commands().Actions(ID_FONT_MEDIUM).front()->isChecked());
+  QCOMPARE(ReadSetting(h.App().Settings(), settings::kFontSize), 0);
+  QVERIFY(frame.Display().Browser()->zoomFactor() > 1.0);
 }
 
 void MainFrameTest::acceleratorsActInsideBoxes() {
@@ -226,13 +244,13 @@ void MainFrameTest::enablingRules() {
   for (const Case& c :
        {Case{"国际", false, false}, Case{"世界新闻", true, true}, Case{"Quorlane", true, false}}) {
     ClickTreeRow(frame, TreeRow(tree, c.row));
-    QTRY_VERIFY(!h.Core().Loader().Loading());
+    QVERIFY(h.Settle());
     QCOMPARE(Enabled(frame, ID_CHANNEL_DELETE), c.deleteEnabled);
     QCOMPARE(Enabled(frame, ID_REFRESH_CHANNEL), c.refreshEnabled);
   }
   frame.Commands().Execute(ID_SHOW_ALL_NEWS);
-  QTRY_COMPARE(h.ListRows(), 5);
-  QTRY_VERIFY(!h.Core().Loader().Loading());
+  QVERIFY(h.Settle());
+  QCOMPARE(h.ListRows(), 5);
   Press(&frame.List(), Qt::Key_Down);
   QCOMPARE(h.Core().Views().newsList.FirstSelected(), 0);
   QVERIFY(!Enabled(frame, ID_PREV_NEWS));
@@ -380,8 +398,8 @@ void MainFrameTest::deleteAndClearAskFirst() {
   CMainFrame& frame = h.Frame();
   const ReportModel& tree = h.Core().Views().channelTree;
   ClickTreeRow(frame, TreeRow(tree, "世界新闻"));
-  QTRY_COMPARE(h.ListRows(), 3);
-  QTRY_VERIFY(!h.Core().Loader().Loading());
+  QVERIFY(h.Settle());
+  QCOMPARE(h.ListRows(), 3);
   CMessageBox::SetNextAnswer(yes ? QMessageBox::Yes : QMessageBox::No);
   frame.Commands().Actions(command).front()->trigger();
   const bool deleting = command == ID_CHANNEL_DELETE;

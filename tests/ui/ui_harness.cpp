@@ -79,11 +79,12 @@ bool CUiHarness::Start() {
   if (!app_->Claim()) return false;
   app_->Start();
   QApplication::setActiveWindow(&Frame());
-  if (!QTest::qWaitForWindowExposed(&Frame()) ||
-      !QTest::qWaitFor([this] { return Core().Ready() && !Core().Loader().Loading(); }, kStartWaitMs)) {
-    return false;
-  }
-  // What the first load reported is in the views before the test goes on.
+  return QTest::qWaitForWindowExposed(&Frame()) &&
+         QTest::qWaitFor([this] { return Core().Ready(); }, kStartWaitMs) && Settle();
+}
+
+bool CUiHarness::Settle() {
+  Core().Loader().Wait();  // the loaders never wait for this thread
   Frame().Tree().Model().ApplyPending();
   Frame().List().Model().ApplyPending();
   return true;

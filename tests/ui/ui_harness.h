@@ -31,6 +31,8 @@ class CUiHarness {
   // Closes the window as the user does and ends the program.
   bool Stop();
   bool Restart() { return Stop() && Start(); }
+  // Waits for every list load started so far and puts what they reported into the views.
+  bool Settle();
 
   CDesktopApp& App() { return *app_; }
   CMainFrame& Frame() { return app_->Frame(); }

@@ -1,0 +1,196 @@
+#!/usr/bin/env python3
+"""Start-up time and memory of the desktop reader beside RSS Guard and QuiteRSS, under Xvfb.
+
+Quorlane is measured on a store of 100,000 items (100 local channels of 1,000 items, fetched by
+quorlane-cli from a server on 127.0.0.1), the peers on empty profiles. For each program: the
+time from launch until its main window is mapped and the process has settled (no CPU used for
+half a second, which for Quorlane means its list is filled), and the peak resident memory of
+the program with its helper processes. Then Quorlane alone starts with the 100 channels and no
+items in automatic mode, so that it refreshes all of them at once, and its peak memory after
+that refresh is reported.
+
+usage: startup_vs_peers.py QUORLANE QUORLANE_CLI [--channels N] [--items N]
+"""
+
+import argparse
+import http.server
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+from email.utils import formatdate
+
+SETTLE_SECONDS = 0.5
+LIMIT_SECONDS = 600
+
+
+def feed(channel, items, now, port):
+    parts = [f'<?xml version="1.0" encoding="utf-8"?><rss version="2.0"><channel><title>频道 {channel}</title>']
+    for i in range(items):
+        parts.append(
+            f"<item><title>频道 {channel} 第 {i} 条：城市建设取得新进展</title>"
+            f"<link>http://127.0.0.1:{port}/news/{channel}/{i}.htm</link>"
+            f"<pubDate>{formatdate(now - 600 - i * 30, usegmt=True)}</pubDate>"
+            f"<description>本市举行新闻发布会，介绍城市建设与交通发展情况。</description></item>")
+    parts.append("</channel></rss>")
+    return "".join(parts).encode("utf-8")
+
+
+def serve(feeds, hits):
+    class Handler(http.server.BaseHTTPRequestHandler):
+        def do_GET(self):
+            body = feeds.get(self.path)
+            hits[0] += 1
+            self.send_response(200 if body else 404)
+            self.send_header("Content-Length", str(len(body or b"")))
+            self.end_headers()
+            self.wfile.write(body or b"")
+
+        def log_message(self, *args):
+            pass
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def tree(pid):
+    """The process and all its descendants."""
+    pids, todo = [], [pid]
+    while todo:
+        p = todo.pop()
+        pids.append(p)
+        try:
+            with open(f"/proc/{p}/task/{p}/children") as f:
+                todo.extend(int(c) for c in f.read().split())
+        except OSError:
+            pass
+    return pids
+
+
+def status(pid, field):
+    try:
+        with open(f"/proc/{pid}/status") as f:
+            for line in f:
+                if line.startswith(field + ":"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
+def cpu(pids):
+    total = 0
+    for p in pids:
+        try:
+            with open(f"/proc/{p}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+                total += int(fields[11]) + int(fields[12])
+        except OSError:
+            pass
+    return total
+
+
+def mapped(display, title):
+    out = subprocess.run(["xwininfo", "-display", display, "-root", "-tree"], capture_output=True, text=True).stdout
+    return any(title in line and "x" in line for line in out.splitlines())
+
+
+def measure(command, display, title, env, until=None):
+    """Seconds to a mapped, settled main window, and peak memory (MiB) of the process tree."""
+    start = time.monotonic()
+    proc = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    shown = None
+    last_cpu, quiet_since, peak = -1, None, 0
+    try:
+        while time.monotonic() - start < LIMIT_SECONDS:
+            time.sleep(0.05)
+            pids = tree(proc.pid)
+            peak = max(peak, sum(status(p, "VmHWM") for p in pids))
+            if shown is None and mapped(display, title):
+                shown = time.monotonic()
+            if shown is None:
+                continue
+            used = cpu(pids)
+            now = time.monotonic()
+            if used != last_cpu:
+                last_cpu, quiet_since = used, now
+            elif now - quiet_since >= SETTLE_SECONDS and (until is None or until()):
+                return quiet_since - start, peak / 1024
+        return float("nan"), peak / 1024
+    finally:
+        proc.terminate()
+        try:
+            proc.wait(10)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("quorlane")
+    parser.add_argument("cli")
+    parser.add_argument("--channels", type=int, default=100)
+    parser.add_argument("--items", type=int, default=1000)
+    args = parser.parse_args()
+    if not shutil.which("Xvfb") or not shutil.which("xwininfo"):
+        print("needs Xvfb and xwininfo")
+        return 0
+
+    work = tempfile.mkdtemp(prefix="quorlane-ui-bench-")
+    display = f":{400 + os.getpid() % 300}"
+    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(1)
+    feeds, hits = {}, [0]
+    server = serve(feeds, hits)
+    port = server.server_address[1]
+    now = time.time()
+    for c in range(args.channels):
+        feeds[f"/c{c}.xml"] = feed(c, args.items, now, port)
+    try:
+        runtime = os.path.join(work, "runtime")
+        os.makedirs(runtime, mode=0o700)
+        env = dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=runtime, HOME=os.path.join(work, "home"),
+                   QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu")
+        os.makedirs(env["HOME"])
+
+        def cli(data, *words):
+            subprocess.run([args.cli, *words, "--data-dir", data], check=True, env=env,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+        full, fresh = os.path.join(work, "full"), os.path.join(work, "fresh")
+        for data in (full, fresh):
+            for c in range(args.channels):
+                cli(data, "subscribe", f"http://127.0.0.1:{port}/c{c}.xml", "--name", f"频道 {c}")
+        began = time.monotonic()
+        cli(full, "refresh")
+        print(f"store filled: {args.channels * args.items} items in {time.monotonic() - began:.1f} s")
+
+        rows = []
+        rows.append(("Quorlane, 100,000 items",) +
+                    measure([args.quorlane, "--data-dir", full], display, "Quorlane", env))
+        for name, command, title in (("RSS Guard, empty", ["rssguard"], "RSS Guard"),
+                                     ("QuiteRSS, empty", ["quiterss"], "QuiteRSS")):
+            if shutil.which(command[0]):
+                rows.append((name,) + measure(command, display, title, env))
+        cli(fresh, "settings", "Automatic", "1")  # the first cycle starts with the program
+        hits[0] = 0
+        rows.append((f"Quorlane, refresh of {args.channels} channels",) +
+                    measure([args.quorlane, "--data-dir", fresh], display, "Quorlane", env,
+                            until=lambda: hits[0] >= args.channels))
+        print(f"{'program':40} {'start (s)':>10} {'peak MiB':>10}")
+        for name, seconds, mib in rows:
+            print(f"{name:40} {seconds:10.2f} {mib:10.1f}")
+    finally:
+        server.shutdown()
+        xvfb.terminate()
+        shutil.rmtree(work, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
