@@ -124,6 +124,7 @@ void MainFrameTest::firstStartWithoutSettings() {
   // Without a home page address the display shows the About page.
   QTRY_VERIFY(frame.Display().Browser()->url().path().endsWith("/170"));
   QTRY_COMPARE(frame.Display().Browser()->title(), QString("关于 Quorlane"));
+  QTRY_VERIFY(frame.Display().Resources()->Served() >= 2);  // the page and its style sheet
   QVERIFY(frame.Display().AddressBox()->currentText().isEmpty());
 }
 
