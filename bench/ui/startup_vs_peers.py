@@ -106,7 +106,7 @@ def measure(command, display, title, env, until=None):
     shown = None
     last_cpu, quiet_since, peak = -1, None, 0
     try:
-        while time.monotonic() - start < LIMIT_SECONDS:
+        while time.monotonic() - start < LIMIT_SECONDS and proc.poll() is None:
             time.sleep(0.05)
             pids = tree(proc.pid)
             peak = max(peak, sum(status(p, "VmHWM") for p in pids))
@@ -156,6 +156,8 @@ def main():
         os.makedirs(runtime, mode=0o700)
         env = dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=runtime, HOME=os.path.join(work, "home"),
                    QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu")
+        if os.geteuid() == 0:  # Qt WebEngine (ours and RSS Guard's) starts as root only without its sandbox
+            env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
         os.makedirs(env["HOME"])
 
         def cli(data, *words):
@@ -170,21 +172,20 @@ def main():
         cli(full, "refresh")
         print(f"store filled: {args.channels * args.items} items in {time.monotonic() - began:.1f} s")
 
-        rows = []
-        rows.append(("Quorlane, 100,000 items",) +
+        def report(row):
+            print(f"{row[0]:40} start {row[1]:8.2f} s   peak {row[2]:8.1f} MiB", flush=True)
+
+        report(("Quorlane, 100,000 items",) +
                     measure([args.quorlane, "--data-dir", full], display, "Quorlane", env))
         for name, command, title in (("RSS Guard, empty", ["rssguard"], "RSS Guard"),
                                      ("QuiteRSS, empty", ["quiterss"], "QuiteRSS")):
             if shutil.which(command[0]):
-                rows.append((name,) + measure(command, display, title, env))
+                report((name,) + measure(command, display, title, env))
         cli(fresh, "settings", "Automatic", "1")  # the first cycle starts with the program
         hits[0] = 0
-        rows.append((f"Quorlane, refresh of {args.channels} channels",) +
+        report((f"Quorlane, refresh of {args.channels} channels",) +
                     measure([args.quorlane, "--data-dir", fresh], display, "Quorlane", env,
                             until=lambda: hits[0] >= args.channels))
-        print(f"{'program':40} {'start (s)':>10} {'peak MiB':>10}")
-        for name, seconds, mib in rows:
-            print(f"{name:40} {seconds:10.2f} {mib:10.1f}")
     finally:
         server.shutdown()
         xvfb.terminate()
