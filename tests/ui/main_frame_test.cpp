@@ -47,8 +47,10 @@ bool Enabled(CMainFrame& frame, int id) {
 }
 
 void ClickRow(CReportView& view, int flatRow) {
-  const QRect rect = view.visualRect(view.Model().IndexOf(flatRow));
-  QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, rect.center());
+  const QModelIndex index = view.Model().IndexOf(flatRow);
+  view.scrollTo(index);
+  if (!QTest::qWaitFor([&] { return !view.visualRect(index).isEmpty(); })) return;  // not laid out: no click
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(index).center());
 }
 
 void ClickTreeRow(CMainFrame& frame, int flatRow) { ClickRow(frame.Tree(), flatRow); }
@@ -124,7 +126,7 @@ void MainFrameTest::firstStartWithoutSettings() {
   // Without a home page address the display shows the About page.
   QTRY_VERIFY(frame.Display().Browser()->url().path().endsWith("/170"));
   QTRY_COMPARE(frame.Display().Browser()->title(), QString("关于 Quorlane"));
-  QTRY_VERIFY(frame.Display().Resources()->Served() >= 2);  // the page and its style sheet
+  QTRY_VERIFY(frame.Display().Resources()->SheetsServed() >= 1);  // the page's style sheet came by res
   QVERIFY(frame.Display().AddressBox()->currentText().isEmpty());
 }
 
@@ -401,6 +403,7 @@ void MainFrameTest::deleteAndClearAskFirst() {
   ClickTreeRow(frame, TreeRow(tree, "世界新闻"));
   QVERIFY(h.Settle());
   QCOMPARE(h.ListRows(), 3);
+  QVERIFY(Enabled(frame, command));
   CMessageBox::SetNextAnswer(yes ? QMessageBox::Yes : QMessageBox::No);
   frame.Commands().Actions(command).front()->trigger();
   const bool deleting = command == ID_CHANNEL_DELETE;
@@ -436,12 +439,12 @@ void MainFrameTest::composedPageRunsNoScript() {
   CMainFrame& frame = h.Frame();
   QWebEngineView* browser = frame.Display().Browser();
   QSignalSpy loaded(browser, &QWebEngineView::loadFinished);
-  const int servedBefore = frame.Display().Resources()->Served();
+  const int sheetsBefore = frame.Display().Resources()->SheetsServed();
   Press(&frame.List(), Qt::Key_Down);
   QTRY_COMPARE(browser->url().fileName(), QString("vellora.htm"));
   QTRY_VERIFY(!loaded.isEmpty() && browser->url().fileName() == kComposedPageName &&
               !browser->title().isEmpty() && browser->title() != browser->url().toString());
-  QTRY_VERIFY(frame.Display().Resources()->Served() > servedBefore);  // the style sheet came by res
+  QTRY_VERIFY(frame.Display().Resources()->SheetsServed() > sheetsBefore);  // the style sheet came by res
   QCOMPARE(browser->title(), QString("脚本"));
   // The same page with script allowed does change its title: the check above can fail.
   browser->page()->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, true);

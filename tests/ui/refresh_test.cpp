@@ -78,6 +78,11 @@ void RefreshTest::refreshAllFillsTreeAndList() {
   QCOMPARE(CellText(tree, TreeRow(tree, "新闻甲"), 1), QString("2"));
   QCOMPARE(CellText(tree, TreeRow(tree, "新闻甲"), 2), QString("2"));
   QTRY_COMPARE_WITH_TIMEOUT(h.ListRows(), 3, kWaitMs);
+  // A channel's row tells how its download ended.
+  CReportItemModel& rows = frame.Tree().Model();
+  const QModelIndex alpha = rows.IndexOf(TreeRow(tree, "新闻甲"));
+  QTRY_VERIFY_WITH_TIMEOUT(alpha.data(Qt::ToolTipRole).toString().contains("2 new"), kWaitMs);
+  QVERIFY(alpha.data(Qt::ToolTipRole).toString().startsWith(QString::fromStdString(server.Url("/a.xml"))));
   QTRY_VERIFY_WITH_TIMEOUT(!frame.Tray().Animating() && frame.Status().PaneText(0) == "完成", kWaitMs);
   QTRY_VERIFY_WITH_TIMEOUT(h.Core().Scheduler().RefreshAllEnabled(), kWaitMs);
   frame.UpdateCommands();

@@ -301,9 +301,15 @@ void CMainFrame::BuildPanes(const QString& programPath) {
   outer_->LoadLayout(profile_);
 
   tree_->Model().SetImages(TreeImage, tree_column::kStatus);
-  // The tree row's tip: the channel's address (the last download's outcome joins it once the
-  // core keeps one per channel).
-  tree_->Model().SetToolTips([](const ReportRow& row) { return FromGb(row.cells[tree_column::kAddress]); });
+  // The tree row's tip: the channel's address and how its last download in this run ended.
+  tree_->Model().SetToolTips([this](const ReportRow& row) {
+    const std::string& url = row.cells[tree_column::kAddress];
+    QString tip = FromGb(url);
+    if (const auto result = app_.Results().Last(url)) {
+      tip += "\n" + FromGb(result->at) + "  " + FromGb(DescribeChannelResult(*result));
+    }
+    return tip;
+  });
   list_->Model().SetImages([](int image, bool) { return ListImage(image); }, -1);
   connect(tree_, &CNewsTreeView::ChannelClicked, this, &CMainFrame::OnChannelClicked);
   connect(tree_, &CReportView::MenuRequested, this, [this](QPoint at) { treeMenu_.popup(at); });

@@ -6,14 +6,16 @@
 #include <QWebEngineUrlScheme>
 
 #include "core/news_page.h"
+#include "core/style_sheet.h"
 
 namespace quorlane {
 
 void RegisterResScheme() {
   QWebEngineUrlScheme scheme("res");
   scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
-  // Local: web pages from the network may not load it; local pages (the composed page) may.
-  scheme.setFlags(QWebEngineUrlScheme::LocalScheme);
+  // Not a local scheme: its pages load their style sheet from it like any site, and like any
+  // site they cannot reach the files of the computer.
+  scheme.setFlags(QWebEngineUrlScheme::SecureScheme);
   QWebEngineUrlScheme::registerScheme(scheme);
 }
 
@@ -26,12 +28,16 @@ void CResSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
   const QString number = job->requestUrl().path().section('/', -1);
   QString file;
   QByteArray type = "text/html;charset=utf-8";
+  QByteArray bytes;
   if (number == kComposedPageName) {
     file = composedPage_;
     type = "text/html";  // the page declares its own code page
   } else if (number == QString::number(kStyleSheetResource)) {
-    file = ":/html/style.css";
-    type = "text/css;charset=utf-8";
+    // The core's sheet of the composed page, then the classes only other pages use.
+    bytes = QByteArray::fromStdString(NewsStyleSheet());
+    file = ":/html/style-extra.css";
+    ++sheetsServed_;
+    type = "text/css;charset=gb2312";
   } else if (number == QString::number(kAboutPageResource)) {
     file = ":/html/about.html";
   } else if (number == QString::number(kVersionPageResource)) {
@@ -42,10 +48,9 @@ void CResSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     job->fail(QWebEngineUrlRequestJob::UrlNotFound);
     return;
   }
-  const QByteArray bytes = resource.readAll();
+  bytes += resource.readAll();
   auto* buffer = new QBuffer(job);
   buffer->setData(bytes);
-  ++served_;
   job->reply(type, buffer);
 }
 

@@ -32,11 +32,11 @@ class CResSchemeHandler : public QWebEngineUrlSchemeHandler {
   using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
   void requestStarted(QWebEngineUrlRequestJob* job) override;
   void SetComposedPage(const QString& file) { composedPage_ = file; }
-  int Served() const { return served_; }  // pages and sheets handed out
+  int SheetsServed() const { return sheetsServed_; }  // how often the style sheet was asked for
 
  private:
   QString composedPage_;
-  int served_ = 0;
+  int sheetsServed_ = 0;
 };
 
 }  // namespace quorlane
