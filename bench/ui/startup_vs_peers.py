@@ -5,9 +5,9 @@ Quorlane is measured on a store of 100,000 items (100 local channels of 1,000 it
 quorlane-cli from a server on 127.0.0.1), the peers on empty profiles. For each program: the
 time from launch until its main window is mapped and the process has settled (no CPU used for
 half a second, which for Quorlane means its list is filled), and the peak resident memory of
-the program with its helper processes. Then Quorlane alone starts with the 100 channels and no
-items in automatic mode, so that it refreshes all of them at once, and its peak memory after
-that refresh is reported.
+the program with its helper processes. Then Quorlane alone starts on a fresh store of 100
+channels of 50 items in automatic mode, so that it refreshes all of them at once, and the time
+until that refresh has ended and its peak memory are reported.
 
 usage: startup_vs_peers.py QUORLANE QUORLANE_CLI [--channels N] [--items N]
 """
@@ -24,6 +24,7 @@ import time
 from email.utils import formatdate
 
 SETTLE_SECONDS = 0.5
+REFRESH_ITEMS = 50  # per channel in the refresh run
 LIMIT_SECONDS = 600
 
 
@@ -151,6 +152,7 @@ def main():
     now = time.time()
     for c in range(args.channels):
         feeds[f"/c{c}.xml"] = feed(c, args.items, now, port)
+        feeds[f"/r{c}.xml"] = feed(c, REFRESH_ITEMS, now, port)
     try:
         runtime = os.path.join(work, "runtime")
         os.makedirs(runtime, mode=0o700)
@@ -165,9 +167,9 @@ def main():
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
         full, fresh = os.path.join(work, "full"), os.path.join(work, "fresh")
-        for data in (full, fresh):
+        for data, path in ((full, "c"), (fresh, "r")):
             for c in range(args.channels):
-                cli(data, "subscribe", f"http://127.0.0.1:{port}/c{c}.xml", "--name", f"频道 {c}")
+                cli(data, "subscribe", f"http://127.0.0.1:{port}/{path}{c}.xml", "--name", f"频道 {c}")
         began = time.monotonic()
         cli(full, "refresh")
         print(f"store filled: {args.channels * args.items} items in {time.monotonic() - began:.1f} s")

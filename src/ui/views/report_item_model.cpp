@@ -57,12 +57,14 @@ void CReportItemModel::ApplyPending() {
   for (ReportEvent& event : events) Apply(event);
   FlushInserts();
   EndStructure();
+  FlushChanges();
   applying_ = false;
   if (more) QMetaObject::invokeMethod(this, &CReportItemModel::ApplyPending, Qt::QueuedConnection);
 }
 
 void CReportItemModel::BeginStructure() {
   if (restructuring_) return;
+  changed_.clear();
   beginResetModel();
   restructuring_ = true;
 }
@@ -74,8 +76,16 @@ void CReportItemModel::EndStructure() {
   endResetModel();
 }
 
+void CReportItemModel::FlushChanges() {
+  if (changed_.empty()) return;
+  const int last = static_cast<int>(columns_.size()) - 1;
+  for (int row : changed_) emit dataChanged(IndexOf(row, 0), IndexOf(row, last));
+  changed_.clear();
+}
+
 void CReportItemModel::FlushInserts() {
   if (run_.empty()) return;
+  FlushChanges();  // their rows are numbered as before the insertion
   const int first = runStart_;
   const int last = runStart_ + static_cast<int>(run_.size()) - 1;
   beginInsertRows({}, first, last);
@@ -86,7 +96,7 @@ void CReportItemModel::FlushInserts() {
   runStart_ = -1;
 }
 
-void CReportItemModel::ChangeRow(int row, const std::function<void(ReportRow&)>& change, int column) {
+void CReportItemModel::ChangeRow(int row, const std::function<void(ReportRow&)>& change) {
   const int runEnd = runStart_ + static_cast<int>(run_.size());
   if (!run_.empty() && row >= runStart_ && row < runEnd) {
     change(run_[row - runStart_]);  // not shown yet: no signal needed
@@ -95,9 +105,8 @@ void CReportItemModel::ChangeRow(int row, const std::function<void(ReportRow&)>&
   FlushInserts();
   if (row < 0 || row >= static_cast<int>(rows_.size())) return;
   change(rows_[row]);
-  if (restructuring_) return;
-  const int last = static_cast<int>(columns_.size()) - 1;
-  emit dataChanged(IndexOf(row, column < 0 ? 0 : column), IndexOf(row, column < 0 ? last : column));
+  // A row changes several times in a row (counts, bold): the views hear of it once a pass.
+  if (!restructuring_) changed_.insert(row);
 }
 
 void CReportItemModel::Apply(ReportEvent& event) {
@@ -110,6 +119,7 @@ void CReportItemModel::Apply(ReportEvent& event) {
         BeginStructure();
         rows_.clear();
       } else {
+        changed_.clear();
         beginResetModel();
         rows_.clear();
         endResetModel();
@@ -137,18 +147,14 @@ void CReportItemModel::Apply(ReportEvent& event) {
       return;
     }
     case Kind::kCellChanged:
-      ChangeRow(
-          event.row,
-          [&event](ReportRow& row) {
-            if (event.column >= 0 && event.column < static_cast<int>(row.cells.size())) {
-              row.cells[event.column] = std::move(event.text);
-            }
-          },
-          event.column);
+      ChangeRow(event.row, [&event](ReportRow& row) {
+        if (event.column >= 0 && event.column < static_cast<int>(row.cells.size())) {
+          row.cells[event.column] = std::move(event.text);
+        }
+      });
       return;
     case Kind::kRowChanged:
-      ChangeRow(
-          event.row, [&event](ReportRow& row) { row = std::move(event.rowData); }, -1);
+      ChangeRow(event.row, [&event](ReportRow& row) { row = std::move(event.rowData); });
       return;
     default:
       break;
@@ -156,8 +162,10 @@ void CReportItemModel::Apply(ReportEvent& event) {
   // Everything else is shown at once, so what came before it must be in place.
   FlushInserts();
   EndStructure();
+  FlushChanges();
   switch (event.kind) {
     case Kind::kReordered:
+      changed_.clear();
       beginResetModel();
       rows_ = std::move(event.rows);
       RebuildTree();

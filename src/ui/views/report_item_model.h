@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "core/report_model.h"
@@ -60,7 +61,8 @@ class CReportItemModel : public QAbstractItemModel, private ReportListener {
  private:
   void OnReportEvent(const ReportEvent& event) override;
   void Apply(ReportEvent& event);
-  void ChangeRow(int row, const std::function<void(ReportRow&)>& change, int column);
+  void ChangeRow(int row, const std::function<void(ReportRow&)>& change);
+  void FlushChanges();
   void FlushInserts();
   void BeginStructure();
   void EndStructure();
@@ -82,6 +84,7 @@ class CReportItemModel : public QAbstractItemModel, private ReportListener {
   // Rows inserted in the core but not yet told to the views: a run starting at runStart_.
   int runStart_ = -1;
   std::vector<ReportRow> run_;
+  std::set<int> changed_;       // rows changed in this pass, not yet told to the views
   bool restructuring_ = false;  // tree mode: a reset is open
   bool applying_ = false;
 
