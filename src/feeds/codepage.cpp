@@ -103,6 +103,35 @@ std::string Utf8ToGb(std::string_view utf8) {
   return out;
 }
 
+void AppendGbCharacter(std::string& out, uint32_t codePoint) {
+  const int32_t code = UnicodeToGbCode(codePoint);
+  if (code >= 0) AppendCode(out, static_cast<uint16_t>(code));
+}
+
+std::string WithoutFourByteSequences(std::string_view gb) {
+  const auto lead = [&](size_t i) {
+    return i < gb.size() && static_cast<unsigned char>(gb[i]) >= 0x81 &&
+           static_cast<unsigned char>(gb[i]) <= 0xFE;
+  };
+  const auto digit = [&](size_t i) { return i < gb.size() && gb[i] >= '0' && gb[i] <= '9'; };
+  std::string out;
+  out.reserve(gb.size());
+  size_t i = 0;
+  while (i < gb.size()) {
+    if (!lead(i)) {
+      out.push_back(gb[i++]);
+    } else if (digit(i + 1) && lead(i + 2) && digit(i + 3)) {
+      i += 4;
+    } else {
+      // A double-byte character (or a stray lead byte with whatever follows it) stays whole.
+      const size_t n = std::min<size_t>(2, gb.size() - i);
+      out.append(gb.substr(i, n));
+      i += n;
+    }
+  }
+  return out;
+}
+
 std::string_view GbPrefix(std::string_view gb, size_t maxBytes) {
   size_t end = 0;
   while (end < gb.size()) {

@@ -25,5 +25,11 @@ std::string_view GbPrefix(std::string_view gb, size_t maxBytes);
 
 // Appends the UTF-8 form of a code point below 0x110000.
 void AppendUtf8(std::string& out, uint32_t codePoint);
+// Appends the GB2312 bytes of a code point; nothing when it has no code.
+void AppendGbCharacter(std::string& out, uint32_t codePoint);
+
+// GB2312 text without GB18030's four-byte sequences (a lead byte, a digit, a lead byte, a digit),
+// which code page 936 does not hold; every other byte stays as it is.
+std::string WithoutFourByteSequences(std::string_view gb);
 
 }  // namespace quorlane

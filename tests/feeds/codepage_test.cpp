@@ -74,5 +74,40 @@ TEST(CodepageTest, GbPrefixEndsOnAWholeCharacter) {
   EXPECT_EQ(GbPrefix("a\xD6", 9), "a\xD6");  // a cut character at the very end stays as it came
 }
 
+TEST(CodepageTest, FourByteSequencesAreCutFromGbText) {
+  struct Case {
+    std::string gb;
+    std::string kept;
+  };
+  const Case cases[] = {
+      {"a\x81\x30\x81\x30"
+       "b",
+       "ab"},
+      {"\xD6\xD0\x81\x35\xF4\x37\xD6\xD0", "\xD6\xD0\xD6\xD0"},
+      // A digit after a whole double-byte character starts nothing.
+      {"\xD6\xD0"
+       "1\xD6\xD0"
+       "1",
+       "\xD6\xD0"
+       "1\xD6\xD0"
+       "1"},
+      // No whole four-byte sequence: every byte stays.
+      {"\x81\x30"
+       "a",
+       "\x81\x30"
+       "a"},
+      {"\x81\x30\x81", "\x81\x30\x81"},
+      {"\xD6", "\xD6"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WithoutFourByteSequences(c.gb), c.kept) << c.gb;
+}
+
+TEST(CodepageTest, AppendsTheGbCodeOfACodePoint) {
+  std::string out;
+  for (uint32_t codePoint : {0x41u, 0x4E2Du, 0x20ACu, 0x1F600u, 0xE9u, 0x110000u})
+    AppendGbCharacter(out, codePoint);
+  EXPECT_EQ(out, "A\xD6\xD0\x80\xA8\xA6");
+}
+
 }  // namespace
 }  // namespace quorlane
