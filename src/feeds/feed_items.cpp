@@ -3,7 +3,6 @@
 #include <string>
 
 #include "base/ascii.h"
-#include "feeds/codepage.h"
 #include "feeds/date_finder.h"
 #include "feeds/xml_reader.h"
 
@@ -51,7 +50,8 @@ struct ItemFields {
 
 // Reads the children of an item up to the first end tag; false when the document ends or
 // breaks first, and the item is then not complete.
-bool ReadItemFields(CXmlReader& reader, std::string_view dateElement, bool utf8, ItemFields& item) {
+bool ReadItemFields(CXmlReader& reader, std::string_view dateElement, XmlEncoding encoding,
+                    ItemFields& item) {
   while (reader.NextToken()) {
     if ((reader.GetFlags() & XML_END_TAG) != 0) return true;
     const std::string_view name = reader.GetName();
@@ -61,7 +61,7 @@ bool ReadItemFields(CXmlReader& reader, std::string_view dateElement, bool utf8,
                          : EqualsNoCase(name, dateElement)   ? &item.date
                                                              : nullptr;
     if (field == nullptr) continue;
-    *field = utf8 ? Utf8ToGb(reader.GetText()) : reader.GetText();
+    *field = DocumentText(reader.GetText(), encoding);
   }
   return false;
 }
@@ -70,18 +70,21 @@ bool ReadFeedItems(FeedKind kind, std::string_view sourceKey, std::string_view d
                    const FeedClock& clock, DiagnosticsSink& diagnostics) {
   CXmlSource source(document);
   bool recognised = false;
-  const bool utf8 = ScanFeed(source, kind, recognised) == XmlEncoding::kUtf8;
+  const XmlEncoding encoding = ScanFeed(source, kind, recognised);
   if (!recognised) return false;
   const std::string_view dateElement = kind == FeedKind::kRdf ? "dc:date" : "pubDate";
   CXmlReader reader(source);
+  reader.SetEncoding(encoding);
   reader.Restart();
   while (reader.NextToken()) {
     if (!IsStartTagNamed(reader, "item") || (reader.GetFlags() & XML_HAS_CHILD) == 0) continue;
     ItemFields item;
-    if (!ReadItemFields(reader, dateElement, utf8, item)) break;
+    if (!ReadItemFields(reader, dateElement, encoding, item)) break;
     const std::string publicationTime =
         FeedItemPublicationTime(item.date, item.description, clock, diagnostics);
-    sink.StoreFeedItem(item.title, sourceKey, item.link, publicationTime, item.description);
+    // A link written on a line of its own carries the line's white space.
+    sink.StoreFeedItem(item.title, sourceKey, TrimmedWhiteSpace(item.link), publicationTime,
+                       item.description);
   }
   return true;
 }

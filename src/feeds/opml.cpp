@@ -2,24 +2,23 @@
 
 #include "base/ascii.h"
 #include "feeds/atom_items.h"
-#include "feeds/codepage.h"
 #include "feeds/xml_reader.h"
 
 namespace quorlane {
 
 namespace {
 
-std::string Convert(std::string_view text, bool utf8) { return utf8 ? Utf8ToGb(text) : std::string(text); }
-
 // Finds every start tag named element and takes the text of the first "title" element
 // read inside it, up to the first end tag; a later element's title replaces an earlier one.
-void ReadTitleInside(CXmlReader& reader, std::string_view element, bool utf8, std::string& title) {
+// The pass ends where the document ends or breaks.
+void ReadTitleInside(CXmlReader& reader, std::string_view element, XmlEncoding encoding, std::string& title) {
   while (reader.NextToken()) {
     if (!IsStartTagNamed(reader, element)) continue;
-    while (reader.NextToken()) {
+    for (;;) {
+      if (!reader.NextToken()) return;
       if ((reader.GetFlags() & XML_END_TAG) != 0) break;
-      if (EqualsNoCase(Convert(reader.GetName(), utf8), "title")) {
-        title = Convert(reader.GetText(), utf8);
+      if (EqualsNoCase(reader.GetName(), "title")) {
+        title = DocumentText(reader.GetText(), encoding);
         break;
       }
     }
@@ -27,9 +26,9 @@ void ReadTitleInside(CXmlReader& reader, std::string_view element, bool utf8, st
 }
 
 // The encoding a first pass over the whole document finds.
-bool IsUtf8Document(CXmlSource& source) {
+XmlEncoding DocumentEncoding(CXmlSource& source) {
   CXmlReader detector(source);
-  return DetectXmlEncoding(detector) == XmlEncoding::kUtf8;
+  return DetectXmlEncoding(detector);
 }
 
 }  // namespace
@@ -38,10 +37,11 @@ bool ReadOpmlChannels(std::string_view document, std::string& title, std::vector
   title.clear();
   channels.clear();
   CXmlSource source(document);
-  const bool utf8 = IsUtf8Document(source);
+  const XmlEncoding encoding = DocumentEncoding(source);
   CXmlReader reader(source);
+  reader.SetEncoding(encoding);
   reader.Restart();
-  ReadTitleInside(reader, "head", utf8, title);
+  ReadTitleInside(reader, "head", encoding, title);
   reader.Restart();
   while (reader.NextToken()) {
     if (!IsStartTagNamed(reader, "outline")) continue;
@@ -51,13 +51,13 @@ bool ReadOpmlChannels(std::string_view document, std::string& title, std::vector
     std::string outlineTitle;
     const uint32_t count = reader.GetAttrCount();
     for (uint32_t i = 0; i < count; ++i) {
-      const std::string name = Convert(reader.GetAttrName(i), utf8);
+      const std::string name = reader.GetAttrName(i);
       std::string* field = EqualsNoCase(name, "xmlUrl")        ? &url
                            : EqualsNoCase(name, "description") ? &description
                            : EqualsNoCase(name, "text")        ? &text
                            : EqualsNoCase(name, "title")       ? &outlineTitle
                                                                : nullptr;
-      if (field != nullptr) *field = Convert(reader.GetAttrValue(i), utf8);
+      if (field != nullptr) *field = DocumentText(reader.GetAttrValue(i), encoding);
     }
     std::string& name = !description.empty() ? description : !text.empty() ? text : outlineTitle;
     if (!url.empty() && !name.empty()) channels.push_back({std::move(name), std::move(url)});
@@ -68,10 +68,11 @@ bool ReadOpmlChannels(std::string_view document, std::string& title, std::vector
 bool ReadChannelTitle(std::string_view document, std::string& title) {
   title.clear();
   CXmlSource source(document);
-  const bool utf8 = IsUtf8Document(source);
+  const XmlEncoding encoding = DocumentEncoding(source);
   CXmlReader reader(source);
+  reader.SetEncoding(encoding);
   reader.Restart();
-  ReadTitleInside(reader, "channel", utf8, title);
+  ReadTitleInside(reader, "channel", encoding, title);
   if (title.empty()) ReadAtomTitle(document, title);
   return true;
 }

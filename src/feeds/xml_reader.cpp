@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <optional>
+#include <utility>
 
 #include "base/ascii.h"
+#include "feeds/codepage.h"
 
 namespace quorlane {
 
@@ -12,6 +16,7 @@ namespace {
 bool IsSpace(char c) { return static_cast<unsigned char>(c - 1) < 0x20; }  // 0x01 to 0x20
 bool IsAbove20(char c) { return static_cast<unsigned char>(c) > 0x20; }
 bool IsQuote(char c) { return c == '"' || c == '\''; }
+bool IsNameOfAttribute(char c) { return IsAbove20(c) && c != '=' && !IsQuote(c); }
 // A start tag's name ends at the first byte below '0' as a signed byte, or at '>'.
 bool IsNameByte(char c) { return static_cast<signed char>(c) >= '0' && c != '>'; }
 
@@ -24,6 +29,12 @@ char LastAbove20(const char* begin, const char* end, char fallback) {
 }
 
 constexpr std::string_view kCdataOpen = "<![CDATA[";
+
+// The names under which documents declare code page 936 or an encoding that it reads.
+bool IsCodePage936Name(std::string_view lowered) {
+  static constexpr std::string_view kNames[] = {"gb2312", "gbk", "cp936", "x-gbk", "gb18030", "euc-cn"};
+  return std::find(std::begin(kNames), std::end(kNames), lowered) != std::end(kNames);
+}
 
 }  // namespace
 
@@ -128,19 +139,64 @@ bool CXmlReader::CopyCdata() {
   return false;
 }
 
+// Cursor on the byte that ended the name. A quote opens a value only right after
+// '=' (white space between them aside), and a '>' inside a value is one of its bytes.
+CXmlReader::TagEnd CXmlReader::CopyTag(char& lastAbove20) {
+  char quote = '\0';
+  for (char c; (c = Peek()) != '\0';) {
+    if (c == '<') {
+      tagLength_ = token_.size();
+      return TagEnd::kCut;
+    }
+    ++cursor_;
+    token_.push_back(c);
+    if (quote != '\0') {
+      if (c == quote) quote = '\0';
+    } else if (c == '>') {
+      tagLength_ = token_.size() - 1;
+      if (lastAbove20 == '/') return TagEnd::kSelfClosed;
+      tagEnd_ = tagLength_;
+      lastAbove20 = '>';
+      return TagEnd::kClosed;
+    } else if (IsQuote(c) && lastAbove20 == '=') {
+      quote = c;
+    }
+    if (IsAbove20(c)) lastAbove20 = c;
+  }
+  return TagEnd::kDocumentEnd;
+}
+
 // Cursor on the first byte of the name. Reads the tag and the text after it.
 bool CXmlReader::ReadStartTag() {
   for (char c; IsNameByte(c = Peek()); ++cursor_) token_.push_back(c);
-  const char ending = Peek();
-  if (ending == '\0') return false;
-  ++cursor_;
+  if (Peek() == '\0') return false;
   open_.push_back(token_);
   token_.push_back(' ');
-  token_.push_back(ending);
 
   // The last byte above 0x20 of the token so far: a '>' after a '/' closes the tag.
   char lastAbove20 = LastAbove20(token_.data(), token_.data() + token_.size(), '\0');
   bool skipSpace = false;  // after a copied '>' white space waits for the first other byte
+  if (Peek() == '>') {
+    // Text right after "<name>" keeps its leading white space.
+    ++cursor_;
+    token_.push_back('>');
+    tagEnd_ = tagLength_ = token_.size() - 1;
+    lastAbove20 = '>';
+  } else {
+    switch (CopyTag(lastAbove20)) {
+      case TagEnd::kDocumentEnd:
+        return false;
+      case TagEnd::kSelfClosed:
+        open_.pop_back();
+        selfClosing_ = true;
+        return true;
+      case TagEnd::kClosed:
+        skipSpace = true;
+        break;
+      case TagEnd::kCut:  // a '<' inside the tag: the tag has no text
+        break;
+    }
+  }
   for (;;) {
     if (cursor_ == end_) {
       Refill();
@@ -211,6 +267,8 @@ bool CXmlReader::ReadStartTag() {
 bool CXmlReader::NextToken() {
   flags_ = 0;
   selfClosing_ = false;
+  tagEnd_ = std::string::npos;
+  tagLength_ = 0;
   attributesFound_ = false;
   if (Peek() == '\0') return false;
   for (;;) {
@@ -242,53 +300,36 @@ std::string_view CXmlReader::GetName() const {
 }
 
 std::string CXmlReader::GetText() const {
-  if ((flags_ & XML_END_TAG) != 0 || selfClosing_) return {};
-  const size_t gt = token_.find('>');
-  if (gt == std::string::npos) return {};
-  const std::string_view text = std::string_view(token_).substr(gt + 1);
+  if ((flags_ & XML_END_TAG) != 0 || selfClosing_ || tagEnd_ == std::string::npos) return {};
+  const std::string_view text = std::string_view(token_).substr(tagEnd_ + 1);
   if ((flags_ & XML_CDATA) != 0) return std::string(text);
-  return DecodeXmlEntities(text);
+  return DecodeXmlEntities(text, '\0', encoding_);
 }
 
 const std::vector<CXmlReader::Attribute>& CXmlReader::Attributes() const {
   if (attributesFound_) return attributes_;
   attributesFound_ = true;
   attributes_.clear();
-  // Every quote byte, with the last '=' before it; only quotes before the first '>' count.
-  std::vector<size_t> quotes;
-  std::vector<size_t> equalsBefore;
-  size_t counted = 0;
+  if ((flags_ & XML_END_TAG) != 0) return attributes_;
+  // The same walk as CopyTag's, over the tag as copied: a quote right after '=' opens a value.
+  const size_t end = tagLength_;
+  char lastAbove20 = '\0';
   size_t equals = std::string::npos;
-  bool seenGt = false;
-  for (size_t i = 0; i < token_.size(); ++i) {
+  for (size_t i = 0; i < end; ++i) {
     const char c = token_[i];
-    if (c == '=') {
-      equals = i;
-    } else if (c == '>') {
-      seenGt = true;
-    } else if (IsQuote(c)) {
-      quotes.push_back(i);
-      equalsBefore.push_back(equals);
-      counted += seenGt ? 0 : 1;
+    if (IsQuote(c) && lastAbove20 == '=') {
+      const size_t close = token_.find(c, i + 1);
+      if (close == std::string::npos || close >= end) break;  // a value cut off by a '<'
+      // The name is the run of bytes above 0x20 that ends just before the '='.
+      size_t nameStart = equals;
+      while (nameStart > 0 && IsNameOfAttribute(token_[nameStart - 1])) --nameStart;
+      attributes_.push_back({nameStart, equals, i + 1, close});
+      i = close;
+      lastAbove20 = c;
+      continue;
     }
-  }
-  size_t lastEquals = std::string::npos;
-  size_t lastStart = 0;
-  for (size_t i = 0; i < counted / 2; ++i) {
-    const size_t open = quotes[2 * i];
-    const size_t close = 2 * i + 1 < quotes.size() ? quotes[2 * i + 1] : token_.size();
-    Attribute attribute{0, 0, open + 1, close};
-    const size_t e = equalsBefore[2 * i];
-    if (e != std::string::npos) {
-      if (e != lastEquals) {
-        lastStart = e;
-        while (lastStart > 0 && IsAbove20(token_[lastStart - 1]) && token_[lastStart - 1] != '=') --lastStart;
-        lastEquals = e;
-      }
-      attribute.nameStart = lastStart;
-      attribute.nameEnd = e;
-    }
-    attributes_.push_back(attribute);
+    if (c == '=') equals = i;
+    if (IsAbove20(c)) lastAbove20 = c;
   }
   return attributes_;
 }
@@ -305,11 +346,53 @@ std::string CXmlReader::GetAttrValue(uint32_t i) const {
   const std::vector<Attribute>& attributes = Attributes();
   if (i >= attributes.size()) return {};
   const Attribute& a = attributes[i];
-  return DecodeXmlEntities(std::string_view(token_).substr(a.valueStart, a.valueEnd - a.valueStart),
-                           token_[a.valueStart - 1]);
+  return DecodeXmlEntities(std::string_view(token_).substr(a.valueStart, a.valueEnd - a.valueStart), '\0',
+                           encoding_);
 }
 
-std::string DecodeXmlEntities(std::string_view bytes, char terminator) {
+namespace {
+
+// The code point of a character reference whose "&#" has been read, and the bytes it takes up to
+// its ';'; nothing when the bytes are no reference.
+std::optional<std::pair<uint32_t, size_t>> CharacterReference(std::string_view rest) {
+  const bool hex = rest.starts_with('x');
+  size_t i = hex ? 1 : 0;
+  uint32_t codePoint = 0;
+  const size_t digitsStart = i;
+  for (; i < rest.size() && rest[i] != ';'; ++i) {
+    const char c = rest[i];
+    int digit = -1;
+    if (c >= '0' && c <= '9') {
+      digit = c - '0';
+    } else if (hex && AsciiLower(c) >= 'a' && AsciiLower(c) <= 'f') {
+      digit = AsciiLower(c) - 'a' + 10;
+    }
+    if (digit < 0) return std::nullopt;
+    // Past the last code point the value only has to stay too large.
+    codePoint = std::min<uint32_t>(codePoint * (hex ? 16 : 10) + static_cast<uint32_t>(digit), 0x110000);
+  }
+  if (i == digitsStart || i == rest.size()) return std::nullopt;
+  return std::pair{codePoint, i + 1};
+}
+
+void AppendCharacter(std::string& out, uint32_t codePoint, XmlEncoding encoding) {
+  // Only what XML counts as a character: no control character but tab, line feed and carriage
+  // return, no surrogate, neither U+FFFE nor U+FFFF, nothing past U+10FFFF.
+  const bool isChar = codePoint == 0x9 || codePoint == 0xA || codePoint == 0xD ||
+                      (codePoint >= 0x20 && codePoint <= 0xD7FF) ||
+                      (codePoint >= 0xE000 && codePoint <= 0xFFFD) ||
+                      (codePoint >= 0x10000 && codePoint <= 0x10FFFF);
+  if (!isChar) return;
+  if (encoding == XmlEncoding::kUtf8) {
+    AppendUtf8(out, codePoint);
+  } else {
+    AppendGbCharacter(out, codePoint);
+  }
+}
+
+}  // namespace
+
+std::string DecodeXmlEntities(std::string_view bytes, char terminator, XmlEncoding encoding) {
   struct Entity {
     std::string_view name;
     char value;
@@ -324,6 +407,13 @@ std::string DecodeXmlEntities(std::string_view bytes, char terminator) {
     out.append(bytes.substr(i, amp == std::string_view::npos ? bytes.size() - i : amp - i));
     if (amp == std::string_view::npos) break;
     i = amp + 1;
+    if (bytes.substr(i, 1) == "#") {
+      if (const auto reference = CharacterReference(bytes.substr(i + 1))) {
+        AppendCharacter(out, reference->first, encoding);
+        i += 1 + reference->second;
+        continue;
+      }
+    }
     char value = '&';
     for (const Entity& e : kEntities) {
       if (bytes.substr(i, e.name.size()) == e.name) {
@@ -335,6 +425,10 @@ std::string DecodeXmlEntities(std::string_view bytes, char terminator) {
     out.push_back(value);
   }
   return out;
+}
+
+std::string DocumentText(std::string_view text, XmlEncoding encoding) {
+  return encoding == XmlEncoding::kUtf8 ? Utf8ToGb(text) : WithoutFourByteSequences(text);
 }
 
 bool IsStartTagNamed(const CXmlReader& reader, std::string_view name) {
@@ -353,7 +447,7 @@ void EncodingWatch::Observe(const CXmlReader& reader) {
       encoding_ = XmlEncoding::kUtf8;
       return;
     }
-    if (value == "gb2312") {
+    if (IsCodePage936Name(value)) {
       encoding_ = XmlEncoding::kGb2312;
       return;
     }

@@ -31,6 +31,8 @@ class CXmlSource {
   size_t position_ = 0;
 };
 
+enum class XmlEncoding { kUtf8, kGb2312 };
+
 // Pull reader over a source: each NextToken yields one start or end tag. Builds no tree;
 // keeps the names of the open elements to tell leaves from elements with children.
 class CXmlReader {
@@ -49,6 +51,7 @@ class CXmlReader {
   std::string_view GetName() const;
   // Text after the tag, entity-decoded unless a CDATA section was copied.
   std::string GetText() const;
+  // Attributes as XML writes them: a name, '=', and a value that ends at the quote that opened it.
   uint32_t GetAttrCount() const;
   std::string GetAttrName(uint32_t i) const;
   std::string GetAttrValue(uint32_t i) const;
@@ -58,6 +61,8 @@ class CXmlReader {
 
   // Reads the document again from its first byte. The open elements stay as they are.
   void Restart();
+  // The encoding that character references in texts and values are written in.
+  void SetEncoding(XmlEncoding encoding) { encoding_ = encoding; }
 
  private:
   // Byte at the cursor, refilling the window at its end; NUL at the end of the document.
@@ -77,6 +82,9 @@ class CXmlReader {
   bool SkipComment();
   bool ReadEndTag();
   bool ReadStartTag();
+  // Copies the rest of a start tag up to its closing '>', which a quoted value does not end.
+  enum class TagEnd { kClosed, kSelfClosed, kCut, kDocumentEnd };
+  TagEnd CopyTag(char& lastAbove20);
   bool CopyCdata();
   struct Attribute {
     size_t nameStart, nameEnd;    // the name's bytes in the token
@@ -93,18 +101,26 @@ class CXmlReader {
   std::string token_;
   uint32_t flags_ = 0;
   bool selfClosing_ = false;
+  size_t tagEnd_ = std::string::npos;  // the '>' that closed the start tag, in the token
+  size_t tagLength_ = 0;               // the bytes of the token that belong to the tag
+  XmlEncoding encoding_ = XmlEncoding::kUtf8;
   std::vector<std::string> open_;
   mutable std::vector<Attribute> attributes_;
   mutable bool attributesFound_ = false;
 };
 
-// Copies bytes up to the terminator (or the end), turning "&gt;", "&lt;", "&amp;" and
-// "&quot;" into their characters; every other ampersand stays as it is.
-std::string DecodeXmlEntities(std::string_view bytes, char terminator = '\0');
+// Copies bytes up to the terminator (or the end), turning "&gt;", "&lt;", "&amp;" and "&quot;"
+// into their characters and a character reference ("&#NNN;", "&#xHHHH;") into its character,
+// written in UTF-8 or as its GB2312 code (dropped when it has none); every other ampersand
+// stays as it is.
+std::string DecodeXmlEntities(std::string_view bytes, char terminator = '\0',
+                              XmlEncoding encoding = XmlEncoding::kUtf8);
 // Appends text with '&', '<', '>' and the double quote written as those entities.
 void AppendXmlEscaped(std::string& out, std::string_view text);
 
-enum class XmlEncoding { kUtf8, kGb2312 };
+// A text or value of a document as GB2312 bytes: UTF-8 converted; GB2312 text as it is, but
+// without GB18030's four-byte sequences, which code page 936 does not hold.
+std::string DocumentText(std::string_view text, XmlEncoding encoding);
 
 // Watches the tokens of a pass for an XML declaration that names the encoding.
 class EncodingWatch {
@@ -116,8 +132,8 @@ class EncodingWatch {
   XmlEncoding encoding_ = XmlEncoding::kUtf8;
 };
 
-// Walks the whole document with reader and returns the declared encoding; UTF-8 unless
-// a declaration says "gb2312".
+// Walks the whole document with reader and returns the declared encoding; UTF-8 unless a
+// declaration names code page 936 ("gb2312", "gbk", "cp936", "x-gbk", "gb18030", "euc-cn").
 XmlEncoding DetectXmlEncoding(CXmlReader& reader);
 
 // A start tag whose token text begins with name and a byte of 0x20 or below: the element is

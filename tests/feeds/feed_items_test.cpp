@@ -74,6 +74,9 @@ TEST_F(FeedItemsTest, RecognisesOnlyRss20) {
       {"<rss version=\"0.91\"><channel/></rss>", false, false},
       {"<rss><channel/></rss>", false, false},
       {"<rss x=\"1\" version='2.0'><channel/></rss>", true, false},
+      // An apostrophe or a '>' in an earlier value hides no later attribute.
+      {"<rss x=\"it's > that\" version=\"2.0\"><channel/></rss>", true, false},
+      {"<rss x=\"it's\" version=\"0.91\"><channel/></rss>", false, false},
       // Rejected at once: a later "rss" tag with another version wins over an earlier 2.0.
       {"<r><rss version=\"2.0\"/><rss version=\"1\"/></r>", false, false},
       {"<r><rss version=\"1\"/><rss version=\"2.0\"/></r>", false, false},
@@ -120,6 +123,40 @@ TEST_F(FeedItemsTest, ReadsRdfItemsBesideTheChannel) {
       {"t", "src", "", "2005-03-01 10:20:30", ""},
   };
   EXPECT_EQ(sink_.items, expected);
+}
+
+// A code page 936 feed under any of its names: every text is taken as it is.
+TEST_F(FeedItemsTest, ReadsFeedsDeclaredInCodePage936) {
+  for (const char* name : {"gb2312", "GBK", "cp936", "x-gbk", "gb18030", "EUC-CN"}) {
+    sink_.items.clear();
+    EXPECT_TRUE(Rss(std::string("<?xml version=\"1.0\" encoding=\"") + name +
+                    "\"?><rss version=\"2.0\"><channel><item><title>\xD0\xC2\xCE\xC5\x81\x40</title>"
+                    "<description>\xD6\xD0\xB9\xFA</description></item></channel></rss>"))
+        << name;
+    ASSERT_EQ(sink_.items.size(), 1u) << name;
+    EXPECT_EQ(sink_.items[0].title, "\xD0\xC2\xCE\xC5\x81\x40") << name;
+    EXPECT_EQ(sink_.items[0].description, "\xD6\xD0\xB9\xFA") << name;
+  }
+  // GB18030's four-byte sequences are outside the table and are cut; references are written in it.
+  sink_.items.clear();
+  EXPECT_TRUE(
+      Rss("<?xml version=\"1.0\" encoding=\"gb18030\"?><rss version=\"2.0\"><item>"
+          "<title>a\x81\x30\x81\x30"
+          "b\xD6\xD0&#x534E;&#x1F600;</title></item></rss>"));
+  ASSERT_EQ(sink_.items.size(), 1u);
+  EXPECT_EQ(sink_.items[0].title, "ab\xD6\xD0\xBB\xAA");
+}
+
+TEST_F(FeedItemsTest, CharacterReferencesInUtf8Feeds) {
+  EXPECT_TRUE(Rss(Rss2("<item><title>&#8220;&#x65B0;&#x534E;&#8221; &amp;#38;</title></item>")));
+  ASSERT_EQ(sink_.items.size(), 1u);
+  EXPECT_EQ(sink_.items[0].title, "\xA1\xB0\xD0\xC2\xBB\xAA\xA1\xB1 &#38;");
+}
+
+TEST_F(FeedItemsTest, LinksLoseTheWhiteSpaceAroundThem) {
+  EXPECT_TRUE(Rss(Rss2("<item><title>t</title><link>\n    http://a/x y.html\n  </link></item>")));
+  ASSERT_EQ(sink_.items.size(), 1u);
+  EXPECT_EQ(sink_.items[0].link, "http://a/x y.html");
 }
 
 TEST_F(FeedItemsTest, PublicationTimeFromTheDescription) {

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include "support/shared_corpus.h"
 
 namespace quorlane {
 namespace {
@@ -71,6 +77,18 @@ TEST(OpmlTest, ReadsOutlines) {
       // Start tags never closed: each is read as it comes, the nesting error shows only at the end.
       {"<opml><body><outline text=\"a\" xmlUrl=\"u1\"><outline text=\"b\" xmlUrl=\"u2\"></body></opml>",
        {{"a", "u1"}, {"b", "u2"}}},
+      // Apostrophes and '>' inside values hide no later attribute, nor the outline.
+      {"<opml><body><outline xmlUrl=\"u1\" title=\"John's musings\" type=\"rss\"/>"
+       "<outline text=\"NYT > Arts\" xmlUrl=\"u2\"/>"
+       "<outline description=\"the world's news\" text='say \"hi\"' xmlUrl=\"u3\"/></body></opml>",
+       {{"John's musings", "u1"}, {"NYT > Arts", "u2"}, {"the world's news", "u3"}}},
+      // Character references, as Newsboat writes every CJK name.
+      {"<opml><body><outline text=\"&#x65B0;&#x534E; &#8220;x&#8221; &amp;#38;\" xmlUrl=\"u?a=1&#38;b=2\"/>"
+       "</body></opml>",
+       {{"\xD0\xC2\xBB\xAA \xA1\xB0x\xA1\xB1 &#38;", "u?a=1&b=2"}}},
+      {"<?xml version=\"1.0\" encoding=\"GBK\"?><opml><body>"
+       "<outline text=\"\xD0\xC2&#x534E;\x81\x40\" xmlUrl=\"u\"/></body></opml>",
+       {{"\xD0\xC2\xBB\xAA\x81\x40", "u"}}},
       {"<html><body>no outlines</body></html>", {}},
       {"", {}},
   };
@@ -85,6 +103,11 @@ TEST(OpmlTest, GroupTitle) {
   EXPECT_EQ(title, "");
   Read("<opml><body><outline text=\"a\" xmlUrl=\"u\"/></body></opml>", &title);
   EXPECT_EQ(title, "");
+  // Where the document breaks, the pass ends: a later head is not read.
+  Read("<opml><head><x><y>1</y></z><head><title>late</title></head></opml>", &title);
+  EXPECT_EQ(title, "");
+  Read("<opml><head><title>&#x9891;&#36947;</title></head></opml>", &title);
+  EXPECT_EQ(title, "\xC6\xB5\xB5\xC0");
 }
 
 TEST(OpmlTest, EncodingOfTheDocument) {
@@ -116,6 +139,45 @@ TEST(OpmlTest, ChannelTitle) {
   EXPECT_EQ(Title("<r><channel><title>A</title></channel><channel><title>B</title></channel></r>"), "B");
   EXPECT_EQ(Title("<rss><channel><link>l</link></channel><title>T</title></rss>"), "");
   EXPECT_EQ(Title("<rss><channel><title>\xE4\xB8\xAD</title></channel></rss>"), "\xD6\xD0");
+  EXPECT_EQ(Title("<rss><channel><title>&#x4E2D;&#8217;</title></channel></rss>"), "\xD6\xD0\xA1\xAF");
+  EXPECT_EQ(
+      Title("<?xml version=\"1.0\" encoding=\"gbk\"?><rss><channel><title>\xD6\xD0</title></channel></rss>"),
+      "\xD6\xD0");
+  // A channel whose attribute holds an apostrophe or a '>' keeps its title.
+  EXPECT_EQ(
+      Title("<rdf:RDF><channel rdf:about=\"http://x/?a>b\" t=\"it's\"><title>T</title></channel></rdf:RDF>"),
+      "T");
+  // Where the document breaks, the pass ends: a later channel is not read.
+  EXPECT_EQ(Title("<rss><channel><x><y>1</y></z><channel><title>late</title></channel></rss>"), "");
+}
+
+// Channel lists exported by other readers lose no channel: names with apostrophes and '>' included.
+TEST(OpmlCorpusTest, ExportedListsGiveEveryChannel) {
+  const std::filesystem::path root = testing::SharedCorpus(QUORLANE_SOURCE_DIR);
+  if (root.empty()) GTEST_SKIP() << "no shared corpus beside the project";
+  struct Case {
+    const char* file;
+    size_t channels;
+    std::pair<std::string, std::string> channel;  // one of them, (name, url)
+  };
+  const Case cases[] = {
+      {"rssguard/feeds-en_US.opml",
+       22,
+       {"NYT > Arts", "https://rss.nytimes.com/services/xml/rss/nyt/Arts.xml"}},
+      {"rssguard/feeds-en_US.opml",
+       22,
+       {"Latest Politics news, comment and analysis from the Guardian, the world's leading liberal voice",
+        "https://www.theguardian.com/politics/rss"}},
+      {"newsboat/test/data/example.opml", 7, {"John's musings", "https://blogs.example.com/~john/posts.rss"}},
+  };
+  for (const Case& c : cases) {
+    std::ifstream in(root / c.file, std::ios::binary);
+    const std::string document((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const Rows rows = Read(document);
+    EXPECT_EQ(rows.size(), c.channels) << c.file;
+    EXPECT_NE(std::find(rows.begin(), rows.end(), c.channel), rows.end())
+        << c.file << ": " << c.channel.first;
+  }
 }
 
 }  // namespace

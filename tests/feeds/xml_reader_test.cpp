@@ -36,7 +36,7 @@ TEST(XmlReaderTest, TokenStreams) {
       {"<a-b><c>x</c></a-b>", {"a 4 ", "c 0 x", "end"}},
       {"<title>  Hello </title>", {"title 0   Hello ", "end"}},
       {"<title type=\"t\">  Hello </title>", {"title 0 Hello ", "end"}},
-      {"<d>a &amp;lt; b &#38; c</d>", {"d 0 a &lt; b &#38; c", "end"}},
+      {"<d>a &amp;lt; b &#38; c</d>", {"d 0 a &lt; b & c", "end"}},
       {"<d> <![CDATA[<p>x]]> </d>", {"d 4096  <p>x ", "end"}},
       {"<d><![CDATA[a]b]]]>&amp;<![CDATA[&amp;]]></d>", {"d 4096 a]b]&amp;&amp;", "end"}},
       {"<rss><?pi x?><channel><t>x</t></channel></rss>",
@@ -49,6 +49,10 @@ TEST(XmlReaderTest, TokenStreams) {
       {"< a >< b >t< / x y >< / a >", {"a 4 ", "b 0 t", "a 256 ", "end"}},
       {"<a x=\"/\">t</a>", {"a 0 t", "end"}},
       {"<r><a x=\">\"/></r>", {"r 4 ", "a 0 ", "r 256 ", "end"}},  // a self-closing tag has no text
+      // A '>' inside a quoted value neither ends the tag nor closes it after a '/'.
+      {"<a t=\"NYT > Arts\">  text</a>", {"a 0 text", "end"}},
+      {"<r><a x=\"/>\">t</a></r>", {"r 4 ", "a 0 t", "r 256 ", "end"}},
+      {"<a x=\"1>t</a>", {"a 0 ", "end"}},  // a '<' inside the value cuts the tag: no text
       {"<a x=1/ >t</a>", {"a 0 ", "end"}},
       // After every copied '>' white space waits for the first other byte.
       {"<a>x>  y</a>", {"a 0 x>y", "end"}},
@@ -92,12 +96,15 @@ TEST(XmlReaderTest, Attributes) {
   const Case cases[] = {
       {"<a x=\"1\" y='2'>", {{"x", "1"}, {"y", "2"}}},
       {"<a a = \"1\" b=\"2\">", {{"", "1"}, {"b", "2"}}},
-      {"<a t=\"&lt;&quot;&amp;amp;&#39;\">", {{"t", "<\"&amp;&#39;"}}},
-      // An apostrophe inside a double-quoted value ends it and shifts the numbering.
-      {"<a t=\"it's\" u=\"v\">", {{"t", "it"}, {"t", " u="}}},
+      {"<a t=\"&lt;&quot;&amp;amp;&#39;\">", {{"t", "<\"&amp;'"}}},
+      // A value ends at the quote that opened it; a '>' inside it is one of its bytes.
+      {"<a t=\"it's\" u=\"v\">", {{"t", "it's"}, {"u", "v"}}},
+      {"<a t='say \"hi\"' u=\"NYT > Arts\" v='x'>", {{"t", "say \"hi\""}, {"u", "NYT > Arts"}, {"v", "x"}}},
       {"<a x=\"1\">\"text\" after</a>", {{"x", "1"}}},
-      {"<a x=\"1\"y=\"2\">", {{"x", "1"}, {"\"1\"y", "2"}}},
-      {"<a \"q\">", {{"", "q"}}},
+      {"<a x=\"1\"y=\"2\">", {{"x", "1"}, {"y", "2"}}},
+      // Only a quote after '=' opens a value.
+      {"<a \"q\">", {}},
+      {"<a alt=don't x=\"1\">", {{"x", "1"}}},
       {"<a x=\"1>", {}},
       {"<a>", {}},
   };
@@ -113,10 +120,47 @@ TEST(XmlReaderTest, Attributes) {
   }
 }
 
-TEST(XmlReaderTest, DecodesOnlyTheFourEntities) {
-  EXPECT_EQ(DecodeXmlEntities("&gt;&lt;&amp;&quot;&apos;&nbsp;&#20;&&amp;&GT;&"),
-            "><&\"&apos;&nbsp;&#20;&&&GT;&");
+TEST(XmlReaderTest, DecodesTheFourEntitiesAndCharacterReferences) {
+  EXPECT_EQ(DecodeXmlEntities("&gt;&lt;&amp;&quot;&apos;&nbsp;&&amp;&GT;&"), "><&\"&apos;&nbsp;&&&GT;&");
   EXPECT_EQ(DecodeXmlEntities("ab\"cd", '"'), "ab");
+  struct Case {
+    const char* text;
+    std::string utf8;
+    std::string gb;
+  };
+  const Case cases[] = {
+      {"&#x65B0;&#x534E;", "\xE6\x96\xB0\xE5\x8D\x8E", "\xD0\xC2\xBB\xAA"},  // 新华
+      {"&#8220;x&#8221;", "\xE2\x80\x9Cx\xE2\x80\x9D", "\xA1\xB0x\xA1\xB1"},
+      {"&#65;&#x41;&#x0041;&#9;", "AAA\t", "AAA\t"},
+      // One level: what a reference or an entity gives is not read again.
+      {"&#38;lt; &amp;#38;", "&lt; &#38;", "&lt; &#38;"},
+      // Outside code page 936, or no character at all: dropped.
+      {"a&#x1F600;&#xE9;b",
+       "a\xF0\x9F\x98\x80\xC3\xA9"
+       "b",
+       "a\xA8\xA6"
+       "b"},
+      {"&#0;&#20;&#xD800;&#xFFFE;&#1114112;&#99999999999999999999;", "", ""},
+      // No reference: copied as written.
+      {"&#;&#x;&#12a;&#X41;&#65", "&#;&#x;&#12a;&#X41;&#65", "&#;&#x;&#12a;&#X41;&#65"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DecodeXmlEntities(c.text, '\0', XmlEncoding::kUtf8), c.utf8) << c.text;
+    EXPECT_EQ(DecodeXmlEntities(c.text, '\0', XmlEncoding::kGb2312), c.gb) << c.text;
+  }
+}
+
+TEST(XmlReaderTest, ReferencesInTextsAndValuesFollowTheReadersEncoding) {
+  CXmlSource source("<a t=\"&#x4E2D;\">&#x4E2D;</a>");
+  CXmlReader reader(source);
+  reader.SetEncoding(XmlEncoding::kGb2312);
+  ASSERT_TRUE(reader.NextToken());
+  EXPECT_EQ(reader.GetText(), "\xD6\xD0");
+  EXPECT_EQ(reader.GetAttrValue(0), "\xD6\xD0");
+  reader.Restart();
+  reader.SetEncoding(XmlEncoding::kUtf8);
+  ASSERT_TRUE(reader.NextToken());
+  EXPECT_EQ(reader.GetText(), "\xE4\xB8\xAD");
 }
 
 XmlEncoding Detect(std::string_view document) {
@@ -130,7 +174,13 @@ TEST(XmlReaderTest, DetectsTheDeclaredEncoding) {
   EXPECT_EQ(Detect("<?xml version='1.0' encoding='utf-8'?><a/>"), XmlEncoding::kUtf8);
   EXPECT_EQ(Detect("<?xml version=\"1.0\" encoding=\"GB2312\"?><a/>"), XmlEncoding::kGb2312);
   EXPECT_EQ(Detect("<?XML ENCODING=\"gb2312\"?><a/>"), XmlEncoding::kGb2312);
-  EXPECT_EQ(Detect("<?xml version=\"1.0\" encoding=\"gbk\"?><a/>"), XmlEncoding::kUtf8);
+  // Every name of code page 936 and of the encodings it reads, in any case.
+  for (const char* name : {"gbk", "GBK", "cp936", "x-gbk", "GB18030", "euc-cn"}) {
+    EXPECT_EQ(Detect(std::string("<?xml version=\"1.0\" encoding=\"") + name + "\"?><a/>"),
+              XmlEncoding::kGb2312)
+        << name;
+  }
+  EXPECT_EQ(Detect("<?xml version=\"1.0\" encoding=\"big5\"?><a/>"), XmlEncoding::kUtf8);
   EXPECT_EQ(Detect("<a>no declaration</a>"), XmlEncoding::kUtf8);
   // The last declaration that names a known encoding wins.
   EXPECT_EQ(Detect("<?xml encoding=\"gb2312\"?><r><?xml encoding=\"utf-8\"?><a/></r>"), XmlEncoding::kUtf8);
