@@ -17,9 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const quorlane::TimeValue t : {iso, rfc}) {
     if (t != 0 && quorlane::FormatTimestamp(t).empty()) std::abort();
   }
-  (void)quorlane::FormatTimestamp(iso * 997 + rfc);
+  // Every time value formats to the 19 characters of timestamp text, or to nothing.
+  const std::string formatted = quorlane::FormatTimestamp(iso * 997 + rfc);
+  if (!formatted.empty() && formatted.size() != 19) std::abort();
   const std::string converted = quorlane::ConvertFeedDate(text, silent);
-  // Either the text as it came or a timestamp.
-  if (converted != text && converted.size() < 19) std::abort();
+  // The text as it came (a letter-less text), a timestamp, or no date at all.
+  if (converted != text && !converted.empty() && converted.size() != 19) std::abort();
   return 0;
 }

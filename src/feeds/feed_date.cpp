@@ -47,12 +47,25 @@ int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day) {
   return era * 146097 + dayOfEra - 719468;
 }
 
+// The local time of value, when it falls in the years 1 to 9999 that timestamp text can write.
 bool ToLocal(TimeValue value, std::tm& local) {
   if (value < std::numeric_limits<std::time_t>::min() || value > std::numeric_limits<std::time_t>::max()) {
     return false;
   }
   const auto t = static_cast<std::time_t>(value);
-  return localtime_r(&t, &local) != nullptr;
+  if (localtime_r(&t, &local) == nullptr) return false;
+  const int64_t year = int64_t{local.tm_year} + 1900;
+  return year >= 1 && year <= 9999;
+}
+
+// "YYYY-MM-DD" at the start of text: the form that timestamp text begins with.
+bool StartsWithTimestampDate(std::string_view text) {
+  static constexpr std::string_view kForm = "dddd-dd-dd";
+  if (text.size() < kForm.size()) return false;
+  for (size_t i = 0; i < kForm.size(); ++i) {
+    if (kForm[i] == 'd' ? !IsDigit(text[i]) : text[i] != kForm[i]) return false;
+  }
+  return true;
 }
 
 // The fields as a wall-clock time at offset seconds east of UTC. Out-of-range days and
@@ -138,6 +151,12 @@ TimeValue ParseRfc822Date(std::string_view text, DiagnosticsSink& diagnostics) {
   std::tm fields;
   const char* p = Match(copy.c_str(), "%d %b %y %T", fields);
   if (p == nullptr) p = Match(copy.c_str(), "%d %b %Y %T", fields);
+  // RFC 822 makes the seconds optional; a time without them is not followed by more of a time.
+  for (const char* format : {"%d %b %y %H:%M", "%d %b %Y %H:%M"}) {
+    if (p != nullptr) break;
+    p = Match(copy.c_str(), format, fields);
+    if (p != nullptr && *p == ':') p = nullptr;
+  }
   if (p == nullptr) {
     Diagnose(diagnostics, "Invalid RFC822 date format! Ignoring date information!\n");
     return 0;
@@ -150,19 +169,19 @@ std::string FormatTimestamp(TimeValue value) {
   std::tm local;
   if (!ToLocal(value, local)) return {};
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%04lld-%02d-%02d %02d:%02d:%02d",
-                static_cast<long long>(local.tm_year) + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                local.tm_min, local.tm_sec);
+  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900,
+                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
   return buffer;
 }
 
 std::string ConvertFeedDate(std::string_view text, DiagnosticsSink& diagnostics) {
   bool hasLetter = false;
   for (char c : text) hasLetter = hasLetter || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-  if (!hasLetter) return std::string(text);
+  // Texts are compared as timestamps: one that does not begin like one would sort anywhere.
+  if (!hasLetter) return StartsWithTimestampDate(text) ? std::string(text) : std::string();
   TimeValue t = ParseIsoDate(text, diagnostics);
   if (t == 0) t = ParseRfc822Date(text, diagnostics);
-  if (t == 0) return std::string(text);
+  if (t == 0) return {};
   return FormatTimestamp(t);
 }
 

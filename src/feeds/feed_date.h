@@ -21,12 +21,12 @@ TimeValue ParseRfc822Date(std::string_view text, DiagnosticsSink& diagnostics = 
 // Seconds east of UTC of an RFC 822 zone: a signed hhmm number or a zone name.
 int64_t RfcZoneOffset(std::string_view rest);
 
-// The local time of value as "%04d-%02d-%02d %02d:%02d:%02d"; empty when the platform
-// cannot convert it.
+// The local time of value as "%04d-%02d-%02d %02d:%02d:%02d" (always 19 characters); empty
+// when the platform cannot convert it or its year is outside 1 to 9999.
 std::string FormatTimestamp(TimeValue value);
 
-// A feed item's date as timestamp text, or the text unchanged when it holds no letter or
-// neither parser reads it.
+// A feed item's date as timestamp text. A text without a letter stays unchanged when it begins
+// with "YYYY-MM-DD"; a date that cannot be read gives an empty text: no date.
 std::string ConvertFeedDate(std::string_view text, DiagnosticsSink& diagnostics = DefaultDiagnostics());
 
 }  // namespace quorlane

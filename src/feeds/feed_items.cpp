@@ -93,7 +93,11 @@ bool ReadFeedItems(FeedKind kind, std::string_view sourceKey, std::string_view d
 
 std::string FeedItemPublicationTime(std::string_view date, std::string_view description, const FeedClock& now,
                                     DiagnosticsSink& diagnostics) {
-  if (!date.empty()) return ConvertFeedDate(date, diagnostics);
+  // A date that cannot be read counts as no date.
+  if (!date.empty()) {
+    std::string converted = ConvertFeedDate(date, diagnostics);
+    if (!converted.empty()) return converted;
+  }
   const TimeValue current = now();
   std::string nowText = FormatTimestamp(current);
   const DateInText found = FindDateInText(description, current);

@@ -20,8 +20,9 @@ class FeedItemSink {
 
 using FeedClock = std::function<TimeValue()>;
 
-// An item's publication time: its date element through the date rules; without one, the first
-// date of its description, or the current time when the description has none.
+// An item's publication time: its date element through the date rules; without one, or with one
+// that cannot be read, the first date of its description, or the current time when the
+// description has none.
 std::string FeedItemPublicationTime(std::string_view date, std::string_view description, const FeedClock& now,
                                     DiagnosticsSink& diagnostics);
 

@@ -9,14 +9,10 @@
 #include <thread>
 #include <vector>
 
+#include "support/capture_diagnostics.h"
+
 namespace quorlane {
 namespace {
-
-class CaptureDiagnostics final : public DiagnosticsSink {
- public:
-  void Write(std::string_view line) override { lines += line; }
-  std::string lines;
-};
 
 constexpr char kIsoMessage[] = "Invalid ISO8601 date format! Ignoring <dc:date> information!\n";
 constexpr char kRfcMessage[] = "Invalid RFC822 date format! Ignoring date information!\n";
@@ -27,7 +23,14 @@ class FeedDateTest : public ::testing::Test {
     setenv("TZ", "CST-8", 1);
     tzset();
   }
-  CaptureDiagnostics diagnostics_;
+  // Every line written since the last call, joined.
+  std::string Lines() {
+    std::string joined;
+    for (const std::string& line : diagnostics_.lines) joined += line;
+    diagnostics_.lines.clear();
+    return joined;
+  }
+  testing::CaptureDiagnostics diagnostics_;
 };
 
 TEST_F(FeedDateTest, ConvertsFeedDatesToLocalTimestamps) {
@@ -58,23 +61,29 @@ TEST_F(FeedDateTest, ConvertsFeedDatesToLocalTimestamps) {
       {"Tue, 01 Mar 2005 10:20:30 +0800", "2005-03-01 10:20:30", kIsoMessage},
       {"Tue, 01 Mar 2005 10:20:30 -0130", "2005-03-01 19:50:30", kIsoMessage},
       {"tue, 01 mar 2005 10:20:30 gmt", "2005-03-01 18:20:30", kIsoMessage},
-      {"Tue, 01 Mar 2005 10:20 GMT", "Tue, 01 Mar 2005 10:20 GMT", both},
-      {"Tue, 01 Foo 2005 10:20:30 GMT", "Tue, 01 Foo 2005 10:20:30 GMT", both},
+      // RFC 822 dates without seconds, without the day name, with a one-digit day.
+      {"Tue, 01 Mar 2005 10:20 GMT", "2005-03-01 18:20:00", kIsoMessage},
+      {"01 Mar 2005 10:20 +0800", "2005-03-01 10:20:00", kIsoMessage},
+      {"1 Mar 05 9:05 EST", "2005-03-01 22:05:00", kIsoMessage},
+      {"Tue, 1 Mar 2005 10:20:30 GMT", "2005-03-01 18:20:30", kIsoMessage},
+      // A date that cannot be read is no date; it never stays as text.
+      {"Tue, 01 Mar 2005 10:20:xx GMT", "", both},
+      {"Tue, 01 Foo 2005 10:20:30 GMT", "", both},
+      {"yesterday", "", both},
+      // A text without a letter stays when it begins like timestamp text, and is no date otherwise.
       {"2005-03-01 10:20:30", "2005-03-01 10:20:30", ""},
       {"2005-03-01", "2005-03-01", ""},
       {"2005\xC4\xEA"
        "3\xD4\xC2"
        "1\xC8\xD5",
-       "2005\xC4\xEA"
-       "3\xD4\xC2"
-       "1\xC8\xD5",
-       ""},
+       "", ""},
+      {"\xD7\xF2\xCC\xEC 10:20", "", ""},
+      {"01/03/2005", "", ""},
       {"", "", ""},
   };
   for (const Case& c : cases) {
-    diagnostics_.lines.clear();
     EXPECT_EQ(ConvertFeedDate(c.date, diagnostics_), c.timestamp) << c.date;
-    EXPECT_EQ(diagnostics_.lines, c.messages) << c.date;
+    EXPECT_EQ(Lines(), c.messages) << c.date;
   }
 }
 
@@ -84,7 +93,7 @@ TEST_F(FeedDateTest, ParsersReturnZeroForFailure) {
   EXPECT_EQ(ParseIsoDate("March", diagnostics_), 0);
   EXPECT_EQ(ParseRfc822Date("01 Mar 2005 10:20:30 Z", diagnostics_), 1109672430);
   EXPECT_EQ(ParseRfc822Date("Tue 01 Mar 2005", diagnostics_), 0);
-  EXPECT_EQ(diagnostics_.lines, std::string(kIsoMessage) + kRfcMessage);
+  EXPECT_EQ(Lines(), std::string(kIsoMessage) + kRfcMessage);
 }
 
 TEST_F(FeedDateTest, ZoneOffsets) {
@@ -126,10 +135,28 @@ TEST_F(FeedDateTest, ZoneOffsets) {
 TEST_F(FeedDateTest, TimesBeyondThirtyTwoBits) {
   EXPECT_EQ(ConvertFeedDate("2100-01-01T00:00Z", diagnostics_), "2100-01-01 08:00:00");
   EXPECT_EQ(ConvertFeedDate("1901-01-01T00:00Z", diagnostics_), "1901-01-01 08:00:00");
-  EXPECT_EQ(ConvertFeedDate("9999-12-31T23:59:59-23:59", diagnostics_), "10000-01-02 07:58:59");
-  EXPECT_EQ(FormatTimestamp(0), "1970-01-01 08:00:00");
-  EXPECT_EQ(FormatTimestamp(int64_t{1} << 62), "");
-  EXPECT_EQ(diagnostics_.lines, "");
+  EXPECT_EQ(Lines(), "");
+}
+
+// Timestamp text has four digits of year: a time outside the years 1 to 9999 is no date.
+TEST_F(FeedDateTest, TimestampsAreNineteenCharactersOrNothing) {
+  struct Case {
+    TimeValue value;
+    const char* timestamp;
+  };
+  const Case cases[] = {
+      {0, "1970-01-01 08:00:00"}, {253402271999, "9999-12-31 23:59:59"},
+      {253402272000, ""},         {-62135625600, "0001-01-01 00:00:00"},
+      {-62135625601, ""},         {int64_t{1} << 62, ""},
+      {-(int64_t{1} << 62), ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FormatTimestamp(c.value), c.timestamp) << c.value;
+  const std::string both =
+      std::string("internal error! time conversion error! mktime failed!\n") + kRfcMessage;
+  EXPECT_EQ(ConvertFeedDate("9999-12-31T23:59:59-23:59", diagnostics_), "");
+  EXPECT_EQ(Lines(), both);
+  EXPECT_EQ(ConvertFeedDate("0000-06-01T00:00Z", diagnostics_), "");
+  EXPECT_EQ(Lines(), both);
 }
 
 // Month names are read in the C locale whatever locale the process runs under.

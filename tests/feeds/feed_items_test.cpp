@@ -159,23 +159,32 @@ TEST_F(FeedItemsTest, LinksLoseTheWhiteSpaceAroundThem) {
   EXPECT_EQ(sink_.items[0].link, "http://a/x y.html");
 }
 
-TEST_F(FeedItemsTest, PublicationTimeFromTheDescription) {
+// Without a date, or with one that neither parser reads, the description and then the clock give
+// the time.
+TEST_F(FeedItemsTest, PublicationTimeFromTheDateOrTheDescription) {
   const std::string pad(200, '.');
   struct Case {
+    std::string date;  // empty: no date element
     std::string description;
     const char* publicationTime;
   };
   const Case cases[] = {
-      {"no date at all" + pad, kNowText},
-      {"Posted 2005-03-01 10:20:30 by x" + pad, "2005-03-01 10:20:30"},
-      {"Posted 2030-03-01 10:20:30 by x" + pad, kNowText},
-      {"Posted 2026-12-18 12:00:00 by x" + pad, ""},
+      {"", "no date at all" + pad, kNowText},
+      {"", "Posted 2005-03-01 10:20:30 by x" + pad, "2005-03-01 10:20:30"},
+      {"", "Posted 2030-03-01 10:20:30 by x" + pad, kNowText},
+      {"", "Posted 2026-12-18 12:00:00 by x" + pad, ""},
+      {"Tue, 01 Mar 2005 10:20 GMT", "d", "2005-03-01 18:20:00"},
+      {"someday", "d", kNowText},
+      {"\xD7\xF2\xCC\xEC", "d", kNowText},
+      {"someday", "Posted 2005-03-01 10:20:30 by x" + pad, "2005-03-01 10:20:30"},
   };
   for (const Case& c : cases) {
     sink_.items.clear();
-    EXPECT_TRUE(Rss(Rss2("<item><title>t</title><description>" + c.description + "</description></item>")));
+    const std::string date = c.date.empty() ? "" : "<pubDate>" + c.date + "</pubDate>";
+    EXPECT_TRUE(Rss(
+        Rss2("<item><title>t</title>" + date + "<description>" + c.description + "</description></item>")));
     ASSERT_EQ(sink_.items.size(), 1u);
-    EXPECT_EQ(sink_.items[0].publicationTime, c.publicationTime) << c.description;
+    EXPECT_EQ(sink_.items[0].publicationTime, c.publicationTime) << c.date << c.description;
   }
 }
 

@@ -9,21 +9,9 @@
 
 #include "base/diagnostics.h"
 #include "feeds/codepage.h"
+#include "support/capture_diagnostics.h"
 
 namespace quorlane::testing {
-
-// Keeps every diagnostic line for the test to look at.
-class CaptureDiagnostics final : public DiagnosticsSink {
- public:
-  void Write(std::string_view line) override { lines.emplace_back(line); }
-  bool Has(std::string_view line) const {
-    for (const std::string& l : lines) {
-      if (l == line) return true;
-    }
-    return false;
-  }
-  std::vector<std::string> lines;
-};
 
 // A memory resource that has no memory at all.
 class NoMemory final : public std::pmr::memory_resource {
