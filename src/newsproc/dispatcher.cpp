@@ -37,8 +37,15 @@ bool IsRecentPageDate(const DateInText& date, TimeValue now) {
 
 bool LooksLikeFeed(std::string_view document) {
   const std::string lowered = AsciiLowercase(document);
-  return lowered.find("?xml") != std::string::npos || lowered.find("<rdf:rdf") != std::string::npos ||
-         lowered.find("<rss version=") != std::string::npos || lowered.find("<feed") != std::string::npos;
+  if (lowered.find("?xml") != std::string::npos || lowered.find("<rdf:rdf") != std::string::npos ||
+      lowered.find("<feed") != std::string::npos) {
+    return true;
+  }
+  // An rss root whatever its attributes and their order; the reader checks the version.
+  for (size_t at = lowered.find("<rss"); at != std::string::npos; at = lowered.find("<rss", at + 1)) {
+    if (at + 4 < lowered.size() && static_cast<unsigned char>(lowered[at + 4]) <= 0x20) return true;
+  }
+  return false;
 }
 
 int ReadFeedDocument(std::string_view source, std::string_view address, std::string_view document,

@@ -47,8 +47,8 @@ class CDocumentDispatcher {
 int ReadFeedDocument(std::string_view source, std::string_view address, std::string_view document,
                      FeedItemSink& sink, FeedClock now, DiagnosticsSink& diagnostics);
 
-// Whether a document is worth offering to the feed readers: "?xml", "<rdf:rdf",
-// "<rss version=" or "<feed" in any letter case.
+// Whether a document is worth offering to the feed readers: "?xml", "<rdf:rdf", "<rss" and
+// white space, or "<feed", in any letter case.
 bool LooksLikeFeed(std::string_view document);
 
 // Whether a date found in a page's text makes it recent enough to be stored: less than two

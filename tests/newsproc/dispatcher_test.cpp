@@ -4,6 +4,9 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "pipeline_fakes.h"
 #include "support/shared_corpus.h"
@@ -69,6 +72,41 @@ TEST_F(DispatcherTest, CapitalLetterRss2IsAFeedAndNotSearchedForLinks) {
   ASSERT_TRUE(row);
   EXPECT_EQ(row->content, Anchor());
   EXPECT_EQ(row->pubtime, "2005-03-01 09:00:00");
+}
+
+TEST(LooksLikeFeedTest, AnRssRootWhateverItsAttributeOrder) {
+  const std::pair<const char*, bool> cases[] = {
+      {"<rss version=\"2.0\"><channel/></rss>", true},
+      {"<!-- c --><rss xmlns:content=\"u\" version=\"2.0\"><channel/></rss>", true},
+      {"<RSS\n  version=\"2.0\"><channel/></RSS>", true},
+      {"<?xml version=\"1.0\"?><feed/>", true},
+      {"<rdf:RDF/>", true},
+      {"<rssfeed><rss></rss></rssfeed>", false},
+      {"<html><body>rss version=2.0</body></html>", false},
+      {"<rss", false},
+  };
+  for (const auto& [document, feed] : cases) EXPECT_EQ(LooksLikeFeed(document), feed) << document;
+}
+
+TEST_F(DispatcherTest, Rss2WithoutADeclarationAndVersionAfterAnotherAttributeIsAFeed) {
+  const std::string feed =
+      "<rss xmlns:content=\"http://purl.org/rss/1.0/modules/content/\" version=\"2.0\"><channel><item>"
+      "<title>Markets</title><link>http://portal.example/c.htm</link><description>Prices rose.</description>"
+      "<pubDate>Tue, 01 Mar 2005 09:00 +0800</pubDate></item></channel></rss>";
+  EXPECT_EQ(Dispatch("", kChannel, "", feed), dispatch_result::kRss2);
+  const std::optional<NewsItemRow> row = Stored("http://portal.example/c.htm");
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->pubtime, "2005-03-01 09:00:00");
+}
+
+TEST_F(DispatcherTest, TheCorpusFeedWithItsVersionLastIsReadAsRss2) {
+  const std::filesystem::path root = testing::SharedCorpus(QUORLANE_SOURCE_DIR);
+  if (root.empty()) GTEST_SKIP() << "no shared corpus beside the project";
+  std::ifstream in(root / "feedparser/tests/wellformed/sanitize/item_content_encoded_script_nested_cdata.xml",
+                   std::ios::binary);
+  const std::string document((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(document.empty());
+  EXPECT_EQ(Dispatch("", kChannel, "", document), dispatch_result::kRss2);
 }
 
 TEST_F(DispatcherTest, RdfFeedGivesZero) {
