@@ -28,7 +28,7 @@ CVelloraApp::CVelloraApp(Profile& profile, StatusSink& status, Options options)
                      downloads_.StartDownload(title, source, url, time);
                    },
                    options_.now, diagnostics_}),
-      downloads_(locks_, profile_, statusQueue_, status_, *this, pages_, options_.limits),
+      downloads_(locks_, profile_, statusQueue_, status_, *this, pages_, options_.limits, diagnostics_),
       statusThread_(downloads_, statusQueue_, status_),
       loader_({locks_, news_, views_, current_, timeWindow_, ready_, options_.now}),
       display_({locks_, news_, views_, profile_, {}, options_.programPath}),

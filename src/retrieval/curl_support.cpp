@@ -108,7 +108,16 @@ bool StopSignal::SleepFor(std::chrono::milliseconds pause) const {
 std::optional<UrlParts> SplitUrl(std::string_view url) {
   CurlUrl handle(curl_url());
   if (!handle) return std::nullopt;
-  const std::string text(url);
+  // libcurl's own encoding would write a space in the query as '+' and escape every byte above
+  // ASCII as well, so only the spaces are written here.
+  std::string text;
+  for (const char c : TrimmedWhiteSpace(url)) {
+    if (c == ' ') {
+      text += "%20";
+    } else {
+      text.push_back(c);
+    }
+  }
   if (curl_url_set(handle.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) return std::nullopt;
   auto scheme = UrlPart(handle.get(), CURLUPART_SCHEME);
   auto host = UrlPart(handle.get(), CURLUPART_HOST);

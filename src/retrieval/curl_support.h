@@ -86,8 +86,8 @@ struct UrlParts {
   uint16_t port = 0;
 };
 
-// Splits an absolute URL; nothing when it cannot be split. User name, password and fragment are
-// dropped.
+// Splits an absolute URL; nothing when it cannot be split. White space around it is no part of it
+// and a space inside it is sent as "%20". User name, password and fragment are dropped.
 std::optional<UrlParts> SplitUrl(std::string_view url);
 bool IsHttpService(InternetService service);
 // The URL as it may be shown: without a user name and password.

@@ -46,10 +46,12 @@ CURLcode SendAnswered(CDirectSession& session, const UrlParts& parts, HttpRespon
   return result;
 }
 
-// The redirection target named by the exact text "Location: " of the raw header block.
+// The redirection target named by the header line that begins with the exact text "Location: "
+// (a "Content-Location: " line names no target).
 std::string LocationOf(const HttpResponse& response) {
   const std::string_view block = response.rawHeaders;
-  const size_t at = block.find(kLocation);
+  size_t at = block.find(kLocation);
+  while (at != std::string_view::npos && at != 0 && block[at - 1] != '\n') at = block.find(kLocation, at + 1);
   if (at == std::string_view::npos) throw CZuviException(2);
   const size_t start = at + kLocation.size();
   return std::string(block.substr(start, block.find_first_of("\r\n", start) - start));

@@ -23,14 +23,15 @@ bool StartedPages::Contains(std::string_view url) const {
 
 DownloadManager::DownloadManager(SharedLocks& locks, const Profile& profile, ThreadMessageQueue& statusThread,
                                  StatusSink& sink, DownloadHooks& hooks, PageRegister& pages,
-                                 TransferLimits limits)
+                                 TransferLimits limits, DiagnosticsSink& diagnostics)
     : locks_(locks),
       profile_(profile),
       statusThread_(statusThread),
       sink_(sink),
       hooks_(hooks),
       pages_(pages),
-      limits_(std::move(limits)) {}
+      limits_(std::move(limits)),
+      diagnostics_(diagnostics) {}
 
 DownloadManager::~DownloadManager() { Shutdown(); }
 
@@ -102,7 +103,7 @@ bool DownloadManager::Launch(std::unique_ptr<DownloadJob> job) {
   if (!accepting_) return false;
   ReapFinished();
   Worker& worker = workers_.emplace_back();
-  WorkerContext context{sink_, hooks_, limits_, stop_, runningWorkers_};
+  WorkerContext context{sink_, hooks_, limits_, stop_, runningWorkers_, diagnostics_};
   try {
     worker.thread = std::thread([job = std::move(job), context, finished = &worker.finished]() mutable {
       {

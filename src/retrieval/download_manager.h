@@ -69,7 +69,8 @@ class StartedPages {
 class DownloadManager {
  public:
   DownloadManager(SharedLocks& locks, const Profile& profile, ThreadMessageQueue& statusThread,
-                  StatusSink& sink, DownloadHooks& hooks, PageRegister& pages, TransferLimits limits = {});
+                  StatusSink& sink, DownloadHooks& hooks, PageRegister& pages, TransferLimits limits = {},
+                  DiagnosticsSink& diagnostics = DefaultDiagnostics());
   ~DownloadManager();
   DownloadManager(const DownloadManager&) = delete;
   DownloadManager& operator=(const DownloadManager&) = delete;
@@ -113,6 +114,7 @@ class DownloadManager {
   DownloadHooks& hooks_;
   PageRegister& pages_;
   const TransferLimits limits_;
+  DiagnosticsSink& diagnostics_;
   CurlLibrary curl_;
   StopSignal stop_;
 

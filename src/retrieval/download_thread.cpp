@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/ascii.h"
+
 namespace quorlane {
 
 CDownloadThread::CDownloadThread(std::unique_ptr<DownloadJob> job, WorkerContext context)
@@ -47,14 +49,23 @@ bool CDownloadThread::CreateSession() {
 }
 
 bool CDownloadThread::PrepareUrl(DownloadJob& job) {
+  // A link written on a line of its own is still the address.
+  job.url = TrimmedWhiteSpace(job.url);
   if (job.url.empty()) return false;
-  // A URL of scheme and host only gains the slash of its root path.
-  if (std::count(job.url.begin(), job.url.end(), '/') < 3) job.url += '/';
+  // A URL of scheme and host only gains the slash of its root path, before its query.
+  const size_t pathEnd = std::min(job.url.find_first_of("?#"), job.url.size());
+  const auto pathBegin = job.url.begin();
+  if (std::count(pathBegin, pathBegin + static_cast<std::ptrdiff_t>(pathEnd), '/') < 3)
+    job.url.insert(pathEnd, "/");
   auto parts = SplitUrl(job.url);
-  if (!parts) return false;
+  if (!parts) {
+    Diagnose(context_.diagnostics, "Unreadable address, not downloaded: %s\n",
+             UrlWithoutCredentials(job.url).c_str());
+    return false;
+  }
   std::string& path = parts->objectPath;
-  // A directory-like path is asked for as the directory itself.
-  if (path.size() >= 2 && path.find('.') == std::string::npos && path.back() != '/') path += '/';
+  // A directory-like path is asked for as the directory itself; a query is never touched.
+  if (path.size() >= 2 && path.find_first_of(".?") == std::string::npos && path.back() != '/') path += '/';
   job.parts = std::move(*parts);
   return true;
 }

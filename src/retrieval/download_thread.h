@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "base/diagnostics.h"
 #include "base/messages.h"
 #include "retrieval/curl_support.h"
 #include "retrieval/download_session.h"
@@ -58,6 +59,7 @@ struct WorkerContext {
   const TransferLimits& limits;
   const StopSignal& stop;
   std::atomic<int32_t>& runningWorkers;
+  DiagnosticsSink& diagnostics;  // addresses that cannot be read
 };
 
 // The worker of one job with its HTTP state. It lives on its own thread for the run of the job;

@@ -18,6 +18,30 @@ TEST(UrlWithoutCredentialsTest, OnlyTheUserPartGoes) {
   for (const auto& [url, shown] : cases) EXPECT_EQ(UrlWithoutCredentials(url), shown) << url;
 }
 
+TEST(SplitUrlTest, WhiteSpaceAroundGoesAndSpacesInsideAreEncoded) {
+  struct Case {
+    const char* url;
+    const char* server;
+    const char* objectPath;  // nullptr: the URL cannot be split
+  };
+  const Case cases[] = {
+      {"http://a.example/x/y.htm?q=1#f", "a.example", "/x/y.htm?q=1"},
+      {"\r\n\t http://a.example/x \n", "a.example", "/x"},
+      {"http://a.example/x y.htm?q=a b", "a.example", "/x%20y.htm?q=a%20b"},
+      {"http://a.example/\xD6\xD0.htm", "a.example", "/\xD6\xD0.htm"},  // other bytes as they are
+      {"http://a.example/x\ty", "", nullptr},
+      {"http://a example/", "", nullptr},
+      {"  ", "", nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::optional<UrlParts> parts = SplitUrl(c.url);
+    ASSERT_EQ(parts.has_value(), c.objectPath != nullptr) << c.url;
+    if (!parts) continue;
+    EXPECT_EQ(parts->server, c.server) << c.url;
+    EXPECT_EQ(parts->objectPath, c.objectPath) << c.url;
+  }
+}
+
 TEST(HttpResponseTest, OnlyTheLastHeaderBlockCounts) {
   HttpResponse response(8);
   for (const char* line : {"HTTP/1.1 302 Found\r\n", "Location: /b\r\n", "\r\n"})

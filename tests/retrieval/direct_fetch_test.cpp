@@ -49,7 +49,8 @@ TEST_F(DirectFetchTest, AnswersAndResults) {
       {"/empty.xml", 0, ""},
       {"/missing.htm", 0, std::string(testing::kNotFoundBody)},  // an error page is a text too
       {"/redirect.htm", 0, std::string(testing::kFeedBody)},
-      {"/redirect-twice.htm", 2, ""},  // nothing is read of a redirection
+      {"/content-location.htm", 0, std::string(testing::kFeedBody)},  // only "Location: " redirects
+      {"/redirect-twice.htm", 2, ""},                                 // nothing is read of a redirection
       {"/redirect-lower.htm", 2, ""},
       {"/drop.htm", 2, std::string(1000, 'x')},
       {"/huge.htm", 2, std::string(limits_.bodyCap, 'h')},
@@ -59,7 +60,8 @@ TEST_F(DirectFetchTest, AnswersAndResults) {
     EXPECT_TRUE(text_ == c.text) << c.path << ": " << text_.substr(0, 80);
   }
   // The lower-case location was not followed; the directory-like path was not changed.
-  EXPECT_EQ(server_.Hits("/feed.xml"), 2);
+  EXPECT_EQ(server_.Hits("/feed.xml"), 3);
+  EXPECT_EQ(server_.Hits("/missing.htm"), 1);
   EXPECT_EQ(Fetch(server_.Url("/china/news/")), 0);
   EXPECT_EQ(text_, "directory");
   EXPECT_TRUE(prompt_.asked.empty());

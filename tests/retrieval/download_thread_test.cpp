@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "feeds/codepage.h"
+#include "support/capture_diagnostics.h"
 #include "support/temp_dir.h"
 #include "test_server/http_server.h"
 #include "test_server/recording_sink.h"
@@ -70,8 +71,8 @@ class DownloadThreadTest : public ::testing::Test {
     ++running_;
     auto job = std::make_unique<DownloadJob>();
     job->url = std::move(url);
-    return std::make_unique<CDownloadThread>(std::move(job),
-                                             WorkerContext{sink_, hooks_, limits_, stop_, running_});
+    return std::make_unique<CDownloadThread>(
+        std::move(job), WorkerContext{sink_, hooks_, limits_, stop_, running_, diagnostics_});
   }
 
   // Runs the fetch sequence of one job; the worker is kept for inspection.
@@ -88,6 +89,7 @@ class DownloadThreadTest : public ::testing::Test {
   TransferLimits limits_;
   StopSignal stop_;
   std::atomic<int32_t> running_{0};
+  testing::CaptureDiagnostics diagnostics_;
 };
 
 TEST_F(DownloadThreadTest, PrepareUrlSplitsAndAppliesTheSlashRules) {
@@ -110,8 +112,21 @@ TEST_F(DownloadThreadTest, PrepareUrlSplitsAndAppliesTheSlashRules) {
       {"https://news.example/rss.xml?c=1", true, "https://news.example/rss.xml?c=1", "/rss.xml?c=1",
        InternetService::kHttps, 443},
       {"ftp://files.example/x.txt", true, "ftp://files.example/x.txt", "/x.txt", InternetService::kFtp, 21},
+      // The slash rule applies to the path before the query, and never to a path with a query.
+      {"http://news.example/n?cmd=1&tn=rss", true, "http://news.example/n?cmd=1&tn=rss", "/n?cmd=1&tn=rss",
+       InternetService::kHttp, 80},
+      {"http://news.example?x=1", true, "http://news.example/?x=1", "/?x=1", InternetService::kHttp, 80},
+      {"http://news.example/a.b/n?x=1#top", true, "http://news.example/a.b/n?x=1#top", "/a.b/n?x=1",
+       InternetService::kHttp, 80},
+      // White space around the address goes; a space inside it is sent encoded.
+      {"\n    http://news.example/china/news\n  ", true, "http://news.example/china/news", "/china/news/",
+       InternetService::kHttp, 80},
+      {"http://news.example/a b/c d.html?q=x y", true, "http://news.example/a b/c d.html?q=x y",
+       "/a%20b/c%20d.html?q=x%20y", InternetService::kHttp, 80},
       {"", false, "", "", InternetService::kUnknown, 0},
+      {" \t ", false, "", "", InternetService::kUnknown, 0},
       {"no scheme at all", false, "no scheme at all/", "", InternetService::kUnknown, 0},
+      {"http://news.ex ample/", false, "http://news.ex ample/", "", InternetService::kUnknown, 0},
   };
   for (const Case& c : cases) {
     auto worker = Worker(c.url);
@@ -124,6 +139,19 @@ TEST_F(DownloadThreadTest, PrepareUrlSplitsAndAppliesTheSlashRules) {
     EXPECT_EQ(job.parts.service, c.service) << c.url;
     EXPECT_EQ(job.parts.port, c.port) << c.url;
   }
+}
+
+TEST_F(DownloadThreadTest, AnAddressThatCannotBeReadIsLogged) {
+  for (const char* url : {"http://reader:s3cret@news.ex ample/", "http://news.example/a\tb"}) {
+    auto worker = Worker(url);
+    EXPECT_FALSE(worker->PrepareUrl(worker->Job())) << url;
+  }
+  EXPECT_EQ(diagnostics_.lines,
+            (std::vector<std::string>{"Unreadable address, not downloaded: http://news.ex ample/\n",
+                                      "Unreadable address, not downloaded: http://news.example/a\tb\n"}));
+  auto worker = Worker("");
+  EXPECT_FALSE(worker->PrepareUrl(worker->Job()));
+  EXPECT_EQ(diagnostics_.lines.size(), 2u);  // no address, nothing to log
 }
 
 TEST_F(DownloadThreadTest, FetchSendsOneGetWithTheHeaderBlockToTheUrlsOwnPort) {
@@ -152,6 +180,29 @@ TEST_F(DownloadThreadTest, ThePreparedPathIsWhatTheServerSees) {
   EXPECT_EQ(*directory->Job().body, "directory");
   EXPECT_EQ(server_.LastRequest("/china/news/").target, "/china/news/");
   EXPECT_EQ(server_.Hits("/china/news"), 0);
+}
+
+TEST_F(DownloadThreadTest, QueriesAndSpacesReachTheServerAsWritten) {
+  struct Case {
+    std::string url;
+    std::string target;
+    std::string body;
+  };
+  const std::string root = "http://127.0.0.1:" + std::to_string(server_.Port());
+  const Case cases[] = {
+      {server_.Url("/n?cmd=1&tn=rss"), "/n?cmd=1&tn=rss", "dynamic"},
+      {root + "?x=1", "/?x=1", "root"},
+      {"\n  " + server_.Url("/spaced name.htm") + "  \n", "/spaced%20name.htm", "spaced"},
+  };
+  for (const Case& c : cases) {
+    bool fetched = false;
+    auto worker = Fetch(c.url, &fetched);
+    ASSERT_TRUE(fetched) << c.url;
+    EXPECT_EQ(*worker->Job().body, c.body) << c.url;
+    const std::vector<testing::RecordedRequest> requests = server_.Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back().target, c.target) << c.url;
+  }
 }
 
 TEST_F(DownloadThreadTest, ResultsOfTheStandardAnswers) {
@@ -303,7 +354,8 @@ TEST_F(DownloadThreadTest, ChannelDocumentsAreAskedForOnlyWhenTheyChanged) {
     job->title = c.title;
     ++running_;
     const int fullBefore = full;
-    CDownloadThread(std::move(job), WorkerContext{sink_, hooks, limits_, stop_, running_}).RunDownloadJob();
+    CDownloadThread(std::move(job), WorkerContext{sink_, hooks, limits_, stop_, running_, diagnostics_})
+        .RunDownloadJob();
     EXPECT_EQ(hooks.asked, c.title.empty() ? 1 : 0);
     EXPECT_EQ(full - fullBefore, c.changed ? 1 : 0);
     EXPECT_EQ(hooks.unchanged, c.changed ? 0 : 1);

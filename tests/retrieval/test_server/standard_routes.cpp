@@ -32,6 +32,14 @@ void AddStandardRoutes(LocalHttpServer& server) {
   Redirect(server, "/redirect-twice.htm", "Location", "/redirect.htm");
   Redirect(server, "/redirect-lower.htm", "location", "/feed.xml");
   Redirect(server, "/redirect-loop.htm", "Location", "/redirect-loop.htm");
+  server.Get("/content-location.htm", [&server](const httplib::Request&, httplib::Response& res) {
+    res.status = 302;
+    res.set_header("Content-Location", server.Url("/missing.htm"));
+    res.set_header("Location", server.Url("/feed.xml"));
+    res.set_content("moved", "text/plain");
+  });
+  Text(server, "/n", "dynamic");
+  Text(server, "/spaced name.htm", "spaced");
   server.Get("/private.xml", [](const httplib::Request& req, httplib::Response& res) {
     // Base64 of kUserName ":" kPassword.
     if (req.get_header_value("Authorization") == "Basic cmVhZGVyOnMzY3JldA==") {

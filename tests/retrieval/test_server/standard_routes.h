@@ -27,11 +27,14 @@ inline constexpr size_t kNulAt = 10;
 //   /redirect-twice.htm   302 to /redirect.htm (302 to 302)
 //   /redirect-lower.htm   302 to /feed.xml, written with "location: "
 //   /redirect-loop.htm    302 to itself
+//   /content-location.htm 302 to /feed.xml, with a Content-Location line (naming /missing.htm) first
 //   /private.xml          401 unless Basic kUserName:kPassword, then 200 with kPrivateBody
 //   /missing.htm          404 with kNotFoundBody
 //   /drop.htm             200 announcing kDroppedLength bytes, dropped after 1000
 //   /huge.htm             200 with kHugeLength bytes, chunked
 //   /nul.htm              200 with kNulBodyLength bytes 'a', a NUL at kNulAt
+//   /n                    200 "dynamic": a dot-less path, asked for with a query
+//   /spaced name.htm      200 "spaced"
 //   /china/news/          200 "directory"
 //   /                     200 "root"
 void AddStandardRoutes(LocalHttpServer& server);
