@@ -81,11 +81,7 @@ CurlSlist ConditionalRequestHeaders(const HttpValidators& validators) {
   return list;
 }
 
-TransferLimits DirectFetchLimits() {
-  TransferLimits limits;
-  limits.totalTimeout = std::chrono::milliseconds(120000);
-  return limits;
-}
+TransferLimits DirectFetchLimits() { return TransferLimits{}; }
 
 void StopSignal::Request() {
   {
@@ -260,8 +256,11 @@ void ConfigureTransfer(CURL* handle, const TransferLimits& limits, const char* a
   curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connectTimeout.count()));
-  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedLimit);
-  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.lowSpeedTime.count()));
+  // libcurl takes the low speed as bytes a second, rounded up so that the bytes stay the bound.
+  const long lowSpeedSeconds = std::max<long>(1, static_cast<long>(limits.lowSpeedTime.count()));
+  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT,
+                   (limits.lowSpeedBytes + lowSpeedSeconds - 1) / lowSpeedSeconds);
+  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, lowSpeedSeconds);
   curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.totalTimeout.count()));
   curl_easy_setopt(handle, CURLOPT_MAXREDIRS, limits.maxRedirects);
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);

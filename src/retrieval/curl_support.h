@@ -42,17 +42,18 @@ CurlSlist RequestHeaders();
 // the program's; tests shorten the time-outs.
 struct TransferLimits {
   std::chrono::milliseconds connectTimeout{30000};
-  // A transfer slower than lowSpeedLimit bytes a second for this long ends with a time-out.
+  // A transfer that moves fewer than lowSpeedBytes in lowSpeedTime (at the rate libcurl measures
+  // over its last seconds) ends with a time-out.
   std::chrono::seconds lowSpeedTime{30};
-  long lowSpeedLimit = 1;
-  std::chrono::milliseconds totalTimeout{0};  // 0: no bound on the whole transfer
+  long lowSpeedBytes = 1024;
+  std::chrono::milliseconds totalTimeout{120000};  // the whole transfer, redirections included
   long maxRedirects = 10;
   size_t bodyCap = size_t{32} << 20;
   std::chrono::milliseconds retryPause{1000};  // before the second send after a time-out
   std::string caFile;                          // empty: the system's certificate store
 };
 
-// The bounds of a direct fetch, which blocks the user while it runs.
+// The bounds of a direct fetch, which blocks the user while it runs: those of every download.
 TransferLimits DirectFetchLimits();
 
 // A stop request that wakes sleepers and ends running transfers.

@@ -42,6 +42,15 @@ TEST(SplitUrlTest, WhiteSpaceAroundGoesAndSpacesInsideAreEncoded) {
   }
 }
 
+// No server holds a download for ever: too little in the low-speed time, or too long in all.
+TEST(TransferLimitsTest, EveryDownloadIsBounded) {
+  const TransferLimits limits;
+  EXPECT_EQ(limits.lowSpeedBytes, 1024);
+  EXPECT_EQ(limits.lowSpeedTime, std::chrono::seconds(30));
+  EXPECT_EQ(limits.totalTimeout, std::chrono::seconds(120));
+  EXPECT_EQ(DirectFetchLimits().totalTimeout, std::chrono::seconds(120));
+}
+
 TEST(HttpResponseTest, OnlyTheLastHeaderBlockCounts) {
   HttpResponse response(8);
   for (const char* line : {"HTTP/1.1 302 Found\r\n", "Location: /b\r\n", "\r\n"})

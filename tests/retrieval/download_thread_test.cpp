@@ -205,6 +205,22 @@ TEST_F(DownloadThreadTest, QueriesAndSpacesReachTheServerAsWritten) {
   }
 }
 
+// A server that sends too little, or sends for too long, ends the download; a read that fails
+// is not tried again.
+TEST_F(DownloadThreadTest, SlowAndEndlessTransfersEnd) {
+  bool fetched = true;
+  auto slow = Fetch(server_.Url("/trickle.htm"), &fetched);
+  EXPECT_FALSE(fetched);
+  EXPECT_FALSE(slow->Job().body);
+  EXPECT_EQ(server_.Hits("/trickle.htm"), 1);
+
+  limits_.totalTimeout = std::chrono::milliseconds(1000);
+  fetched = true;
+  auto endless = Fetch(server_.Url("/stream.htm"), &fetched);
+  EXPECT_FALSE(fetched);
+  EXPECT_EQ(server_.Hits("/stream.htm"), 1);
+}
+
 TEST_F(DownloadThreadTest, ResultsOfTheStandardAnswers) {
   struct Case {
     std::string path;

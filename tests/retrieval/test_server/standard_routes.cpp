@@ -1,6 +1,9 @@
 #include "test_server/standard_routes.h"
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace quorlane::testing {
 
@@ -18,6 +21,24 @@ void Redirect(LocalHttpServer& server, const std::string& path, std::string head
 void Text(LocalHttpServer& server, const std::string& path, std::string_view body) {
   server.Get(path, [body = std::string(body)](const httplib::Request&, httplib::Response& res) {
     res.set_content(body, "text/html");
+  });
+}
+
+// A chunked body of length bytes of fill, piece bytes at a time with a pause before each piece.
+void Paced(LocalHttpServer& server, const std::string& path, size_t length, size_t piece, char fill,
+           std::chrono::milliseconds pause) {
+  server.Get(path, [length, piece, fill, pause](const httplib::Request&, httplib::Response& res) {
+    auto sent = std::make_shared<size_t>(0);
+    res.set_chunked_content_provider("text/html", [=](size_t, httplib::DataSink& sink) {
+      if (*sent >= length) {
+        sink.done();
+        return true;
+      }
+      std::this_thread::sleep_for(pause);
+      const std::string chunk(std::min(piece, length - *sent), fill);
+      *sent += chunk.size();
+      return sink.write(chunk.data(), chunk.size());  // false once the client has gone
+    });
   });
 }
 
@@ -40,6 +61,8 @@ void AddStandardRoutes(LocalHttpServer& server) {
   });
   Text(server, "/n", "dynamic");
   Text(server, "/spaced name.htm", "spaced");
+  Paced(server, "/trickle.htm", kTrickleLength, 2, 't', std::chrono::milliseconds(500));
+  Paced(server, "/stream.htm", kStreamLength, 2048, 's', std::chrono::milliseconds(100));
   server.Get("/private.xml", [](const httplib::Request& req, httplib::Response& res) {
     // Base64 of kUserName ":" kPassword.
     if (req.get_header_value("Authorization") == "Basic cmVhZGVyOnMzY3JldA==") {

@@ -18,6 +18,8 @@ inline constexpr size_t kDroppedLength = 100000;  // announced by /drop, which s
 inline constexpr size_t kHugeLength = (size_t{33} << 20);
 inline constexpr size_t kNulBodyLength = 5000;
 inline constexpr size_t kNulAt = 10;
+inline constexpr size_t kTrickleLength = 24;                // sent by /trickle.htm two bytes at a time
+inline constexpr size_t kStreamLength = size_t{128} << 10;  // sent by /stream.htm over about 6 s
 
 // Registers the routes that the fetch tests use (each path holds a dot, so that the workers'
 // path rule leaves it alone):
@@ -33,6 +35,8 @@ inline constexpr size_t kNulAt = 10;
 //   /drop.htm             200 announcing kDroppedLength bytes, dropped after 1000
 //   /huge.htm             200 with kHugeLength bytes, chunked
 //   /nul.htm              200 with kNulBodyLength bytes 'a', a NUL at kNulAt
+//   /trickle.htm          200 with kTrickleLength bytes 't', two bytes every 500 ms
+//   /stream.htm           200 with kStreamLength bytes 's', 2 KiB every 100 ms
 //   /n                    200 "dynamic": a dot-less path, asked for with a query
 //   /spaced name.htm      200 "spaced"
 //   /china/news/          200 "directory"
