@@ -53,6 +53,13 @@ class FeedItemsTest : public ::testing::Test {
   static FeedClock Now() {
     return [] { return kNow; };
   }
+  // Reads an RSS 2.0 document that must give exactly one item, and returns it.
+  StoredItem OnlyItem(std::string_view document) {
+    sink_.items.clear();
+    EXPECT_TRUE(Rss(document));
+    EXPECT_EQ(sink_.items.size(), 1u) << document;
+    return sink_.items.empty() ? StoredItem{} : sink_.items.front();
+  }
   static std::string Rss2(std::string_view items) {
     return "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>c</title>" + std::string(items) +
            "</channel></rss>";
@@ -128,35 +135,27 @@ TEST_F(FeedItemsTest, ReadsRdfItemsBesideTheChannel) {
 // A code page 936 feed under any of its names: every text is taken as it is.
 TEST_F(FeedItemsTest, ReadsFeedsDeclaredInCodePage936) {
   for (const char* name : {"gb2312", "GBK", "cp936", "x-gbk", "gb18030", "EUC-CN"}) {
-    sink_.items.clear();
-    EXPECT_TRUE(Rss(std::string("<?xml version=\"1.0\" encoding=\"") + name +
-                    "\"?><rss version=\"2.0\"><channel><item><title>\xD0\xC2\xCE\xC5\x81\x40</title>"
-                    "<description>\xD6\xD0\xB9\xFA</description></item></channel></rss>"))
-        << name;
-    ASSERT_EQ(sink_.items.size(), 1u) << name;
-    EXPECT_EQ(sink_.items[0].title, "\xD0\xC2\xCE\xC5\x81\x40") << name;
-    EXPECT_EQ(sink_.items[0].description, "\xD6\xD0\xB9\xFA") << name;
+    const StoredItem item =
+        OnlyItem(std::string("<?xml version=\"1.0\" encoding=\"") + name +
+                 "\"?><rss version=\"2.0\"><channel><item><title>\xD0\xC2\xCE\xC5\x81\x40</title>"
+                 "<description>\xD6\xD0\xB9\xFA</description></item></channel></rss>");
+    EXPECT_EQ(item.title, "\xD0\xC2\xCE\xC5\x81\x40") << name;
+    EXPECT_EQ(item.description, "\xD6\xD0\xB9\xFA") << name;
   }
   // GB18030's four-byte sequences are outside the table and are cut; references are written in it.
-  sink_.items.clear();
-  EXPECT_TRUE(
-      Rss("<?xml version=\"1.0\" encoding=\"gb18030\"?><rss version=\"2.0\"><item>"
-          "<title>a\x81\x30\x81\x30"
-          "b\xD6\xD0&#x534E;&#x1F600;</title></item></rss>"));
-  ASSERT_EQ(sink_.items.size(), 1u);
-  EXPECT_EQ(sink_.items[0].title, "ab\xD6\xD0\xBB\xAA");
+  EXPECT_EQ(OnlyItem("<?xml version=\"1.0\" encoding=\"gb18030\"?><rss version=\"2.0\"><item>"
+                     "<title>a\x81\x30\x81\x30"
+                     "b\xD6\xD0&#x534E;&#x1F600;</title></item></rss>")
+                .title,
+            "ab\xD6\xD0\xBB\xAA");
 }
 
-TEST_F(FeedItemsTest, CharacterReferencesInUtf8Feeds) {
-  EXPECT_TRUE(Rss(Rss2("<item><title>&#8220;&#x65B0;&#x534E;&#8221; &amp;#38;</title></item>")));
-  ASSERT_EQ(sink_.items.size(), 1u);
-  EXPECT_EQ(sink_.items[0].title, "\xA1\xB0\xD0\xC2\xBB\xAA\xA1\xB1 &#38;");
-}
-
-TEST_F(FeedItemsTest, LinksLoseTheWhiteSpaceAroundThem) {
-  EXPECT_TRUE(Rss(Rss2("<item><title>t</title><link>\n    http://a/x y.html\n  </link></item>")));
-  ASSERT_EQ(sink_.items.size(), 1u);
-  EXPECT_EQ(sink_.items[0].link, "http://a/x y.html");
+TEST_F(FeedItemsTest, CharacterReferencesAndLinksWithWhiteSpace) {
+  EXPECT_EQ(OnlyItem(Rss2("<item><title>&#8220;&#x65B0;&#x534E;&#8221; &amp;#38;</title></item>")).title,
+            "\xA1\xB0\xD0\xC2\xBB\xAA\xA1\xB1 &#38;");
+  // A link on a line of its own loses the white space around it.
+  EXPECT_EQ(OnlyItem(Rss2("<item><title>t</title><link>\n    http://a/x y.html\n  </link></item>")).link,
+            "http://a/x y.html");
 }
 
 // Without a date, or with one that neither parser reads, the description and then the clock give
@@ -179,12 +178,10 @@ TEST_F(FeedItemsTest, PublicationTimeFromTheDateOrTheDescription) {
       {"someday", "Posted 2005-03-01 10:20:30 by x" + pad, "2005-03-01 10:20:30"},
   };
   for (const Case& c : cases) {
-    sink_.items.clear();
     const std::string date = c.date.empty() ? "" : "<pubDate>" + c.date + "</pubDate>";
-    EXPECT_TRUE(Rss(
-        Rss2("<item><title>t</title>" + date + "<description>" + c.description + "</description></item>")));
-    ASSERT_EQ(sink_.items.size(), 1u);
-    EXPECT_EQ(sink_.items[0].publicationTime, c.publicationTime) << c.date << c.description;
+    const StoredItem item = OnlyItem(
+        Rss2("<item><title>t</title>" + date + "<description>" + c.description + "</description></item>"));
+    EXPECT_EQ(item.publicationTime, c.publicationTime) << c.date << c.description;
   }
 }
 
