@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "feeds/codepage.h"
 #include "feeds/url_resolve.h"
 #include "feeds/xml_reader.h"
 
@@ -116,7 +115,7 @@ bool ReadEntry(CXmlReader& reader, const std::string& base, EntryFields& entry) 
 
 struct FeedScan {
   bool recognised = false;
-  bool utf8 = true;
+  XmlEncoding encoding = XmlEncoding::kUtf8;
 };
 
 FeedScan ScanAtomFeed(CXmlSource& source) {
@@ -127,11 +126,9 @@ FeedScan ScanAtomFeed(CXmlSource& source) {
     watch.Observe(reader);
     scan.recognised = scan.recognised || IsAtomRoot(reader);
   }
-  scan.utf8 = watch.Encoding() == XmlEncoding::kUtf8;
+  scan.encoding = watch.Encoding();
   return scan;
 }
-
-std::string Convert(std::string text, bool utf8) { return utf8 ? Utf8ToGb(text) : text; }
 
 }  // namespace
 
@@ -145,6 +142,7 @@ bool ReadAtomItems(std::string_view source, std::string_view address, std::strin
   const FeedScan scan = ScanAtomFeed(text);
   if (!scan.recognised) return false;
   CXmlReader reader(text);
+  reader.SetEncoding(scan.encoding);
   reader.Restart();
   std::string feedBase(address);
   while (reader.NextToken()) {
@@ -152,11 +150,12 @@ bool ReadAtomItems(std::string_view source, std::string_view address, std::strin
     if (!IsStartTagNamed(reader, "entry") || (reader.GetFlags() & XML_HAS_CHILD) == 0) continue;
     EntryFields entry;
     if (!ReadEntry(reader, BaseInside(reader, feedBase), entry)) break;
-    const std::string description = Convert(entry.summary.empty() ? entry.content : entry.summary, scan.utf8);
+    const std::string description =
+        DocumentText(entry.summary.empty() ? entry.content : entry.summary, scan.encoding);
     const std::string date = entry.published.empty() ? entry.updated : entry.published;
     const std::string publicationTime = FeedItemPublicationTime(date, description, now, diagnostics);
-    sink.StoreFeedItem(Convert(entry.title, scan.utf8), source, Convert(entry.link, scan.utf8),
-                       publicationTime, description);
+    sink.StoreFeedItem(DocumentText(entry.title, scan.encoding), source,
+                       DocumentText(entry.link, scan.encoding), publicationTime, description);
   }
   return true;
 }
@@ -167,6 +166,7 @@ bool ReadAtomTitle(std::string_view document, std::string& title) {
   const FeedScan scan = ScanAtomFeed(text);
   if (!scan.recognised) return false;
   CXmlReader reader(text);
+  reader.SetEncoding(scan.encoding);
   reader.Restart();
   while (reader.NextToken() && !IsAtomRoot(reader)) {
   }
@@ -176,7 +176,7 @@ bool ReadAtomTitle(std::string_view document, std::string& title) {
     std::string content;
     if (!ReadChild(reader, true, content)) break;
     if (isTitle) {
-      title = Convert(std::move(content), scan.utf8);
+      title = DocumentText(content, scan.encoding);
       break;
     }
   }

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 #include <optional>
 #include <utility>
 
 #include "base/ascii.h"
+#include "feeds/charset.h"
 #include "feeds/codepage.h"
 
 namespace quorlane {
@@ -29,12 +29,6 @@ char LastAbove20(const char* begin, const char* end, char fallback) {
 }
 
 constexpr std::string_view kCdataOpen = "<![CDATA[";
-
-// The names under which documents declare code page 936 or an encoding that it reads.
-bool IsCodePage936Name(std::string_view lowered) {
-  static constexpr std::string_view kNames[] = {"gb2312", "gbk", "cp936", "x-gbk", "gb18030", "euc-cn"};
-  return std::find(std::begin(kNames), std::end(kNames), lowered) != std::end(kNames);
-}
 
 }  // namespace
 
@@ -447,7 +441,7 @@ void EncodingWatch::Observe(const CXmlReader& reader) {
       encoding_ = XmlEncoding::kUtf8;
       return;
     }
-    if (IsCodePage936Name(value)) {
+    if (IsCodePage936(value)) {
       encoding_ = XmlEncoding::kGb2312;
       return;
     }

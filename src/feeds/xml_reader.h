@@ -133,7 +133,7 @@ class EncodingWatch {
 };
 
 // Walks the whole document with reader and returns the declared encoding; UTF-8 unless a
-// declaration names code page 936 ("gb2312", "gbk", "cp936", "x-gbk", "gb18030", "euc-cn").
+// declaration names code page 936 ("gb2312", "gbk", "cp936", "gb18030", ...: IsCodePage936).
 XmlEncoding DetectXmlEncoding(CXmlReader& reader);
 
 // A start tag whose token text begins with name and a byte of 0x20 or below: the element is

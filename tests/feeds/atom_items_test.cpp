@@ -108,6 +108,21 @@ TEST_F(AtomItemsTest, EntriesAreReadWithTheirTitleLinkDateAndDescription) {
   }
 }
 
+// Character references are written in the document's own encoding; a GBK feed is read with the
+// code page 936 table.
+TEST_F(AtomItemsTest, CharacterReferencesFollowTheDocumentsEncoding) {
+  const std::string entry = "<entry><title>&#x65B0;&#x534E; &#8220;x&#8221;</title></entry>";
+  const auto utf8 = Read(Feed(entry));
+  ASSERT_EQ(utf8.size(), 1u);
+  EXPECT_EQ(utf8[0].title, "\xD0\xC2\xBB\xAA \xA1\xB0x\xA1\xB1");
+  const auto gbk = Read(
+      "<?xml version=\"1.0\" encoding=\"GBK\"?><feed xmlns=\"http://www.w3.org/2005/Atom\">"
+      "<entry><title>\xD6\xD0&#x534E;</title><summary>\x81\x40</summary></entry></feed>");
+  ASSERT_EQ(gbk.size(), 1u);
+  EXPECT_EQ(gbk[0].title, "\xD6\xD0\xBB\xAA");
+  EXPECT_EQ(gbk[0].description, "\x81\x40");
+}
+
 TEST_F(AtomItemsTest, XmlBaseOfFeedEntryAndLinkResolveRelativeLinks) {
   const auto entries =
       Read(Feed("<entry xml:base=\"news/\"><title>1</title><link href=\"1.html\"/></entry>"
