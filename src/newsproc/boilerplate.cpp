@@ -303,8 +303,9 @@ void RemoveBlocksWithRestarts(std::string& s, const WalkRules& rules) {
       continue;
     }
     if (rules.tables && MatchesNoCase(whole, r, kLinkClose)) {
+      // The end tag's ">" closes it: text right after a link is visible.
       state.inLink = false;
-      state.outsideTag = false;
+      state.outsideTag = true;
       advance(kLinkClose.size());
       continue;
     }
@@ -387,7 +388,7 @@ void RemoveLeadingLinkList(std::string& s) {
         advance(kLinkClose.size());
         lastLinkEnd = static_cast<int64_t>(w);
         inLink = false;
-        outsideTag = false;
+        outsideTag = true;  // past the end tag's ">": text after a link counts as a gap
         continue;
       }
       const char c = s[r];

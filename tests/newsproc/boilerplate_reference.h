@@ -61,7 +61,7 @@ inline bool ReferenceWalkOnce(std::string& s, std::string_view open, std::string
     }
     if (tables && MatchesNoCase(s, i, "</a>")) {
       inLink = false;
-      outsideTag = false;
+      outsideTag = true;
       i += 4;
       continue;
     }
@@ -110,7 +110,7 @@ inline bool ReferenceRemoveLeadingLinksOnce(std::string& s) {
       i += 4;
       lastLinkEnd = static_cast<int64_t>(i);
       inLink = false;
-      outsideTag = false;
+      outsideTag = true;
       continue;
     }
     const char c = s[i];

@@ -135,6 +135,34 @@ TEST(FilterBoilerplateTest, LeadingLinkListNeedsSixLinks) {
   EXPECT_EQ(links, 5u);
 }
 
+TEST(FilterBoilerplateTest, TextRightAfterLinksStaysWhileLinkListsGo) {
+  auto link = [](const std::string& file, const std::string& text) {
+    return "<a href=" + file + ".htm>" + text + "</a>";
+  };
+  std::string menu;
+  for (const char* item : {"首页", "新闻", "体育", "财经", "科技", "娱乐", "军事", "汽车"})
+    menu += (menu.empty() ? "" : " | ") + link("menu", Gb(item));
+  const std::string navigation = "<table><tr><td>" + link("n1", Gb("国内")) + " | " + link("n2", Gb("国际")) +
+                                 " | " + link("n3", Gb("社会")) + "</td></tr></table>";
+  std::vector<std::string> sentences;
+  std::string paragraph = "<h1>" + Gb("今日要闻综述报道") + "</h1><p>";
+  for (int i = 1; i <= 6; ++i) {
+    sentences.push_back(Gb("报道了第") + std::to_string(i) + Gb("件值得关注的事情。"));
+    paragraph += link("p" + std::to_string(i), Gb("记者")) + sentences.back();
+  }
+  paragraph += "</p>";
+  const std::string story = Repeat(Gb("文章正文内容"), 120);  // 1440 bytes after the author's link
+  const std::string byline = "<table><tr><td>" + link("author", Gb("作者")) + story + "</td></tr></table>";
+
+  const std::string filtered = Filtered(Page(menu + navigation + paragraph + byline));
+  EXPECT_FALSE(Holds(filtered, Gb("首页")));
+  EXPECT_FALSE(Holds(filtered, Gb("汽车")));
+  EXPECT_FALSE(Holds(filtered, Gb("国际")));
+  for (const std::string& sentence : sentences) EXPECT_TRUE(Holds(filtered, sentence)) << GbToUtf8(sentence);
+  EXPECT_TRUE(Holds(filtered, link("p6", Gb("记者"))));
+  EXPECT_TRUE(Holds(filtered, link("author", Gb("作者")) + story));
+}
+
 TEST(FilterBoilerplateTest, LeavesNoLineBreaksNoBlanksAfterTagsAndABareBodyTag) {
   std::string html =
       "<html>\r\n<BODY bgcolor=white onload=\"go()\">\n<p>  " + Repeat("line\r\n", 60) + "</p></BODY>";
