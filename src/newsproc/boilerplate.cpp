@@ -137,10 +137,9 @@ bool RemoveBlocksOnce(std::string& s, const BlockPair& pair) {
     if (s[r] == '"') {
       inQuotes = !inQuotes;
     } else if (!inQuotes && MatchesNoCase(rest, r, pair.open)) {
+      // The walk goes on at the marker's next byte, so "-->" may close "<!-->" itself.
       pending = true;
       start = w;
-      copy(pair.open.size());
-      continue;
     } else if (!inQuotes && pending && start > 0 && MatchesNoCase(rest, r, pair.close)) {
       r += pair.close.size();
       w = start;

@@ -56,7 +56,9 @@ INSTANTIATE_TEST_SUITE_P(
             "1<style>p{}</style>2<iframe src=a></iframe>3<object>o</object>4<select><option>s</select>5",
             "12345"},
         BlockCase{"input_and_link", "a<input type=text name=q>b<link rel=stylesheet href=s.css>c", "abc"},
-        BlockCase{"unclosed_stays", "a<script>never closed", "a<script>never closed"}),
+        BlockCase{"unclosed_stays", "a<script>never closed", "a<script>never closed"},
+        BlockCase{"short_comments_close_themselves", "a<!-->" + Gb("正文") + "<!--->" + Gb("内容") + "-->b",
+                  "a" + Gb("正文内容") + "-->b"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FilterBoilerplateTest, OpeningMarkerAtTheFirstByteIsNeverRemoved) {
