@@ -22,7 +22,9 @@ class NoAnnouncer final : public NewsAnnouncer {
 };
 
 void CheckStart(std::string_view title, std::string_view source, std::string_view url, std::string_view) {
-  if (source != "http://portal.example/news/" || title.size() > 128 || url.size() > 1 << 20) std::abort();
+  // A job without a title would be taken for a channel's own page.
+  if (source != "http://portal.example/news/" || title.empty() || title.size() > 128 || url.size() > 1 << 20)
+    std::abort();
 }
 
 struct Pipeline {

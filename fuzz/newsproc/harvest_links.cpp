@@ -1,5 +1,5 @@
 // Link harvesting on an arbitrary page; the first line is the page's URL. Every started
-// download has a trimmed headline of at most 128 bytes and an article URL.
+// download has a trimmed headline of 9 to 128 bytes and an article URL.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -12,8 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   quorlane::HarvestLinks(
       "source", pageUrl, page,
       [](std::string_view title, std::string_view source, std::string_view url, std::string_view time) {
-        if (title.size() > 128 || source != "source" || !time.empty()) std::abort();
-        if (!title.empty() && (title.front() == ' ' || title.back() == ' ')) std::abort();
+        if (title.size() < 9 || title.size() > 128 || source != "source" || !time.empty()) std::abort();
+        if (title.front() == ' ' || title.back() == ' ') std::abort();
         if (!quorlane::IsArticleLink(url)) std::abort();
       },
       std::chrono::milliseconds(0));

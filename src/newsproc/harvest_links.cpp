@@ -111,9 +111,12 @@ void HarvestLinks(std::string_view source, std::string_view pageUrl, std::string
       inAnchor = true;
     }
     if (Contains(lower, "</a")) {
-      if (!linkUrl.empty() && anchorText.size() >= kShortestAnchorText &&
-          anchorText.size() <= kLongestAnchorText && IsArticleLink(linkUrl)) {
-        startDownload(Trimmed(anchorText), source, linkUrl, "");
+      // The length counts the trimmed headline: a job without a title would be taken for a
+      // channel's own page and harvested again.
+      const std::string_view headline = Trimmed(anchorText);
+      if (!linkUrl.empty() && headline.size() >= kShortestAnchorText &&
+          headline.size() <= kLongestAnchorText && IsArticleLink(linkUrl)) {
+        startDownload(headline, source, linkUrl, "");
         if (pause.count() > 0) std::this_thread::sleep_for(pause);
       }
       linkUrl.clear();

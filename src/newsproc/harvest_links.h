@@ -16,8 +16,9 @@ using StartDownloadFn = std::function<void(std::string_view title, std::string_v
 inline constexpr size_t kBaseUrlBufferSize = 240;
 
 // Walks the anchors of a portal page fetched from pageUrl and starts a download for every link
-// whose text is 9 to 128 bytes long and whose URL names an article file, waiting pause after
-// each start so that the workers are not started all at once.
+// whose text, trimmed, is 9 to 128 bytes long and whose URL names an article file, waiting
+// pause after each start so that the workers are not started all at once. Every job it starts
+// has a title.
 void HarvestLinks(std::string_view source, std::string_view pageUrl, std::string_view page,
                   const StartDownloadFn& startDownload,
                   std::chrono::milliseconds pause = std::chrono::milliseconds(10));

@@ -381,6 +381,32 @@ TEST_F(PipelineTest, PortalLinksLeadToRecentArticlesWithMainTextOnly) {
   EXPECT_EQ(StoredRows().size(), 1u);
 }
 
+TEST_F(PipelineTest, PagesLinkingToEachOtherThroughBlankAnchorsAreNotCrawledForEver) {
+  // Indented image links: their anchor text is only white space.
+  const auto blankLink = [](const std::string& url) {
+    return Anchor(url, "\n\t\t\t\t\t\t\t\t\t<img src=\"pic.gif\">\n\t\t\t\t\t\t\t\t\t");
+  };
+  const auto withLink = [](std::string page, const std::string& link) {
+    return page.insert(page.find("</body>"), link);
+  };
+  const std::string headline = Gb("新华社报道今日重要新闻");
+  Serve("/loop/", "<html><body>" + Anchor("2005-03/01/c.htm", headline) + blankLink("2005-03/01/a.htm") +
+                      "</body></html>");
+  Serve("/loop/2005-03/01/c.htm", ArticlePage(headline, "2005-03-01 08:00:00"));
+  Serve("/loop/2005-03/01/a.htm",
+        withLink(ArticlePage(Gb("一篇文章的标题"), "2005-03-01 08:00:00"), blankLink("b.htm")));
+  Serve("/loop/2005-03/01/b.htm",
+        withLink(ArticlePage(Gb("另一篇文章的标题"), "2005-03-01 08:00:00"), blankLink("a.htm")));
+  Start({{"/loop/", "环"}});
+  RefreshAll();
+  EXPECT_EQ(server.Hits("/loop/"), 1);
+  EXPECT_EQ(server.Hits("/loop/2005-03/01/c.htm"), 1);
+  EXPECT_EQ(server.Hits("/loop/2005-03/01/a.htm"), 0);
+  EXPECT_EQ(server.Hits("/loop/2005-03/01/b.htm"), 0);
+  ASSERT_EQ(StoredRows().size(), 1u);
+  EXPECT_EQ(StoredRows()[0].title, headline);
+}
+
 TEST_F(PipelineTest, LinksBeyondTheWorkerLimitWaitAndAreEachFetchedOnce) {
   const std::vector<std::string> articles = ServeBusyPortal(20);
   Start({{"/busy/", "忙"}});

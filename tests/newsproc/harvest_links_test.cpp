@@ -69,17 +69,20 @@ TEST_P(AnchorTextTest, NeedsNineTo128Bytes) {
   EXPECT_EQ(started.size(), GetParam().harvested ? 1u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AnchorTextTest,
-                         ::testing::Values(TextCase{"two_characters", Gb("新闻"), false},
-                                           TextCase{"eight_bytes", Gb("今日要闻"), false},
-                                           TextCase{"nine_bytes", Gb("今日要闻") + "!", true},
-                                           TextCase{"twenty_bytes", Gb("今日要闻今日要闻今日"), true},
-                                           TextCase{"blanks_count_before_trimming",
-                                                    "  " + Gb("要闻要闻") + " ", true},
-                                           TextCase{"128_bytes", std::string(128, 'x'), true},
-                                           TextCase{"129_bytes", std::string(129, 'x'), false},
-                                           TextCase{"wrapped_in_bold", "<b>" + kHeadline + "</b>", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AnchorTextTest,
+    ::testing::Values(TextCase{"two_characters", Gb("新闻"), false},
+                      TextCase{"eight_bytes", Gb("今日要闻"), false},
+                      TextCase{"nine_bytes", Gb("今日要闻") + "!", true},
+                      TextCase{"twenty_bytes", Gb("今日要闻今日要闻今日"), true},
+                      TextCase{"blanks_do_not_count", "  " + Gb("要闻要闻") + " ", false},
+                      TextCase{"only_blanks", std::string(12, ' '), false},
+                      TextCase{"indented_image_link", "\n\t\t\t\t\t\t\t\t<img src=a.gif>\n\t\t\t\t\t\t\t\t\t",
+                               false},
+                      TextCase{"128_bytes", std::string(128, 'x'), true},
+                      TextCase{"129_bytes", std::string(129, 'x'), false},
+                      TextCase{"wrapped_in_bold", "<b>" + kHeadline + "</b>", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HarvestLinksTest, TrimsTheHeadline) {
   const auto started = Harvest(Anchor("http://www.portal.cn/a/1.htm", " \t" + kHeadline + "\r\n "));
