@@ -123,10 +123,11 @@ BENCHMARK(BM_TitleSearch)->Unit(benchmark::kMillisecond);
 
 void BM_HarvestLinks(benchmark::State& state) {
   int64_t links = 0;
+  SilentDiagnostics sink;
   for (auto _ : state) {
     HarvestLinks(
         "http://www.portal.cn/", "http://www.portal.cn/news/list.htm", PortalPage(),
-        [&](std::string_view, std::string_view, std::string_view, std::string_view) { ++links; },
+        [&](std::string_view, std::string_view, std::string_view, std::string_view) { ++links; }, sink,
         std::chrono::milliseconds(0));
   }
   state.SetItemsProcessed(links);

@@ -8,6 +8,7 @@
 #include "newsproc/harvest_links.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static quorlane::SilentDiagnostics quiet;
   const auto [pageUrl, page] = SplitFirstLine(data, size);
   quorlane::HarvestLinks(
       "source", pageUrl, page,
@@ -16,6 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (title.front() == ' ' || title.back() == ' ') std::abort();
         if (!quorlane::IsArticleLink(url)) std::abort();
       },
-      std::chrono::milliseconds(0));
+      quiet, std::chrono::milliseconds(0));
   return 0;
 }

@@ -73,7 +73,7 @@ InspectResult InspectDocument(std::string_view source, std::string_view document
       [&result](std::string_view linkTitle, std::string_view, std::string_view url, std::string_view) {
         result.links.push_back({std::string(linkTitle), std::string(url)});
       },
-      std::chrono::milliseconds(0));
+      diagnostics, std::chrono::milliseconds(0));
   result.article = JudgeArticle(page, title, now, diagnostics);
   return result;
 }

@@ -87,7 +87,7 @@ int CDocumentDispatcher::DispatchDocument(std::string_view title, std::string_vi
       context_.store.StoreNewsItem(false, title, source, url, published, document);
     }
   }
-  if (title.empty()) HarvestLinks(source, url, document, context_.startDownload);
+  if (title.empty()) HarvestLinks(source, url, document, context_.startDownload, context_.diagnostics);
   return dispatch_result::kOther;
 }
 

@@ -81,12 +81,15 @@ std::optional<std::string> LinkOfTag(std::string_view tag, std::string_view lowe
 }  // namespace
 
 void HarvestLinks(std::string_view source, std::string_view pageUrl, std::string_view page,
-                  const StartDownloadFn& startDownload, std::chrono::milliseconds pause) {
+                  const StartDownloadFn& startDownload, DiagnosticsSink& diagnostics,
+                  std::chrono::milliseconds pause) {
   std::string tag;
   std::string linkUrl;
   std::string anchorText;
   bool inTag = false;
   bool inAnchor = false;
+  size_t started = 0;
+  size_t left = 0;
   for (size_t i = 0; i < page.size(); ++i) {
     const char c = page[i];
     if (c == '<') {
@@ -116,8 +119,13 @@ void HarvestLinks(std::string_view source, std::string_view pageUrl, std::string
       const std::string_view headline = Trimmed(anchorText);
       if (!linkUrl.empty() && headline.size() >= kShortestAnchorText &&
           headline.size() <= kLongestAnchorText && IsArticleLink(linkUrl)) {
-        startDownload(headline, source, linkUrl, "");
-        if (pause.count() > 0) std::this_thread::sleep_for(pause);
+        if (started < kMostLinksPerPage) {
+          ++started;
+          startDownload(headline, source, linkUrl, "");
+          if (pause.count() > 0) std::this_thread::sleep_for(pause);
+        } else {
+          ++left;
+        }
       }
       linkUrl.clear();
       anchorText.clear();
@@ -125,6 +133,10 @@ void HarvestLinks(std::string_view source, std::string_view pageUrl, std::string
     }
     tag.clear();
     inTag = false;
+  }
+  if (left > 0) {
+    Diagnose(diagnostics, "%s : %zu links left after the first %zu of %s\n", "HarvestLinks", left, started,
+             std::string(pageUrl).c_str());
   }
 }
 

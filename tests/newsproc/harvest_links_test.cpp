@@ -23,14 +23,15 @@ const std::string kSource = "http://www.portal.cn/";
 const std::string kHeadline = Gb("国务院召开常务会议研究");  // 22 bytes
 
 std::vector<Started> Harvest(const std::string& page,
-                             const std::string& pageUrl = "http://www.portal.cn/news/index.htm") {
+                             const std::string& pageUrl = "http://www.portal.cn/news/index.htm",
+                             DiagnosticsSink& diagnostics = DefaultDiagnostics()) {
   std::vector<Started> started;
   HarvestLinks(
       kSource, pageUrl, page,
       [&](std::string_view title, std::string_view source, std::string_view url, std::string_view time) {
         started.push_back({std::string(title), std::string(source), std::string(url), std::string(time)});
       },
-      std::chrono::milliseconds(0));
+      diagnostics, std::chrono::milliseconds(0));
   return started;
 }
 
@@ -135,6 +136,25 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"directory", kFilePage, "<a href=\"http://www.portal.cn/a/b/\">", {}},
         LinkCase{"anchor_without_href", kFilePage, "<a name=top>", {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HarvestLinksTest, StartsAtMostAThousandLinksAndCountsTheRest) {
+  const auto links = [](size_t count) {
+    std::string page;
+    for (size_t i = 0; i < count; ++i) page += Anchor("a/" + std::to_string(i) + ".htm", kHeadline);
+    return page;
+  };
+  testing::CaptureDiagnostics diagnostics;
+  const auto started = Harvest(links(kMostLinksPerPage + 25), kFilePage, diagnostics);
+  ASSERT_EQ(started.size(), kMostLinksPerPage);
+  EXPECT_EQ(started.back().url, "http://www.portal.cn/world/a/999.htm");
+  EXPECT_EQ(
+      diagnostics.lines,
+      std::vector<std::string>{"HarvestLinks : 25 links left after the first 1000 of " + kFilePage + "\n"});
+
+  testing::CaptureDiagnostics quiet;
+  EXPECT_EQ(Harvest(links(kMostLinksPerPage), kFilePage, quiet).size(), kMostLinksPerPage);
+  EXPECT_TRUE(quiet.lines.empty());
+}
 
 TEST(HarvestLinksTest, LongPageUrlYieldsOnlyAbsoluteLinks) {
   const std::string longUrl = "http://www.portal.cn/" + std::string(300, 'd') + "/list.htm";
