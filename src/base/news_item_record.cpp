@@ -6,7 +6,7 @@ NewsItemRecord MakeNewsItemRecord(std::string_view title, std::string_view sourc
                                   std::string_view publicationTime, std::string_view readFlag) {
   NewsItemRecord record{};
   SetField(record.title, title);
-  SetField(record.source, source);
+  record.source = source;
   SetField(record.url, url);
   SetField(record.publicationTime, publicationTime);
   SetField(record.readFlag, readFlag);

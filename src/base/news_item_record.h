@@ -1,15 +1,17 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace quorlane {
 
 // One news item on its way to the news list. Fixed-width NUL-terminated GB2312 fields,
-// each cut to its size less one byte.
+// each cut to its size less one byte; the source is the whole channel key, since the list and
+// the tree find the channel by it.
 struct NewsItemRecord {
   char title[128];
-  char source[128];
+  std::string source;
   char url[256];
   char publicationTime[32];
   char reserved[32];

@@ -86,7 +86,7 @@ std::string ChannelPath(const ReportModel& tree, std::string_view source) {
 void AnnounceNewsItem(CRecursiveLock& viewLock, ViewModels& views, const CurrentChannel& current,
                       const NewsItemRecord& record) {
   const std::string title = CleanListTitle(FieldText(record.title));
-  const std::string_view source = FieldText(record.source);
+  const std::string_view source = record.source;
   const bool unread = record.readFlag[0] == 'N';
   ReportModel& list = views.newsList;
   ReportModel& tree = views.channelTree;

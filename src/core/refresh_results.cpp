@@ -54,16 +54,8 @@ void CRefreshResults::LinkHarvested(std::string_view channel) {
   ++Open(channel).linksHarvested;
 }
 
-void CRefreshResults::ItemStored(std::string_view channel, size_t fieldLength) {
+void CRefreshResults::ItemStored(std::string_view channel) {
   std::lock_guard lock(mutex_);
-  if (channel.size() >= fieldLength) {
-    for (ChannelResult& result : open_) {
-      if (result.url.starts_with(channel)) {
-        ++result.itemsStored;
-        return;
-      }
-    }
-  }
   ++Open(channel).itemsStored;
 }
 

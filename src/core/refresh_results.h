@@ -44,9 +44,7 @@ class CRefreshResults {
   void DocumentUnchanged(std::string_view channel, int kind);
   void ChannelFetched(std::string_view channel, const FetchOutcome& outcome);
   void LinkHarvested(std::string_view channel);
-  // An item record carries its channel's address cut to its field; a cut address names the
-  // open channel whose address begins with it.
-  void ItemStored(std::string_view channel, size_t fieldLength);
+  void ItemStored(std::string_view channel);
 
   // Whether a channel's downloads have begun and not yet been finished.
   bool HasOpen() const;

@@ -125,7 +125,7 @@ void CVelloraApp::AfterDownload(DownloadJob& job) {
 
 void CVelloraApp::AnnounceNewsItem(const NewsItemRecord& record) {
   ++storedItems_;
-  results_.ItemStored(FieldText(record.source), sizeof record.source - 1);
+  results_.ItemStored(record.source);
   announcements_.Post([this, record] { quorlane::AnnounceNewsItem(locks_.view, views_, current_, record); });
 }
 

@@ -407,6 +407,27 @@ TEST_F(PipelineTest, PagesLinkingToEachOtherThroughBlankAnchorsAreNotCrawledForE
   EXPECT_EQ(StoredRows()[0].title, headline);
 }
 
+TEST_F(PipelineTest, ItemsOfAChannelWithALongKeyAreListedCountedAndPathed) {
+  const std::string path = "/" + std::string(150, 'k') + "/rss.xml";
+  ASSERT_GE(Url(path).size(), 128u);
+  Serve(path, Rss2Feed("UTF-8", Rss2Item("上海举办国际电影节", "@HOST@/long/1.htm", "电影节的描述")));
+  Start({{path, "长地址"}});
+  RefreshAll();
+  ASSERT_EQ(StoredRows().size(), 1u);
+  EXPECT_EQ(StoredRows()[0].source, Url(path));
+  ASSERT_EQ(app->Views().newsList.RowCount(), 1);
+  EXPECT_EQ(app->Views().newsList.Text(0, list_column::kPath), Gb("长地址"));
+  EXPECT_EQ(TotalOf(path), "1");
+
+  // Listed again with the channel chosen, the item is found by the whole key.
+  app->Views().newsList.DeleteAllRows();
+  ASSERT_TRUE(app->SelectChannel(TreeRowOf(path)));
+  ASSERT_TRUE(
+      Await([this] { return !app->Loader().Loading() && app->Views().newsList.RowCount() == 1; }, false));
+  EXPECT_EQ(app->Views().newsList.Text(0, list_column::kAddress), Url("/long/1.htm"));
+  EXPECT_EQ(app->Views().channelTree.Text(TreeRowOf(path), tree_column::kUnread), "1");
+}
+
 TEST_F(PipelineTest, LinksBeyondTheWorkerLimitWaitAndAreEachFetchedOnce) {
   const std::vector<std::string> articles = ServeBusyPortal(20);
   Start({{"/busy/", "忙"}});

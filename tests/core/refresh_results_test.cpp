@@ -44,12 +44,12 @@ TEST(RefreshResultsTest, OpenResultsCollectUntilFinishedAndTheLastIsKept) {
   CRefreshResults results;
   EXPECT_FALSE(results.HasOpen());
   const std::string longUrl = "http://h/" + std::string(200, 'x') + ".xml";
-  results.ItemStored("http://h/a.xml", 127);
+  results.ItemStored("http://h/a.xml");
   results.DocumentRead("http://h/a.xml", dispatch_result::kRss2);
   results.ChannelFetched("http://h/a.xml", {});
   results.DocumentRead(longUrl, dispatch_result::kOther);
   results.LinkHarvested(longUrl);
-  results.ItemStored(std::string_view(longUrl).substr(0, 127), 127);  // an item record's cut address
+  results.ItemStored(longUrl);
   EXPECT_TRUE(results.HasOpen());
 
   const auto finished = results.FinishOpen(

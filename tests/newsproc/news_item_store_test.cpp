@@ -166,10 +166,12 @@ TEST_F(NewsItemStoreTest, DatabaseThatIsNotOpenStoresNothingQuietly) {
   EXPECT_TRUE(announcer.records.empty());
 }
 
-TEST_F(NewsItemStoreTest, LongChannelKeyIsStoredWhole) {
+TEST_F(NewsItemStoreTest, LongChannelKeyIsStoredAndAnnouncedWhole) {
   const std::string source = "http://feeds.example/rss.php?" + std::string(180, 'q');
   store.StoreNewsItem(true, kTitle, source, "http://a/1", kTime, "description");
   EXPECT_EQ(Stored("http://a/1")->source, source);
+  ASSERT_EQ(announcer.records.size(), 1u);
+  EXPECT_EQ(announcer.records[0].source, source);
 }
 
 TEST_F(NewsItemStoreTest, StoredTitleIsCleaned) {
