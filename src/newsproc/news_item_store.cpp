@@ -59,32 +59,52 @@ int CNewsItemStore::StoreNewsItem(bool fromFeed, std::string_view title, std::st
       context_.startDownload(title, source, url, publicationTime);
       return 1;
     }
-    Store(record, source, std::string(content));
+    std::optional<std::string> buffer = ContentBuffer(content);
+    if (buffer) buffer->append(content);
+    Store(record, content, std::move(buffer));
     return 1;
   }
   const std::optional<TitleRun> run = FindTitleRun(content, title, context_.diagnostics);
   if (!run) return 1;
   SetField(record.title, run->text);
-  std::string page;
-  page.reserve(content.size() * 2 + 256);
-  page.append(content.substr(0, run->first))
-      .append(kTitleMarker)
-      .append(run->text)
-      .append(kTitleEnd)
-      .append(content.substr(run->last + 1));
-  Store(record, source, std::move(page));
+  std::optional<std::string> page = ContentBuffer(content);
+  if (page) {
+    page->append(content.substr(0, run->first))
+        .append(kTitleMarker)
+        .append(run->text)
+        .append(kTitleEnd)
+        .append(content.substr(run->last + 1));
+  }
+  Store(record, content, std::move(page));
   return 1;
 }
 
-void CNewsItemStore::Store(NewsItemRecord& record, std::string_view source, std::string content) {
+std::optional<std::string> CNewsItemStore::ContentBuffer(std::string_view content) {
+  const size_t size = content.size() * 2 + 256;
+  std::string buffer;
+  try {
+    context_.reserveContent(buffer, size);
+  } catch (const std::exception&) {
+    Diagnose(context_.diagnostics, "%s : could not allocate %zu bytes, the content is stored as it came\n",
+             "StoreNewsItem", size);
+    return std::nullopt;
+  }
+  return buffer;
+}
+
+void CNewsItemStore::Store(NewsItemRecord& record, std::string_view content,
+                           std::optional<std::string> buffer) {
   const std::string_view url = FieldText(record.url);
   CLockGuard guard(context_.locks.database);
   try {
     if (IsNewsItemStored(context_.news, url)) return;
-    FilterBoilerplate(content);
+    if (buffer) {
+      FilterBoilerplate(*buffer);
+      content = *buffer;
+    }
     SetField(record.title, CleanStoredTitle(FieldText(record.title)));
-    // The row keeps the whole channel key: cut to the record's field, it would name no channel.
-    const NewNewsItem item{FieldText(record.title), url, FieldText(record.publicationTime), source, content};
+    const NewNewsItem item{FieldText(record.title), url, FieldText(record.publicationTime), record.source,
+                           content};
     if (StoreNewsItemRow(context_.news, context_.locks.database, item))
       context_.announcer.AnnounceNewsItem(record);
   } catch (const Ovalith::SQLException&) {

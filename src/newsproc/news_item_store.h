@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +39,10 @@ class CNewsItemStore final : public FeedItemSink {
     StartDownloadFn startDownload;
     NewsAnnouncer& announcer;
     DiagnosticsSink& diagnostics;
+    // Grows the buffer the stored content is built in; throws std::bad_alloc (or
+    // std::length_error) when the memory cannot be had.
+    std::function<void(std::string& buffer, size_t size)> reserveContent =
+        [](std::string& buffer, size_t size) { buffer.reserve(size); };
   };
 
   explicit CNewsItemStore(Context context) : context_(std::move(context)) {}
@@ -51,7 +57,12 @@ class CNewsItemStore final : public FeedItemSink {
   }
 
  private:
-  void Store(NewsItemRecord& record, std::string_view source, std::string content);
+  // The buffer of content that is to be stored, twice its size plus 256 bytes; nothing (and a
+  // diagnostic line) when the memory cannot be had.
+  std::optional<std::string> ContentBuffer(std::string_view content);
+  // Stores the item unless its url is stored already: the buffer filtered when there is one,
+  // otherwise the content as it came.
+  void Store(NewsItemRecord& record, std::string_view content, std::optional<std::string> buffer);
 
   Context context_;
 };

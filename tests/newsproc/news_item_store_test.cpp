@@ -174,6 +174,25 @@ TEST_F(NewsItemStoreTest, LongChannelKeyIsStoredAndAnnouncedWhole) {
   EXPECT_EQ(announcer.records[0].source, source);
 }
 
+TEST_F(NewsItemStoreTest, ContentWhoseBufferCannotBeHadIsStoredAsItCame) {
+  CNewsItemStore starved{{locks, news, profile, downloads.Fn(), announcer, diagnostics,
+                          [](std::string&, size_t) { throw std::bad_alloc(); }}};
+  const std::string headline = Gb("【快讯】中国经济今年增长迅速");
+  const std::string page = ArticlePage(headline + "<script>go()</script>");
+  const std::string description = Repeat(Gb("摘要"), 140) + "<script>go()</script>";
+  EXPECT_EQ(starved.StoreNewsItem(false, kTitle, kSource, "http://a/1.htm", kTime, page), 1);
+  EXPECT_EQ(starved.StoreNewsItem(true, kTitle, kSource, "http://a/2.htm", kTime, description), 1);
+  ASSERT_TRUE(Stored("http://a/1.htm"));
+  EXPECT_EQ(Stored("http://a/1.htm")->content, page);
+  EXPECT_EQ(Stored("http://a/1.htm")->title, headline);
+  ASSERT_TRUE(Stored("http://a/2.htm"));
+  EXPECT_EQ(Stored("http://a/2.htm")->content, description);
+  const std::string line = "StoreNewsItem : could not allocate " + std::to_string(page.size() * 2 + 256) +
+                           " bytes, the content is stored as it came\n";
+  EXPECT_TRUE(diagnostics.Has(line)) << line;
+  EXPECT_EQ(announcer.records.size(), 2u);
+}
+
 TEST_F(NewsItemStoreTest, StoredTitleIsCleaned) {
   const std::string space = "\xA1\xA1";
   Offer(true, space + " \t" + kTitle + "\n " + space, "http://a/1", "description");
