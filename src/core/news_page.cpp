@@ -12,6 +12,39 @@ bool ContainsIgnoringCase(std::string_view text, std::string_view word) {
   return FindNoCase(text, word) != std::string_view::npos;
 }
 
+// The character reference of one of & < > " '.
+std::string_view ReferenceOf(char c) {
+  switch (c) {
+    case '&':
+      return "&amp;";
+    case '<':
+      return "&lt;";
+    case '>':
+      return "&gt;";
+    case '"':
+      return "&quot;";
+    default:  // the single quote
+      return "&#39;";
+  }
+}
+
+// The text with every byte of special (some of & < > " ') written as its character reference.
+std::string WithReferences(std::string_view text, std::string_view special) {
+  std::string written;
+  written.reserve(text.size());
+  for (const char c : text) {
+    if (special.find(c) == std::string_view::npos) {
+      written.push_back(c);
+    } else {
+      written += ReferenceOf(c);
+    }
+  }
+  return written;
+}
+
+// Markup in a title shows as its text; character references keep reading as in the header.
+std::string TitleText(std::string_view title) { return WithReferences(title, "<>"); }
+
 }  // namespace
 
 SearchService ReadSearchService(const Profile& profile) {
@@ -41,36 +74,37 @@ std::string HighBytesOutsideTags(std::string_view content) {
   return text;
 }
 
+std::string EscapeHtml(std::string_view text) { return WithReferences(text, "&<>\"'"); }
+
 std::string ComposeNewsPage(std::string_view title, std::string_view programPath, std::string_view content,
                             std::string_view url, const SearchService& search) {
   static const std::string kSearchCaption = Utf8ToGb("搜索");
+  const std::string address = EscapeHtml(url);
+  const std::string name = EscapeHtml(search.name);
   std::string page;
   page.reserve(content.size() + 2048);
   const auto add = [&page](std::string_view part) { page.append(part); };
   add("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\"><title>");
-  add(title);
+  add(TitleText(title));
   add("</title><style type=\"text/css\">@import url(res://");
   add(programPath);
   add("/" + std::to_string(kStyleSheetResource) + ");</style></head><body><div class=\"news_header\"><h1>");
   add(title);
   add("</h1></div><div class=\"news_description\">");
   add(content);
-  add("</div><div class=\"news_url\"><a href=\"");
-  add(url);
-  add("\">");
-  add(url);
-  add("</a><br><!-- " + search.name + " --><form method=\"get\" action=\"" + search.action +
+  add("</div><div class=\"news_url\"><a href=\"" + address + "\">" + address + "</a><br><!-- " + name +
+      " --><form method=\"get\" action=\"" + EscapeHtml(search.action) +
       "\" target=\"_top\"><table bgcolor=\"#ffffff\"><tr><td nowrap=\"nowrap\" valign=\"top\" align=\"left\" "
       "height=\"32\"><a href=\"" +
-      search.home + "\"><img src=\"" + search.logo + "\" border=\"0\" alt=\"" + search.name +
+      EscapeHtml(search.home) + "\"><img src=\"" + EscapeHtml(search.logo) + "\" border=\"0\" alt=\"" + name +
       "\" align=\"middle\"></a><input type=\"text\" name=\"q\" size=\"31\" maxlength=\"255\" "
       "value=\"\"><input type=\"submit\" name=\"sa\" value=\"" +
-      kSearchCaption + "\"><input type=\"hidden\" name=\"client\" value=\"" + search.client +
+      kSearchCaption + "\"><input type=\"hidden\" name=\"client\" value=\"" + EscapeHtml(search.client) +
       "\"><input type=\"hidden\" name=\"forid\" value=\"1\"><input type=\"hidden\" name=\"ie\" "
       "value=\"GB2312\"><input type=\"hidden\" name=\"oe\" value=\"GB2312\"><input type=\"hidden\" "
       "name=\"cof\" value=\"" +
-      search.lookAndFeel +
-      "\"><input type=\"hidden\" name=\"hl\" value=\"zh-CN\"></td></tr></table></form><!-- " + search.name +
+      EscapeHtml(search.lookAndFeel) +
+      "\"><input type=\"hidden\" name=\"hl\" value=\"zh-CN\"></td></tr></table></form><!-- " + name +
       " --></div></body></html>");
   return page;
 }

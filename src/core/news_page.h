@@ -29,8 +29,13 @@ bool IsWholeHtmlDocument(std::string_view content);
 // The bytes above 128 that lie outside tags, in order (the double-byte text of a page).
 std::string HighBytesOutsideTags(std::string_view content);
 
+// The text with &, <, >, " and ' written as character references, fit for an attribute value
+// or element text.
+std::string EscapeHtml(std::string_view text);
+
 // The page shown for a news item: header with the title, the content as stored, the link
-// and the search form. Title and content go in as they are, markup included.
+// and the search form. Title (in the header) and content go in as they are, markup included;
+// the address, the settings of the search form and the title in the title element are escaped.
 std::string ComposeNewsPage(std::string_view title, std::string_view programPath, std::string_view content,
                             std::string_view url, const SearchService& search);
 

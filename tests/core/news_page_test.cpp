@@ -39,7 +39,7 @@ TEST(NewsPageTest, ComposedPageHasTheTemplateStructureInOrder) {
       ComposeNewsPage("T<i>1</i>", "/usr/bin/quorlane", "<p>body & more</p>", "http://n/1", search);
   const char* inOrder[] = {
       "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">",
-      "<title>T<i>1</i></title>",
+      "<title>T&lt;i&gt;1&lt;/i&gt;</title>",
       "<style type=\"text/css\">@import url(res:///usr/bin/quorlane/167);</style>",
       "<div class=\"news_header\"><h1>T<i>1</i></h1></div>",
       "<div class=\"news_description\"><p>body & more</p></div>",
@@ -60,6 +60,32 @@ TEST(NewsPageTest, ComposedPageHasTheTemplateStructureInOrder) {
   }
   EXPECT_NE(page.find("value=\"" + Utf8ToGb("搜索") + "\""), std::string::npos);
   EXPECT_EQ(page.find('\n'), std::string::npos);
+}
+
+TEST(NewsPageTest, AddressSettingsAndTitleCannotBreakOutOfTheirPlaces) {
+  const std::string attack = "\" onmouseover=\"alert(1)\" x=\"";
+  const std::string url = "http://n/d.htm" + attack;
+  const SearchService search{"http://s/act" + attack,
+                             "http://s/'><script>",
+                             "http://s/l.gif\"",
+                             "S --><script>x()</script><!-- ",
+                             "pub&1",
+                             "\"><b>"};
+  const std::string title = Utf8ToGb("标题") + "</title><script>x()</script>&amp;";
+  const std::string page = ComposeNewsPage(title, "/usr/bin/quorlane", "<p>c</p>", url, search);
+  const std::string escapedUrl = "http://n/d.htm&quot; onmouseover=&quot;alert(1)&quot; x=&quot;";
+  EXPECT_NE(page.find("<a href=\"" + escapedUrl + "\">" + escapedUrl + "</a>"), std::string::npos);
+  EXPECT_NE(
+      page.find("<title>" + Utf8ToGb("标题") + "&lt;/title&gt;&lt;script&gt;x()&lt;/script&gt;&amp;</title>"),
+      std::string::npos);
+  EXPECT_NE(page.find("<h1>" + title + "</h1>"), std::string::npos);  // the header keeps its markup
+  EXPECT_NE(page.find("value=\"pub&amp;1\""), std::string::npos);
+  EXPECT_NE(page.find("value=\"&quot;&gt;&lt;b&gt;\""), std::string::npos);
+  EXPECT_NE(page.find("<!-- S --&gt;&lt;script&gt;x()&lt;/script&gt;&lt;!--  -->"), std::string::npos);
+  // The only script tag is the one the header shows as it stands.
+  EXPECT_EQ(page.substr(0, page.find("<h1>")).find("<script>"), std::string::npos);
+  EXPECT_EQ(page.find("<script>", page.find("</h1>")), std::string::npos);
+  EXPECT_EQ(page.find("onmouseover=\""), std::string::npos);
 }
 
 }  // namespace
