@@ -26,7 +26,8 @@ bool CNewsDisplay::WritePage(const std::string& title, const std::string& url, c
   if (context_.tempFolder.empty()) return false;  // no private folder: write nowhere else
   const DisplayFiles files = DisplayFilesIn(context_.tempFolder);
   if (IsWholeHtmlDocument(content)) {
-    return WriteFile(files.page, content) && WriteFile(files.text, HighBytesOutsideTags(content));
+    return WriteFile(files.page, WithContentSecurityPolicy(content)) &&
+           WriteFile(files.text, HighBytesOutsideTags(content));
   }
   WriteFile(files.text, "");
   return WriteFile(files.page, ComposeNewsPage(title, context_.programPath, content, url,

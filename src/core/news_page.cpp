@@ -12,6 +12,11 @@ bool ContainsIgnoringCase(std::string_view text, std::string_view word) {
   return FindNoCase(text, word) != std::string_view::npos;
 }
 
+std::string PolicyElement() {
+  return "<meta http-equiv=\"Content-Security-Policy\" content=\"" + std::string(kContentSecurityPolicy) +
+         "\">";
+}
+
 // The character reference of one of & < > " '.
 std::string_view ReferenceOf(char c) {
   switch (c) {
@@ -76,6 +81,21 @@ std::string HighBytesOutsideTags(std::string_view content) {
 
 std::string EscapeHtml(std::string_view text) { return WithReferences(text, "&<>\"'"); }
 
+std::string WithContentSecurityPolicy(std::string_view document) {
+  // Before a declaration the element would put the page in quirks mode.
+  size_t at = document.find_first_not_of(" \t\r\n\f");
+  if (at != std::string_view::npos && MatchesNoCase(document, at, "<!doctype")) {
+    const size_t end = document.find('>', at);
+    at = end == std::string_view::npos ? document.size() : end + 1;
+  } else {
+    at = 0;
+  }
+  std::string page(document.substr(0, at));
+  page += PolicyElement();
+  page.append(document.substr(at));
+  return page;
+}
+
 std::string ComposeNewsPage(std::string_view title, std::string_view programPath, std::string_view content,
                             std::string_view url, const SearchService& search) {
   static const std::string kSearchCaption = Utf8ToGb("搜索");
@@ -84,7 +104,8 @@ std::string ComposeNewsPage(std::string_view title, std::string_view programPath
   std::string page;
   page.reserve(content.size() + 2048);
   const auto add = [&page](std::string_view part) { page.append(part); };
-  add("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\"><title>");
+  add("<html><head>" + PolicyElement() +
+      "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\"><title>");
   add(TitleText(title));
   add("</title><style type=\"text/css\">@import url(res://");
   add(programPath);

@@ -29,6 +29,12 @@ bool IsWholeHtmlDocument(std::string_view content);
 // The bytes above 128 that lie outside tags, in order (the double-byte text of a page).
 std::string HighBytesOutsideTags(std::string_view content);
 
+// The policy every written page carries in its head: no script, frames, objects or plug-ins;
+// images and styles only from the page's own origin, http and https (and the program's own
+// style sheet).
+inline constexpr std::string_view kContentSecurityPolicy =
+    "default-src 'none'; img-src 'self' http: https:; style-src 'self' 'unsafe-inline' http: https: res:";
+
 // The text with &, <, >, " and ' written as character references, fit for an attribute value
 // or element text.
 std::string EscapeHtml(std::string_view text);
@@ -38,5 +44,9 @@ std::string EscapeHtml(std::string_view text);
 // the address, the settings of the search form and the title in the title element are escaped.
 std::string ComposeNewsPage(std::string_view title, std::string_view programPath, std::string_view content,
                             std::string_view url, const SearchService& search);
+
+// A whole stored document with the policy's meta element put in front of everything it holds
+// but a leading document type declaration, where a browser takes it into the document's head.
+std::string WithContentSecurityPolicy(std::string_view document);
 
 }  // namespace quorlane

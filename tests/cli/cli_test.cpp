@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/news_page.h"
 #include "feeds/codepage.h"
 #include "support/temp_dir.h"
 #include "test_server/http_server.h"
@@ -464,7 +465,7 @@ TEST_F(CliNewsTest, ShowWritesThePageAndMarksTheItemRead) {
   for (const auto& row : unread) EXPECT_EQ(row[0], "N") << row[4];
 }
 
-TEST_F(CliTest, ShowWritesAStoredWholeDocumentAsItStandsButDeclaredUtf8) {
+TEST_F(CliTest, ShowWritesAStoredWholeDocumentBehindThePolicyAndDeclaredUtf8) {
   Serve("/whole.xml", RssFeed("整页", {{"整页新闻", Article("/w.htm"), 60,
                                         "&lt;HTML&gt;&lt;head&gt;&lt;meta http-equiv=\"Content-Type\" "
                                         "content=\"text/html; charset=GB2312\"&gt;&lt;/head&gt;"
@@ -472,9 +473,11 @@ TEST_F(CliTest, ShowWritesAStoredWholeDocumentAsItStandsButDeclaredUtf8) {
   server.Start();
   Ok({"subscribe", server.Url("/whole.xml")});
   Ok({"refresh"});
-  EXPECT_EQ(Ok({"show", Article("/w.htm")}),
-            "<HTML><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"></head>"
-            "<body>正文</body></HTML>");
+  EXPECT_EQ(
+      Ok({"show", Article("/w.htm")}),
+      "<meta http-equiv=\"Content-Security-Policy\" content=\"" + std::string(kContentSecurityPolicy) +
+          "\"><HTML><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"></head>"
+          "<body>正文</body></HTML>");
 }
 
 TEST_F(CliNewsTest, ClearDeletesTheNewsAndKeepsTheChannels) {

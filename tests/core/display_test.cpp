@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "core/news_page.h"
 #include "feeds/codepage.h"
 #include "store/statements.h"
 #include "support/store_fixture.h"
@@ -71,11 +72,12 @@ TEST_F(DisplayTest, LastUnreadEmptiesTheCellAndUnboldsTheChannel) {
   EXPECT_FALSE(views.channelTree.Bold(channelRow));
 }
 
-TEST_F(DisplayTest, AWholeDocumentIsShownUnchangedWithItsTextOnTheSide) {
+TEST_F(DisplayTest, AWholeDocumentIsShownAsStoredBehindThePolicyWithItsTextOnTheSide) {
   const std::string page = Utf8ToGb("<HTML><BODY><p>新闻</p></BODY></HTML>");
   Store("http://n/3", page);
   display.ShowNewsItem("http://n/3", nullptr);
-  EXPECT_EQ(Page(), page);
+  EXPECT_EQ(Page(), WithContentSecurityPolicy(page));
+  EXPECT_TRUE(Page().starts_with("<meta http-equiv=\"Content-Security-Policy\""));
   EXPECT_EQ(testing::ReadFileBytes(DisplayFilesIn(dir.path()).text), Utf8ToGb("新闻"));
 }
 

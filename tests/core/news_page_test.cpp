@@ -38,6 +38,7 @@ TEST(NewsPageTest, ComposedPageHasTheTemplateStructureInOrder) {
   const std::string page =
       ComposeNewsPage("T<i>1</i>", "/usr/bin/quorlane", "<p>body & more</p>", "http://n/1", search);
   const char* inOrder[] = {
+      "<html><head><meta http-equiv=\"Content-Security-Policy\"",
       "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">",
       "<title>T&lt;i&gt;1&lt;/i&gt;</title>",
       "<style type=\"text/css\">@import url(res:///usr/bin/quorlane/167);</style>",
@@ -86,6 +87,28 @@ TEST(NewsPageTest, AddressSettingsAndTitleCannotBreakOutOfTheirPlaces) {
   EXPECT_EQ(page.substr(0, page.find("<h1>")).find("<script>"), std::string::npos);
   EXPECT_EQ(page.find("<script>", page.find("</h1>")), std::string::npos);
   EXPECT_EQ(page.find("onmouseover=\""), std::string::npos);
+}
+
+TEST(NewsPageTest, EveryWrittenPageOpensWithThePolicy) {
+  const std::string policy =
+      "<meta http-equiv=\"Content-Security-Policy\" content=\"" + std::string(kContentSecurityPolicy) + "\">";
+  // Script, frames, objects and plug-ins fall under the default; only images and styles are named.
+  EXPECT_TRUE(std::string_view(kContentSecurityPolicy).starts_with("default-src 'none';"));
+  struct Case {
+    std::string document;
+    std::string page;
+  };
+  const std::string refresh = "<html><head><meta http-equiv=refresh content=\"0;url=file:///etc/passwd\">";
+  const Case cases[] = {
+      {refresh + "</head><body><iframe src=file:///etc/passwd></iframe></body></html>",
+       policy + refresh + "</head><body><iframe src=file:///etc/passwd></iframe></body></html>"},
+      {"\r\n<!DOCTYPE html><html><body>x</body></html>",
+       "\r\n<!DOCTYPE html>" + policy + "<html><body>x</body></html>"},
+      {"<title>t</title>", policy + "<title>t</title>"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WithContentSecurityPolicy(c.document), c.page);
+  const std::string composed = ComposeNewsPage("t", "/p", "c", "http://n/1", {});
+  EXPECT_EQ(composed.find(policy), std::string("<html><head>").size());
 }
 
 }  // namespace

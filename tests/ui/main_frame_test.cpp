@@ -1,5 +1,6 @@
 // The main window driven as a user drives it: keys, clicks, menus, restarts.
 #include <QComboBox>
+#include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -8,6 +9,7 @@
 #include <QWebEngineSettings>
 
 #include "base/settings.h"
+#include "core/display.h"
 #include "core/views.h"
 #include "ui/frame/command_ids.h"
 #include "ui/frame/message_box.h"
@@ -446,9 +448,20 @@ void MainFrameTest::composedPageRunsNoScript() {
               !browser->title().isEmpty() && browser->title() != browser->url().toString());
   QTRY_VERIFY(frame.Display().Resources()->SheetsServed() > sheetsBefore);  // the style sheet came by res
   QCOMPARE(browser->title(), QString("脚本"));
-  // The same page with script allowed does change its title: the check above can fail.
+  // With script allowed, the page's own policy still keeps its script from running...
   browser->page()->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
+  loaded.clear();
   browser->reload();
+  QTRY_VERIFY(!loaded.isEmpty());
+  QCOMPARE(browser->title(), QString("脚本"));
+  // ...and the same page without the policy does change its title: the checks above can fail.
+  QFile file(DisplayFilesIn(h.App().Core().TempFolder()).page);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  QByteArray page = file.readAll();
+  const qsizetype policy = page.indexOf("<meta http-equiv=\"Content-Security-Policy\"");
+  QVERIFY(policy >= 0);
+  page.remove(policy, page.indexOf('>', policy) - policy + 1);
+  browser->setContent(page, "text/html;charset=gb2312", browser->url());
   QTRY_VERIFY(browser->title() == "script ran" || browser->title() == "handler ran");
 }
 
