@@ -19,6 +19,7 @@ using namespace quorlane;
 class NoAnnouncer final : public NewsAnnouncer {
  public:
   void AnnounceNewsItem(const NewsItemRecord&) override {}
+  void StoreFailed(const Ovalith::SQLException&) override {}
 };
 
 void CheckStart(std::string_view title, std::string_view source, std::string_view url, std::string_view) {

@@ -5,7 +5,9 @@
 namespace quorlane {
 
 // Where the text tools and readers write their diagnostic lines. A front end may silence
-// them; they never mix into a front end's own output.
+// them; they never mix into a front end's own output. A sink is called from several threads
+// at once (every download worker, the list loader, the user-interface thread): Write must be
+// safe for that.
 class DiagnosticsSink {
  public:
   virtual ~DiagnosticsSink() = default;

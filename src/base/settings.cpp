@@ -55,7 +55,10 @@ StringSetting HomePage() { return {std::string(kSettings), "HomePage", ""}; }
 }  // namespace settings
 
 int ReadSetting(const Profile& profile, const IntSetting& setting) {
-  return profile.GetInt(setting.section, setting.name, setting.defaultValue);
+  const int value = profile.GetInt(setting.section, setting.name, setting.defaultValue);
+  if (InLimits(setting, value)) return value;
+  if (setting.outOfRange == IntSetting::OutOfRange::kDefault) return setting.defaultValue;
+  return value < setting.minimum ? setting.minimum : setting.maximum;
 }
 
 std::string ReadSetting(const Profile& profile, const StringSetting& setting) {

@@ -9,13 +9,16 @@
 namespace quorlane {
 
 // One integer value of the settings catalogue. Limits are those the settings dialog (and
-// quorlane-cli) accept; readers use a stored value as it stands, in range or not.
+// quorlane-cli) accept; a value edited by hand outside them is read as the nearest limit, or,
+// for a choice out of a list, as the default.
 struct IntSetting {
+  enum class OutOfRange { kNearestLimit, kDefault };
   std::string_view section;
   std::string_view name;
   int defaultValue;
   int minimum;
   int maximum;
+  OutOfRange outOfRange = OutOfRange::kNearestLimit;
 };
 
 struct StringSetting {
@@ -38,8 +41,9 @@ inline constexpr IntSetting kDownPeriod{kSettings, "DownPeriod", 10, 10, kNoLimi
 inline constexpr IntSetting kRssMinLenEnable{kSettings, "RssMinLenEnable", 0, 0, 1};
 inline constexpr IntSetting kRssMinLenValue{kSettings, "RssMinLenValue", 256, 0, 65536};
 // View state.
-inline constexpr IntSetting kSelectTimeType{kSettings, "SelectTimeType", 2, 0, 4};
-inline constexpr IntSetting kFontSize{kSettings, "FontSize", 2, 0, 4};
+inline constexpr IntSetting kSelectTimeType{
+    kSettings, "SelectTimeType", 2, 0, 4, IntSetting::OutOfRange::kDefault};
+inline constexpr IntSetting kFontSize{kSettings, "FontSize", 2, 0, 4, IntSetting::OutOfRange::kDefault};
 inline constexpr IntSetting kLeft{kPosition, "Left", 0, -kNoLimit, kNoLimit};
 inline constexpr IntSetting kTop{kPosition, "Top", 0, -kNoLimit, kNoLimit};
 inline constexpr IntSetting kWidth{kPosition, "Width", 640, 0, kNoLimit};
@@ -71,6 +75,7 @@ StringSetting HomePage();
 
 }  // namespace settings
 
+// The stored value within the setting's limits (see IntSetting).
 int ReadSetting(const Profile& profile, const IntSetting& setting);
 std::string ReadSetting(const Profile& profile, const StringSetting& setting);
 void WriteSetting(Profile& profile, const IntSetting& setting, int value);

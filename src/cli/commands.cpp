@@ -57,51 +57,10 @@ std::string DeclaredUtf8(std::string page) {
   return page;
 }
 
-// A refresh stores its items one statement at a time, and each statement on its own would be a
-// transaction with its own disk syncs. The items of one tick go into one transaction instead.
-class CTickTransaction {
- public:
-  CTickTransaction(Ovalith::Database& news, CRecursiveLock& lock) : news_(news), lock_(lock) {
-    Run(BeginTransaction);
-  }
-  ~CTickTransaction() {
-    // Another program reading the same store can hold the commit back for a while.
-    for (int attempt = 0; attempt < kCommitAttempts && Run(CommitTransaction) == kBusy; ++attempt) {
-      std::this_thread::sleep_for(kTick);
-    }
-  }
-  CTickTransaction(const CTickTransaction&) = delete;
-  CTickTransaction& operator=(const CTickTransaction&) = delete;
-
-  // Commits the tick's items and opens the next transaction. A commit held back by another
-  // program stays open and is tried again at the next tick.
-  void NextTick() {
-    if (Run(CommitTransaction) != kBusy) Run(BeginTransaction);
-  }
-
- private:
-  static constexpr int kBusy = 5;  // the engine's code for a database locked by another connection
-  static constexpr int kCommitAttempts = 50;
-
-  // The engine's code of a failure, 0 on success. A failure that ended the transaction leaves
-  // the statements to run on their own until the next begin.
-  int Run(void (*statement)(Ovalith::Database&)) {
-    CLockGuard guard(lock_);
-    try {
-      statement(news_);
-      return 0;
-    } catch (const Ovalith::SQLException& e) {
-      return e.Code() == 0 ? -1 : e.Code();
-    }
-  }
-
-  Ovalith::Database& news_;
-  CRecursiveLock& lock_;
-};
-
-void LoadTreeAndList(CVelloraApp& app, const std::optional<std::string>& search = std::nullopt) {
-  app.ReloadChannelTree();
-  app.Loader().LoadNewsList(search);
+StoreResult LoadTreeAndList(CVelloraApp& app, const std::optional<std::string>& search = std::nullopt) {
+  StoreResult tree = app.ReloadChannelTree();
+  StoreResult list = app.Loader().LoadNewsList(search);
+  return tree.Ok() ? list : tree;
 }
 
 // The limits of a refresh: --timeout bounds the connection and a stalled transfer.
@@ -217,7 +176,8 @@ class CliRun {
   int Unsubscribe() {
     const auto channel = Channel(Positional(0));
     if (!channel) return kExitFailed;
-    app_.DeleteChannel(channel->url);
+    if (const StoreResult result = app_.DeleteChannel(channel->url); !result.Ok())
+      return Fail(Gb(result.error));
     return kExitOk;
   }
 
@@ -255,7 +215,7 @@ class CliRun {
   }
 
   int Channels() {
-    LoadTreeAndList(app_);
+    if (const StoreResult result = LoadTreeAndList(app_); !result.Ok()) return Fail(Gb(result.error));
     std::vector<ChannelResultRow> results;
     if (args_.Flag("results")) {
       CLockGuard guard(app_.Locks().database);
@@ -292,7 +252,7 @@ class CliRun {
       const std::optional<int> seconds = WholeNumber(*timeout);
       if (!seconds || *seconds <= 0) return Fail("--timeout takes a whole number of seconds", kExitUsage);
     }
-    LoadTreeAndList(app_);
+    if (const StoreResult result = LoadTreeAndList(app_); !result.Ok()) return Fail(Gb(result.error));
     CScheduler& scheduler = app_.Scheduler();
     const bool one = !args_.positional.empty();
     const ReportModel& tree = app_.Views().channelTree;
@@ -313,21 +273,26 @@ class CliRun {
     }
     status_.SetChannelProgress(0, dueChannels_);
     // The ticks run until the cycle (or the one channel's downloads) has ended.
-    {
-      CTickTransaction transaction(app_.NewsDatabase(), app_.Locks().database);
-      do {
-        app_.SchedulerTick();
-        app_.JobQueueTick();
-        std::this_thread::sleep_for(kTick);
-        transaction.NextTick();
-      } while (!scheduler.RefreshAllEnabled() || (!one && scheduler.RefreshRequested()));
-    }
+    do {
+      app_.SchedulerTick();
+      app_.JobQueueTick();
+      std::this_thread::sleep_for(kTick);
+    } while (!scheduler.RefreshAllEnabled() || (!one && scheduler.RefreshRequested()));
     app_.FinishChannelResults();
     app_.Shutdown();
     status_.EndLine();
     std::printf("%d channels ok, %d failed, %d new items stored\n", okChannels_, failedChannels_,
                 app_.StoredItems());
-    return failedChannels_ > 0 ? kExitFailed : kExitOk;
+    const bool stored = ReportStoreFailures();
+    return failedChannels_ > 0 || !stored ? kExitFailed : kExitOk;
+  }
+
+  // Every cause of a failed statement once; false when there was any: the run has not done all
+  // its work.
+  bool ReportStoreFailures() {
+    const std::vector<std::string> failures = app_.Failures().Messages();
+    for (const std::string& message : failures) Complain(Gb(message));
+    return failures.empty();
   }
 
   int List() {
@@ -343,7 +308,7 @@ class CliRun {
     }
     std::optional<std::string> search;
     if (const auto text = args_.Option("search")) search = Gb(TrimmedWhiteSpace(*text));
-    LoadTreeAndList(app_, search);
+    const StoreResult loaded = LoadTreeAndList(app_, search);
     const ReportModel& list = app_.Views().newsList;
     const bool unreadOnly = args_.Flag("unread");
     for (int row = 0; row < list.RowCount(); ++row) {
@@ -357,17 +322,19 @@ class CliRun {
       }
       Print(stdout, line + "\n");
     }
-    return kExitOk;
+    // The rows read before a read error are listed, then the error ends the command.
+    return loaded.Ok() ? kExitOk : Fail(Gb(loaded.error));
   }
 
   int Show() {
     const std::string url = Gb(TrimmedWhiteSpace(Positional(0)));
-    app_.ReloadChannelTree();
-    if (app_.ShowNewsItem(url, nullptr) != CNewsDisplay::Outcome::kShown) {
-      return Fail("no stored item has the address " + url);
-    }
+    if (const StoreResult tree = app_.ReloadChannelTree(); !tree.Ok()) return Fail(Gb(tree.error));
+    const CNewsDisplay::Result shown = app_.ShowNewsItem(url, nullptr);
+    if (shown.outcome == CNewsDisplay::Outcome::kFailed) return Fail(Gb(shown.error));
+    if (shown.outcome != CNewsDisplay::Outcome::kShown) return Fail("no stored item has the address " + url);
     std::ifstream page(DisplayFilesIn(app_.TempFolder()).page, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
+    if (!page.good() && !page.eof()) return Fail("cannot read the page file");
     Print(stdout, DeclaredUtf8(StandAlonePage(bytes, url)));
     return kExitOk;
   }
@@ -391,8 +358,9 @@ class CliRun {
     std::vector<OpmlChannel> rows;
     {
       CLockGuard guard(app_.Locks().database);
-      for (const ChannelRow& row : SelectChannelNames(app_.ChannelDatabase()))
-        rows.push_back({row.desc, row.url});
+      std::vector<ChannelRow> channels;
+      SelectChannelNames(app_.ChannelDatabase(), channels);
+      for (const ChannelRow& row : channels) rows.push_back({row.desc, row.url});
     }
     const std::string bytes = WriteOpmlExport(rows);
     std::ofstream out(Positional(0), std::ios::binary | std::ios::trunc);
@@ -403,7 +371,7 @@ class CliRun {
   }
 
   int Clear() {
-    app_.ClearOfflineContent();
+    if (const StoreResult result = app_.ClearOfflineContent(); !result.Ok()) return Fail(Gb(result.error));
     return kExitOk;
   }
 
@@ -422,7 +390,7 @@ class CliRun {
     if (!value) return Fail(Gb(Positional(1)) + " is not a whole number", kExitUsage);
     if (const auto message = CheckSetting(*setting, *value)) return Fail(*message, kExitUsage);
     WriteSetting(profile_, *setting, *value);
-    profile_.Sync();
+    if (!profile_.Sync()) return Fail("the settings file " + Gb(profile_.FileName()) + " cannot be written");
     return kExitOk;
   }
 

@@ -157,7 +157,7 @@ ChannelLookup FindChannel(ChannelsAccess channels, std::string_view urlOrName) {
   std::vector<ChannelRow> rows;
   {
     CLockGuard guard(channels.lock);
-    rows = SelectChannels(channels.database);
+    SelectChannels(channels.database, rows);
   }
   ChannelLookup lookup;
   const auto add = [&lookup](const ChannelRow& row) {

@@ -28,7 +28,13 @@ int DirectoryNumber(std::string_view id) {
   return value;
 }
 
-void ReloadChannelTree(Ovalith::Database& channels, CRecursiveLock& databaseLock, ReportModel& tree) {
+StoreResult ReloadChannelTree(Ovalith::Database& channels, CRecursiveLock& databaseLock, ReportModel& tree,
+                              StoreFailureLog& failures) {
+  StoreResult result;
+  const auto fail = [&](const Ovalith::SQLException& e) {
+    const std::string message = failures.Record(e);
+    if (result.Ok()) result.error = message;
+  };
   tree.DeleteAllRows();
   {
     CLockGuard guard(databaseLock);
@@ -46,29 +52,34 @@ void ReloadChannelTree(Ovalith::Database& channels, CRecursiveLock& databaseLock
           tree.SetItemData(row, DirectoryNumber(directory.id));
           work.push_back(directory.id);
         }
-      } catch (const Ovalith::SQLException&) {
+      } catch (const Ovalith::SQLException& e) {
         // This directory's children are lost; the walk goes on with the next one.
+        fail(e);
       }
     }
+    std::vector<ChannelRow> rows;
     try {
-      for (const ChannelRow& channel : SelectChannels(channels)) {
-        const int number = DirectoryNumber(channel.directoryId);
-        const int parent = DirectoryRowOf(tree, number);
-        int row = 0;
-        if (number != 0 && parent >= 0) {
-          row = tree.InsertChild(parent, false, channel.desc, tree_image::kChannel, false, 0);
-        } else {
-          row = tree.InsertChild(-1, channel.desc == "Quorlane", channel.desc, tree_image::kDirectory, false,
-                                 0);
-        }
-        tree.SetText(row, tree_column::kAddress, channel.url);
-        tree.SetStateImage(row, tree_image::kUnknown);
+      SelectChannels(channels, rows);
+    } catch (const Ovalith::SQLException& e) {
+      // The channels read so far go into the tree.
+      fail(e);
+    }
+    for (const ChannelRow& channel : rows) {
+      const int number = DirectoryNumber(channel.directoryId);
+      const int parent = DirectoryRowOf(tree, number);
+      int row = 0;
+      if (number != 0 && parent >= 0) {
+        row = tree.InsertChild(parent, false, channel.desc, tree_image::kChannel, false, 0);
+      } else {
+        row =
+            tree.InsertChild(-1, channel.desc == "Quorlane", channel.desc, tree_image::kDirectory, false, 0);
       }
-    } catch (const Ovalith::SQLException&) {
-      // The channels read so far stay in the tree.
+      tree.SetText(row, tree_column::kAddress, channel.url);
+      tree.SetStateImage(row, tree_image::kUnknown);
     }
   }
   tree.ExpandAll();
+  return result;
 }
 
 }  // namespace quorlane

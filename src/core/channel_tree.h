@@ -2,6 +2,7 @@
 
 #include "base/locks.h"
 #include "core/report_model.h"
+#include "core/store_failures.h"
 #include "store/database.h"
 
 namespace quorlane {
@@ -13,7 +14,9 @@ int DirectoryNumber(std::string_view id);
 // Rebuilds the channel tree from the channel database: directories breadth first under their
 // parents, then channels under their directories; a top-level channel named "Quorlane" comes
 // first, and a channel whose directory no longer exists stands at the top level. Counts stay
-// empty; every row is expanded. Holds the database lock while it reads.
-void ReloadChannelTree(Ovalith::Database& channels, CRecursiveLock& databaseLock, ReportModel& tree);
+// empty; every row is expanded. Holds the database lock while it reads. A read error loses
+// only what was not read yet; it is logged and its message returned.
+StoreResult ReloadChannelTree(Ovalith::Database& channels, CRecursiveLock& databaseLock, ReportModel& tree,
+                              StoreFailureLog& failures);
 
 }  // namespace quorlane

@@ -1,20 +1,43 @@
 #include "core/display.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include "core/news_page.h"
 #include "store/statements.h"
+#include "store/store_failure.h"
 
 namespace quorlane {
 
 namespace {
 
-bool WriteFile(const std::filesystem::path& path, std::string_view bytes) {
+// Empty when the file was written whole, else why not.
+std::string WriteFile(const std::filesystem::path& path, std::string_view bytes) {
+  errno = 0;
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
+  out.close();
+  if (out) return {};
+  return "cannot write " + path.string() + (errno != 0 ? std::string(": ") + std::strerror(errno) : "");
 }
+
+// Holds the display's busy flag for one display, whatever way it ends.
+class BusyFlag {
+ public:
+  explicit BusyFlag(std::atomic<bool>& flag) : flag_(flag), held_(!flag.exchange(true)) {}
+  ~BusyFlag() {
+    if (held_) flag_ = false;
+  }
+  BusyFlag(const BusyFlag&) = delete;
+  BusyFlag& operator=(const BusyFlag&) = delete;
+  bool Held() const { return held_; }
+
+ private:
+  std::atomic<bool>& flag_;
+  const bool held_;
+};
 
 }  // namespace
 
@@ -22,19 +45,24 @@ DisplayFiles DisplayFilesIn(const std::filesystem::path& folder) {
   return {folder / "vellora.htm", folder / "vellora.txt"};
 }
 
-bool CNewsDisplay::WritePage(const std::string& title, const std::string& url, const std::string& content) {
-  if (context_.tempFolder.empty()) return false;  // no private folder: write nowhere else
+std::string CNewsDisplay::WritePage(const std::string& title, const std::string& url,
+                                    const std::string& content) {
+  if (context_.tempFolder.empty()) return "there is no private folder for the page";
   const DisplayFiles files = DisplayFilesIn(context_.tempFolder);
-  if (IsWholeHtmlDocument(content)) {
-    return WriteFile(files.page, WithContentSecurityPolicy(content)) &&
-           WriteFile(files.text, HighBytesOutsideTags(content));
+  const bool whole = IsWholeHtmlDocument(content);
+  std::string error = WriteFile(files.text, whole ? HighBytesOutsideTags(content) : std::string());
+  if (error.empty()) {
+    error = WriteFile(files.page, whole ? WithContentSecurityPolicy(content)
+                                        : ComposeNewsPage(title, context_.programPath, content, url,
+                                                          ReadSearchService(context_.profile)));
   }
-  WriteFile(files.text, "");
-  return WriteFile(files.page, ComposeNewsPage(title, context_.programPath, content, url,
-                                               ReadSearchService(context_.profile)));
+  return error;
 }
 
 void CNewsDisplay::LowerUnreadCount(std::string_view source) {
+  // The announcements raise the same cells under the view lock; a change made outside it
+  // could be lost between their read and write.
+  CLockGuard guard(context_.locks.view);
   ReportModel& tree = context_.views.channelTree;
   for (int row = 0; row < tree.RowCount(); ++row) {
     std::string address = tree.Text(row, tree_column::kAddress);
@@ -51,22 +79,27 @@ void CNewsDisplay::LowerUnreadCount(std::string_view source) {
   }
 }
 
-CNewsDisplay::Outcome CNewsDisplay::ShowNewsItem(std::string_view address, DisplaySink* sink) {
-  bool expected = false;
-  if (address.empty() || !busy_.compare_exchange_strong(expected, true)) return Outcome::kDropped;
+CNewsDisplay::Result CNewsDisplay::ShowNewsItem(std::string_view address, DisplaySink* sink) {
+  if (address.empty()) return {};
+  const BusyFlag busy(busy_);
+  if (!busy.Held()) return {};
   const std::string url(address);
   Outcome outcome = Outcome::kNotStored;
   {
     CLockGuard guard(context_.locks.database);
     try {
       if (const auto item = SelectNewsItem(context_.news, url)) {
+        if (std::string error = WritePage(item->title, item->url, item->content); !error.empty()) {
+          return {Outcome::kFailed, std::move(error)};
+        }
+        if (item->readflag == "N") {
+          MarkNewsItemRead(context_.news, url);
+          LowerUnreadCount(item->source);
+        }
         outcome = Outcome::kShown;
-        WritePage(item->title, item->url, item->content);
-        if (item->readflag == "N") LowerUnreadCount(item->source);
-        MarkNewsItemRead(context_.news, url);
       }
-    } catch (const Ovalith::SQLException&) {
-      // The read mark may be partly done; the display still goes on.
+    } catch (const Ovalith::SQLException& e) {
+      return {Outcome::kFailed, DescribeStoreFailure(e)};
     }
   }
   {
@@ -83,8 +116,7 @@ CNewsDisplay::Outcome CNewsDisplay::ShowNewsItem(std::string_view address, Displ
     sink->Navigate(DisplayFilesIn(context_.tempFolder).page);
     sink->PushAddress(url);
   }
-  busy_ = false;
-  return outcome;
+  return {outcome, {}};
 }
 
 }  // namespace quorlane

@@ -28,9 +28,10 @@ struct DisplayFiles {
 };
 DisplayFiles DisplayFilesIn(const std::filesystem::path& folder);
 
-// Shows one stored news item: composes its page into the temporary folder, lowers its
-// channel's unread count, marks it read in the database and the list, and navigates the
-// browser there. One display at a time; a request that arrives meanwhile is dropped.
+// Shows one stored news item: composes its page into the temporary folder, marks it read in
+// the database, lowers its channel's unread count, marks it read in the list, and navigates the
+// browser there. One display at a time; a request that arrives meanwhile is dropped. A display
+// whose page cannot be written or whose read mark fails shows nothing and marks nothing.
 class CNewsDisplay {
  public:
   struct Context {
@@ -47,11 +48,16 @@ class CNewsDisplay {
   // The private folder of the page files, known once the runtime has made it.
   void SetTempFolder(std::filesystem::path folder) { context_.tempFolder = std::move(folder); }
 
-  enum class Outcome { kDropped, kNotStored, kShown };
-  Outcome ShowNewsItem(std::string_view address, DisplaySink* sink);
+  enum class Outcome { kDropped, kNotStored, kShown, kFailed };
+  struct [[nodiscard]] Result {
+    Outcome outcome = Outcome::kDropped;
+    std::string error;  // why a display failed
+  };
+  Result ShowNewsItem(std::string_view address, DisplaySink* sink);
 
  private:
-  bool WritePage(const std::string& title, const std::string& url, const std::string& content);
+  // Empty when both files were written, else why not.
+  std::string WritePage(const std::string& title, const std::string& url, const std::string& content);
   void LowerUnreadCount(std::string_view source);
 
   Context context_;

@@ -66,14 +66,18 @@ void CScheduler::HandOverChannel() {
     return;
   }
   if (channelQueue_.empty()) {
-    CLockGuard database(context_.locks.database);
-    try {
-      for (const ChannelRow& channel : SelectChannelNames(context_.channels)) {
-        channelQueue_.push_back({channel.url, channel.desc});
+    std::vector<ChannelRow> rows;
+    {
+      CLockGuard database(context_.locks.database);
+      try {
+        SelectChannelNames(context_.channels, rows);
+      } catch (const Ovalith::SQLException& e) {
+        // The channels read before the failure are queued.
+        context_.failures.Record(e);
       }
-    } catch (const Ovalith::SQLException&) {
-      // The channels read before the failure stay queued.
     }
+    for (ChannelRow& channel : rows)
+      channelQueue_.push_back({std::move(channel.url), std::move(channel.desc)});
     return;  // the first channel is handed over at a later tick
   }
   if (!Idle()) return;

@@ -8,6 +8,7 @@
 
 #include "base/locks.h"
 #include "base/profile.h"
+#include "core/store_failures.h"
 #include "core/views.h"
 #include "retrieval/download_manager.h"
 #include "retrieval/status_sink.h"
@@ -30,6 +31,7 @@ class CScheduler {
     StatusSink& sink;
     const std::atomic<bool>& ready;
     std::function<bool()> listLoading;
+    StoreFailureLog& failures;
   };
 
   explicit CScheduler(Context context) : context_(std::move(context)) {}

@@ -15,8 +15,16 @@ CVelloraApp::CVelloraApp(Profile& profile, StatusSink& status, Options options)
       status_(status),
       options_(std::move(options)),
       diagnostics_(options_.diagnostics != nullptr ? *options_.diagnostics : DefaultDiagnostics()),
+      failures_(diagnostics_),
       timeWindow_(ReadSetting(profile, settings::kSelectTimeType)),
       pages_(news_, locks_.database),
+      batch_(news_, locks_.database, failures_,
+             [this](const NewsItemRecord& record) {
+               ++storedItems_;
+               results_.ItemStored(record.source);
+               announcements_.Post(
+                   [this, record] { quorlane::AnnounceNewsItem(locks_.view, views_, current_, record); });
+             }),
       store_({locks_, news_, profile_,
               [this](std::string_view title, std::string_view source, std::string_view url,
                      std::string_view time) { downloads_.StartDownload(title, source, url, time); },
@@ -30,10 +38,10 @@ CVelloraApp::CVelloraApp(Profile& profile, StatusSink& status, Options options)
                    options_.now, diagnostics_}),
       downloads_(locks_, profile_, statusQueue_, status_, *this, pages_, options_.limits, diagnostics_),
       statusThread_(downloads_, statusQueue_, status_),
-      loader_({locks_, news_, views_, current_, timeWindow_, ready_, options_.now}),
+      loader_({locks_, news_, views_, current_, timeWindow_, ready_, failures_, diagnostics_, options_.now}),
       display_({locks_, news_, views_, profile_, {}, options_.programPath}),
       scheduler_({locks_, profile_, channels_, views_, downloads_, status_, ready_,
-                  [this] { return loader_.Loading(); }}) {
+                  [this] { return loader_.Loading(); }, failures_}) {
   OpenStore();
   std::string error;
   tempFolder_ = PrivateTempFolder(error);
@@ -50,8 +58,8 @@ void CVelloraApp::OpenStore() {
   try {
     channels_.Open(options_.folder.ChannelDatabase().string());
     news_.Open(options_.folder.NewsDatabase().string());
-    EnsureStoreTables(news_, channels_);
-    EnsureTable(channels_, kChannelCacheTable);
+    EnsureStoreTables(news_, channels_, diagnostics_);
+    EnsureTable(channels_, kChannelCacheTable, IndexPolicy::kWhenMissing, diagnostics_);
   } catch (const Ovalith::SQLException& e) {
     storeError_ = "the store in " + options_.folder.path.string() + " cannot be opened: " + e.Message();
   }
@@ -72,6 +80,10 @@ void CVelloraApp::Shutdown() {
 
 void CVelloraApp::TakeDocument(DownloadJob& job) {
   const std::string_view body = job.body ? std::string_view(*job.body) : kTransferErrorText;
+  // The items of a feed go into one transaction. Other pages store at most one item, and
+  // their link harvest pauses between links, which must not hold a transaction open.
+  std::optional<CStoreBatch::Scope> batch;
+  if (LooksLikeFeed(body)) batch.emplace(batch_);
   const int result = dispatcher_.DispatchDocument(job.title, job.source, job.url, job.publicationTime, body,
                                                   job.contentType);
   MarkChannelState(views_.channelTree, job.url, result);
@@ -123,11 +135,9 @@ void CVelloraApp::AfterDownload(DownloadJob& job) {
   downloads_.StartQueueHead();
 }
 
-void CVelloraApp::AnnounceNewsItem(const NewsItemRecord& record) {
-  ++storedItems_;
-  results_.ItemStored(record.source);
-  announcements_.Post([this, record] { quorlane::AnnounceNewsItem(locks_.view, views_, current_, record); });
-}
+void CVelloraApp::AnnounceNewsItem(const NewsItemRecord& record) { batch_.Stored(record); }
+
+void CVelloraApp::StoreFailed(const Ovalith::SQLException& failure) { batch_.Failed(failure); }
 
 void CVelloraApp::SchedulerTick() {
   if (results_.HasOpen() && scheduler_.RefreshAllEnabled()) FinishChannelResults();
@@ -180,40 +190,46 @@ bool CVelloraApp::SelectChannel(int treeRow) {
 
 void CVelloraApp::LoadNewsList(std::optional<std::string> search) { loader_.Start(std::move(search)); }
 
-void CVelloraApp::ReloadChannelTree() {
-  quorlane::ReloadChannelTree(channels_, locks_.database, views_.channelTree);
+StoreResult CVelloraApp::ReloadChannelTree() {
+  return quorlane::ReloadChannelTree(channels_, locks_.database, views_.channelTree, failures_);
 }
 
-void CVelloraApp::DeleteChannel(const std::string& url) {
+StoreResult CVelloraApp::DeleteChannel(const std::string& url) {
+  StoreResult result;
   {
     CLockGuard guard(locks_.database);
     try {
       quorlane::DeleteChannel(channels_, url);
       ForgetChannelCache(channels_, url);
-    } catch (const Ovalith::SQLException&) {
+    } catch (const Ovalith::SQLException& e) {
       // Nothing deleted; the tree is reloaded all the same.
+      result.error = failures_.Record(e);
     }
   }
-  ReloadChannelTree();
+  StoreResult reload = ReloadChannelTree();
   CLockGuard view(locks_.view);
   views_.newsList.DeleteAllRows();
+  return result.Ok() ? reload : result;
 }
 
-void CVelloraApp::ClearOfflineContent() {
+StoreResult CVelloraApp::ClearOfflineContent() {
+  StoreResult result;
   {
     CLockGuard guard(locks_.database);
     try {
       quorlane::ClearOfflineContent(news_);
       ForgetChannelCache(channels_);
-    } catch (const Ovalith::SQLException&) {
+    } catch (const Ovalith::SQLException& e) {
       // The news table stays as it was.
+      result.error = failures_.Record(e);
     }
   }
   CLockGuard view(locks_.view);
   views_.newsList.DeleteAllRows();
+  return result;
 }
 
-CNewsDisplay::Outcome CVelloraApp::ShowNewsItem(const std::string& url, DisplaySink* sink) {
+CNewsDisplay::Result CVelloraApp::ShowNewsItem(const std::string& url, DisplaySink* sink) {
   return display_.ShowNewsItem(url, sink);
 }
 

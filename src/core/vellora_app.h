@@ -14,6 +14,8 @@
 #include "core/list_loader.h"
 #include "core/refresh_results.h"
 #include "core/scheduler.h"
+#include "core/store_batch.h"
+#include "core/store_failures.h"
 #include "core/views.h"
 #include "feeds/feed_items.h"
 #include "newsproc/dispatcher.h"
@@ -68,8 +70,10 @@ class CVelloraApp final : private DownloadHooks, private NewsAnnouncer {
   // The window of the next loads (the front end stores the user's choice).
   void SetTimeWindow(int index) { timeWindow_ = index; }
   int TimeWindow() const { return timeWindow_; }
-  // Items stored by this run's downloads.
+  // Items that this run's downloads stored and committed.
   int StoredItems() const { return storedItems_; }
+  // Every store failure of this run, one line per cause.
+  const StoreFailureLog& Failures() const { return failures_; }
 
   // Ends the open channel results when nothing waits or runs: each is kept as its channel's
   // last, written to the channel database and handed to onChannelResult.
@@ -77,14 +81,14 @@ class CVelloraApp final : private DownloadHooks, private NewsAnnouncer {
   // The last result of every channel refreshed in this run.
   const CRefreshResults& Results() const { return results_; }
 
-  void ReloadChannelTree();
+  StoreResult ReloadChannelTree();
   // Delete a channel (its stored news stays) and clear every stored item; both forget what the
   // channels' last downloads left for conditional requests.
-  void DeleteChannel(const std::string& url);
-  void ClearOfflineContent();
+  StoreResult DeleteChannel(const std::string& url);
+  StoreResult ClearOfflineContent();
 
   // Shows one item; returns the outcome of the display.
-  CNewsDisplay::Outcome ShowNewsItem(const std::string& url, DisplaySink* sink);
+  CNewsDisplay::Result ShowNewsItem(const std::string& url, DisplaySink* sink);
   // The previous or next row of the news list, selected alone; -1 when there is none.
   int PreviousNewsRow();
   int NextNewsRow();
@@ -113,12 +117,14 @@ class CVelloraApp final : private DownloadHooks, private NewsAnnouncer {
   HttpValidators ChannelValidators(const DownloadJob& job) override;
   void TakeNotModified(DownloadJob& job) override;
   void AnnounceNewsItem(const NewsItemRecord& record) override;
+  void StoreFailed(const Ovalith::SQLException& failure) override;
   void OpenStore();
 
   Profile& profile_;
   StatusSink& status_;
   Options options_;
   DiagnosticsSink& diagnostics_;
+  StoreFailureLog failures_;
   SharedLocks locks_;
   Ovalith::Database channels_;
   Ovalith::Database news_;
@@ -135,6 +141,7 @@ class CVelloraApp final : private DownloadHooks, private NewsAnnouncer {
   ThreadMessageQueue statusQueue_;
   CPageRegister pages_;
   CSerialThread announcements_;  // every announcement in turn, never on the storing worker
+  CStoreBatch batch_;
   CNewsItemStore store_;
   CDocumentDispatcher dispatcher_;
   DownloadManager downloads_;

@@ -107,8 +107,8 @@ void CNewsItemStore::Store(NewsItemRecord& record, std::string_view content,
                            content};
     if (StoreNewsItemRow(context_.news, context_.locks.database, item))
       context_.announcer.AnnounceNewsItem(record);
-  } catch (const Ovalith::SQLException&) {
-    // The item is not stored; nothing is reported.
+  } catch (const Ovalith::SQLException& e) {
+    context_.announcer.StoreFailed(e);
   }
 }
 

@@ -21,6 +21,8 @@ class NewsAnnouncer {
  public:
   virtual ~NewsAnnouncer() = default;
   virtual void AnnounceNewsItem(const NewsItemRecord& record) = 0;
+  // An item that could not be stored: the failure of its statement.
+  virtual void StoreFailed(const Ovalith::SQLException& failure) = 0;
 };
 
 // Deletes tabs and line feeds, then ASCII and full-width spaces at both ends, never taking

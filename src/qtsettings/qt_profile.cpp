@@ -50,9 +50,15 @@ void QtProfile::WriteString(std::string_view section, std::string_view name, std
   settings_->setValue(Key(section, name), QString::fromStdString(GbToUtf8(value)));
 }
 
-void QtProfile::Sync() {
+bool QtProfile::Sync() {
   std::lock_guard lock(mutex_);
   settings_->sync();
+  return settings_->status() == QSettings::NoError;
+}
+
+std::string QtProfile::FileName() const {
+  std::lock_guard lock(mutex_);
+  return settings_->fileName().toStdString();
 }
 
 }  // namespace quorlane

@@ -24,8 +24,11 @@ class QtProfile final : public Profile {
                         std::string_view defaultValue) const override;
   void WriteInt(std::string_view section, std::string_view name, int value) override;
   void WriteString(std::string_view section, std::string_view name, std::string_view value) override;
-  // Writes pending changes to the file now (QSettings otherwise does so later).
-  void Sync();
+  // Writes pending changes to the file now (QSettings otherwise does so later); false when
+  // they could not be saved.
+  [[nodiscard]] bool Sync();
+  // Where the settings are kept (UTF-8).
+  std::string FileName() const;
 
  private:
   // One QSettings object is not safe to share between threads.

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "feeds/codepage.h"
+
 namespace quorlane::status_texts {
 
 // Status bar texts in GB2312; the UTF-8 form of each stands beside it.
@@ -34,7 +36,7 @@ inline constexpr std::string_view kRedirect = "\xD6\xD8\xB6\xA8\xCF\xF2";       
 inline constexpr std::string_view kBusy = "\xC3\xA6";                                     // "忙"
 inline constexpr std::string_view kUnknownPrefix = "\xCE\xB4\xD6\xAA\xD7\xB4\xCC\xAC ";   // "未知状态 "
 
-// Every composed status bar text is cut to this many bytes.
+// Every composed status bar text is cut to this many bytes, on a whole character.
 inline constexpr size_t kMaxStatusText = 511;
 
 // A pane text: prefix and text, cut to the status bar's limit.
@@ -42,7 +44,7 @@ inline std::string Compose(std::string_view prefix, std::string_view text) {
   std::string composed;
   composed.reserve(prefix.size() + text.size());
   composed.append(prefix).append(text);
-  if (composed.size() > kMaxStatusText) composed.resize(kMaxStatusText);
+  if (composed.size() > kMaxStatusText) composed.resize(GbPrefix(composed, kMaxStatusText).size());
   return composed;
 }
 

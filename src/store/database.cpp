@@ -178,6 +178,7 @@ void Database::Open(const std::string& path) {
     Close();
     throw SQLException(rc);
   }
+  sqlite3_busy_timeout(raw, kBusyTimeoutMilliseconds);
   if (const int likeRc = quorlane::RegisterGbLike(raw); likeRc != SQLITE_OK) {
     Close();
     throw SQLException(likeRc);
@@ -197,6 +198,8 @@ void Database::Close() noexcept {
   connection_.reset();
   schema_.reset();
 }
+
+bool Database::InTransaction() const { return connection_ && sqlite3_get_autocommit(connection_.get()) == 0; }
 
 Query* Database::NewQuery() {
   query_.reset();

@@ -84,6 +84,9 @@ class Query {
   ResultSet* Select(std::string_view sql, std::initializer_list<Value> values) {
     return Select(sql, std::span<const Value>(values.begin(), values.size()));
   }
+  // Finalizes the current result set, which ends the file's read lock that a result set read
+  // only part-way keeps. Its pointer is invalid afterwards.
+  void EndSelect() { current_.reset(); }
 
  private:
   sqlite3* connection_;
@@ -112,6 +115,10 @@ class SchemaList {
 // around every use of a Database, its Query and the Query's result set.
 class Database {
  public:
+  // How long a statement waits for another program's lock on the same file before it fails
+  // as busy, so that the short writes of two programs take turns.
+  static constexpr int kBusyTimeoutMilliseconds = 5000;
+
   Database() = default;
   ~Database() { Close(); }
   Database(const Database&) = delete;
@@ -123,6 +130,9 @@ class Database {
   // Safe on a closed Database.
   void Close() noexcept;
   bool IsOpen() const { return connection_ != nullptr; }
+  // True while an explicit transaction is open; a failure can end one without a rollback
+  // statement (a full disk, an I/O error).
+  bool InTransaction() const;
 
   // Replaces the executor with a new one over the current connection; the Database owns it.
   Query* NewQuery();

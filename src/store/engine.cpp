@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include "base/diagnostics.h"
 #include "store/header_vfs.h"
 
 namespace quorlane {
@@ -34,8 +35,14 @@ void Shutdown(void*) {}
 int Configure() {
   static constexpr sqlite3_mem_methods kMethods = {Malloc,  Free, Realloc,  Size,
                                                    Roundup, Init, Shutdown, nullptr};
-  int rc = sqlite3_config(SQLITE_CONFIG_MALLOC, &kMethods);
-  if (rc == SQLITE_OK) rc = sqlite3_initialize();
+  // Another library of the process may have started the engine first; it then keeps its own
+  // allocator, which serves as well, since nothing sweeps the tracked heap.
+  if (const int configured = sqlite3_config(SQLITE_CONFIG_MALLOC, &kMethods); configured != SQLITE_OK) {
+    Diagnose(DefaultDiagnostics(),
+             "the SQL engine was started before this program set it up (%s); it keeps its own allocator\n",
+             sqlite3_errstr(configured));
+  }
+  int rc = sqlite3_initialize();
   if (rc == SQLITE_OK) rc = RegisterHeaderVfs();
   return rc;
 }

@@ -38,26 +38,49 @@ constexpr std::array<std::array<const char*, 2>, 2> kNewsList = {{
      "and source = ? order by pubtime desc"},
 }};
 
+// Ends the select of a Query when its caller has what it needs, read to the end or not, so
+// that no statement keeps the file's read lock until the next select.
+class SelectScope {
+ public:
+  explicit SelectScope(Database& database) : query_(database.Executor()) {}
+  ~SelectScope() { query_.EndSelect(); }
+  SelectScope(const SelectScope&) = delete;
+  SelectScope& operator=(const SelectScope&) = delete;
+  Ovalith::Query& query() { return query_; }
+
+ private:
+  Ovalith::Query& query_;
+};
+
 void ForEachRow(Database& database, std::string_view sql, const Values& values,
                 const std::function<bool(const ResultSet&)>& onRow) {
-  ResultSet* rows = database.Executor().Select(sql, values);
+  SelectScope scope(database);
+  ResultSet* rows = scope.query().Select(sql, values);
   while (rows->Next()) {
     if (!onRow(*rows)) return;
   }
 }
 
+// Appends as it reads, so the rows read before a failure stay with the caller.
 template <typename Row, typename Make>
-std::vector<Row> CollectRows(Database& database, std::string_view sql, const Values& values, Make make) {
-  std::vector<Row> result;
+void CollectRows(Database& database, std::string_view sql, const Values& values, std::vector<Row>& result,
+                 Make make) {
   ForEachRow(database, sql, values, [&](const ResultSet& rows) {
     result.push_back(make(rows));
     return true;
   });
+}
+
+template <typename Row, typename Make>
+std::vector<Row> CollectRows(Database& database, std::string_view sql, const Values& values, Make make) {
+  std::vector<Row> result;
+  CollectRows(database, sql, values, result, make);
   return result;
 }
 
 bool HasRow(Database& database, std::string_view sql, const Values& values) {
-  return database.Executor().Select(sql, values)->Next();
+  SelectScope scope(database);
+  return scope.query().Select(sql, values)->Next();
 }
 
 void ExecuteAndReload(Database& database, std::string_view sql, const Values& values = {}) {
@@ -66,14 +89,22 @@ void ExecuteAndReload(Database& database, std::string_view sql, const Values& va
 }
 
 // The check and the insert under one hold of the lock, so no other thread can insert the same
-// key between them.
+// key between them, and in one write transaction, so no other program can either.
 bool InsertUnlessFound(Database& database, CRecursiveLock& lock, std::string_view check,
                        const Values& checkValues, std::string_view insert, const Values& insertValues) {
   CLockGuard guard(lock);
-  const bool absent = !HasRow(database, check, checkValues);
-  if (absent) database.Executor().Execute(insert, insertValues);
-  database.LoadSchema();
-  return absent;
+  const bool own = !database.InTransaction();
+  if (own) BeginTransaction(database);
+  try {
+    const bool absent = !HasRow(database, check, checkValues);
+    if (absent) database.Executor().Execute(insert, insertValues);
+    if (own) CommitTransaction(database);
+    database.LoadSchema();
+    return absent;
+  } catch (const Ovalith::SQLException&) {
+    if (own) EndFailedTransaction(database);
+    throw;
+  }
 }
 
 ChannelRow ChannelNameOf(const ResultSet& rows) { return {rows.FieldText(1), rows.FieldText(2), {}}; }
@@ -99,7 +130,8 @@ const TableDefinition kChannelResultsTable = {
     "channel_results", "create table channel_results(url TEXT, result TEXT, at CHAR(19))",
     kChannelResultsIndexes};
 
-bool EnsureTable(Database& database, const TableDefinition& table) {
+bool EnsureTable(Database& database, const TableDefinition& table, IndexPolicy indexes,
+                 DiagnosticsSink& log) {
   if (database.GetSchema() == nullptr) database.LoadSchema();
   const Ovalith::SchemaList& schema = *database.GetSchema();
   bool created = false;
@@ -107,26 +139,34 @@ bool EnsureTable(Database& database, const TableDefinition& table) {
     database.Executor().Execute(table.sql);
     created = true;
   }
-  for (const IndexDefinition& index : table.indexes) {
-    if (schema.HasObject(index.name, "index")) continue;
-    database.Executor().Execute(index.sql);
-    created = true;
+  if (created || indexes == IndexPolicy::kWhenMissing) {
+    for (const IndexDefinition& index : table.indexes) {
+      if (schema.HasObject(index.name, "index")) continue;
+      // Only speed depends on an index: a store we may not change (read-only media, a file of
+      // another program of this format) is used without it.
+      try {
+        database.Executor().Execute(index.sql);
+        created = true;
+      } catch (const Ovalith::SQLException& e) {
+        Diagnose(log, "index %s not created: %s\n", index.name, e.Message().c_str());
+      }
+    }
   }
   if (created) database.LoadSchema();
   return created;
 }
 
-void EnsureStoreTables(Database& news, Database& channels) {
-  EnsureTable(news, kNewsContTable);
-  EnsureTable(news, kNewsUrlTable);
-  EnsureTable(channels, kChannelsTable);
-  EnsureTable(channels, kDispTreeTable);
+void EnsureStoreTables(Database& news, Database& channels, DiagnosticsSink& log) {
+  EnsureTable(news, kNewsContTable, IndexPolicy::kWhenMissing, log);
+  EnsureTable(news, kNewsUrlTable, IndexPolicy::kWhenMissing, log);
+  EnsureTable(channels, kChannelsTable, IndexPolicy::kWhenMissing, log);
+  EnsureTable(channels, kDispTreeTable, IndexPolicy::kWhenMissing, log);
   news.LoadSchema();
   channels.LoadSchema();
 }
 
-std::vector<ChannelRow> SelectChannelNames(Database& channels) {
-  return CollectRows<ChannelRow>(channels, "select url, desc from channels", {}, ChannelNameOf);
+void SelectChannelNames(Database& channels, std::vector<ChannelRow>& rows) {
+  CollectRows(channels, "select url, desc from channels", {}, rows, ChannelNameOf);
 }
 
 std::vector<DirectoryRow> SelectChildDirectories(Database& channels, std::string_view fatherId) {
@@ -134,16 +174,16 @@ std::vector<DirectoryRow> SelectChildDirectories(Database& channels, std::string
                                    DirectoryOf);
 }
 
-std::vector<ChannelRow> SelectChannels(Database& channels) {
-  return CollectRows<ChannelRow>(channels, "select url, desc, disp_tree_id from channels", {},
-                                 [](const ResultSet& rows) -> ChannelRow {
-                                   return {rows.FieldText(1), rows.FieldText(2), rows.FieldText(3)};
-                                 });
+void SelectChannels(Database& channels, std::vector<ChannelRow>& rows) {
+  CollectRows(channels, "select url, desc, disp_tree_id from channels", {}, rows,
+              [](const ResultSet& row) -> ChannelRow {
+                return {row.FieldText(1), row.FieldText(2), row.FieldText(3)};
+              });
 }
 
-void EnsureNewsTables(Database& news) {
-  EnsureTable(news, kNewsUrlTable);
-  EnsureTable(news, kNewsContTable);
+void EnsureNewsTables(Database& news, DiagnosticsSink& log) {
+  EnsureTable(news, kNewsUrlTable, IndexPolicy::kWithNewTable, log);
+  EnsureTable(news, kNewsContTable, IndexPolicy::kWithNewTable, log);
 }
 
 void SelectNewsList(Database& news, const NewsListFilter& filter,
@@ -281,19 +321,24 @@ void ImportChannels(Database& channels, CRecursiveLock& database, std::span<cons
   try {
     CommitTransaction(channels);
   } catch (const Ovalith::SQLException&) {
-    try {
-      RollbackTransaction(channels);
-    } catch (const Ovalith::SQLException&) {
-      // A commit that failed may have ended the transaction already.
-    }
+    EndFailedTransaction(channels);
     throw;
   }
   channels.LoadSchema();
 }
 
-void BeginTransaction(Database& database) { database.Executor().Execute("begin"); }
+void BeginTransaction(Database& database) { database.Executor().Execute("begin immediate"); }
 void CommitTransaction(Database& database) { database.Executor().Execute("commit"); }
 void RollbackTransaction(Database& database) { database.Executor().Execute("rollback"); }
+
+void EndFailedTransaction(Database& database) noexcept {
+  if (!database.InTransaction()) return;  // the failure ended it already
+  try {
+    RollbackTransaction(database);
+  } catch (const Ovalith::SQLException&) {
+    // The engine ends the transaction itself when the connection closes.
+  }
+}
 
 void SaveChannelResult(Database& channels, const ChannelResultRow& row) {
   EnsureTable(channels, kChannelResultsTable);

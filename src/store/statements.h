@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/diagnostics.h"
 #include "base/locks.h"
 #include "store/database.h"
 
@@ -35,9 +36,17 @@ extern const TableDefinition kDispTreeTable;
 // Our own table in the channel database: the last refresh result of each channel.
 extern const TableDefinition kChannelResultsTable;
 
-// Creates the table when the schema has no table of that name, and each of its indexes when
-// missing, then reloads the schema. Returns true when anything was created.
-bool EnsureTable(Ovalith::Database& database, const TableDefinition& table);
+enum class IndexPolicy {
+  kWhenMissing,   // every missing index of the table
+  kWithNewTable,  // the indexes of a table only when the table itself was created
+};
+
+// Creates the table when the schema has no table of that name, and its missing indexes as the
+// policy says, then reloads the schema. An index that cannot be created is logged and left
+// out. Returns true when anything was created.
+bool EnsureTable(Ovalith::Database& database, const TableDefinition& table,
+                 IndexPolicy indexes = IndexPolicy::kWhenMissing,
+                 DiagnosticsSink& log = DefaultDiagnostics());
 
 struct ChannelRow {
   std::string url;
@@ -76,20 +85,23 @@ struct NewNewsItem {
 };
 
 // --- Start-up: all four tables, then a schema reload of both databases.
-void EnsureStoreTables(Ovalith::Database& news, Ovalith::Database& channels);
+void EnsureStoreTables(Ovalith::Database& news, Ovalith::Database& channels,
+                       DiagnosticsSink& log = DefaultDiagnostics());
 
+// The channel selects append to rows as they read, so that the rows read before a failure stay.
 // --- Refresh scheduler and OPML export: "select url, desc from channels" (url and desc).
-std::vector<ChannelRow> SelectChannelNames(Ovalith::Database& channels);
+void SelectChannelNames(Ovalith::Database& channels, std::vector<ChannelRow>& rows);
 
 // --- Channel tree reload and channel dialog.
 // Name and id of the directories whose father_id is fatherId.
 std::vector<DirectoryRow> SelectChildDirectories(Ovalith::Database& channels, std::string_view fatherId);
 // "select url, desc, disp_tree_id from channels".
-std::vector<ChannelRow> SelectChannels(Ovalith::Database& channels);
+void SelectChannels(Ovalith::Database& channels, std::vector<ChannelRow>& rows);
 
 // --- News list loader.
-// The news tables, each followed by a schema reload when it had to be created.
-void EnsureNewsTables(Ovalith::Database& news);
+// The news tables (with their indexes when a table is new), each followed by a schema reload
+// when it had to be created.
+void EnsureNewsTables(Ovalith::Database& news, DiagnosticsSink& log = DefaultDiagnostics());
 
 struct NewsListFilter {
   std::string_view cutoff;                  // rows with pubtime greater than this
@@ -171,10 +183,14 @@ void ImportChannels(Ovalith::Database& channels, CRecursiveLock& database,
                     std::span<const ImportedChannel> batch,
                     const std::function<void(size_t, ImportOutcome)>& onChannel);
 
-// --- Transactions of our own: the items of one refresh tick go in together.
+// --- Transactions of our own: the channels of one import, the items of one feed go in together.
+// A transaction takes the file's write lock at its begin, so another program's check before an
+// insert waits for it instead of missing its rows.
 void BeginTransaction(Ovalith::Database& database);
 void CommitTransaction(Ovalith::Database& database);
 void RollbackTransaction(Ovalith::Database& database);
+// Rolls back what a failure left open, if anything; throws nothing.
+void EndFailedTransaction(Ovalith::Database& database) noexcept;
 
 // --- Refresh results (kChannelResultsTable, created when missing).
 struct ChannelResultRow {

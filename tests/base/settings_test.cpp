@@ -30,9 +30,26 @@ TEST(SettingsTest, ValuesOfTheWrongKindReadAsTheDefault) {
   EXPECT_EQ(ReadSetting(profile, settings::kThreadNumber), 2);
   profile.WriteInt("Settings", "TreeView", 3);
   EXPECT_EQ(ReadSetting(profile, settings::TreeView()), "");
-  WriteSetting(profile, settings::kThreadNumber, 0);  // out of limits, still read as it stands
-  EXPECT_EQ(ReadSetting(profile, settings::kThreadNumber), 0);
-  EXPECT_FALSE(InLimits(settings::kThreadNumber, 0));
+}
+
+TEST(SettingsTest, ValuesEditedOutOfLimitsReadAsTheNearestLimitOrAsTheDefaultChoice) {
+  struct Case {
+    const IntSetting& setting;
+    int stored;
+    int read;
+  };
+  const Case cases[] = {
+      {settings::kThreadNumber, 999, 10}, {settings::kThreadNumber, 0, 1},
+      {settings::kThreadNumber, 4, 4},    {settings::kDownPeriod, 1, 10},
+      {settings::kAutomatic, 7, 1},       {settings::kRssMinLenValue, -5, 0},
+      {settings::kSelectTimeType, 77, 2}, {settings::kSelectTimeType, -1, 2},
+      {settings::kSelectTimeType, 4, 4},  {settings::kFontSize, 9, 2},
+  };
+  for (const Case& c : cases) {
+    MemoryProfile profile;
+    WriteSetting(profile, c.setting, c.stored);
+    EXPECT_EQ(ReadSetting(profile, c.setting), c.read) << c.setting.name << " " << c.stored;
+  }
 }
 
 TEST(SettingsTest, LimitsAndLookUp) {

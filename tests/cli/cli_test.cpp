@@ -490,6 +490,88 @@ TEST_F(CliNewsTest, ClearDeletesTheNewsAndKeepsTheChannels) {
   EXPECT_EQ(Ok({"refresh"}), "2 channels ok, 0 failed, 5 new items stored\n");
 }
 
+// Holds the write lock of a store file as another program's write transaction does: the
+// engine's reserved byte, locked by this process. Readers pass, writers wait.
+class WriteLockOf {
+ public:
+  explicit WriteLockOf(const std::string& file) : fd_(::open(file.c_str(), O_RDWR)) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0x40000001;  // the engine's reserved byte, past the pending byte
+    lock.l_len = 1;
+    EXPECT_EQ(fcntl(fd_, F_SETLK, &lock), 0);
+  }
+  ~WriteLockOf() { Release(); }
+  WriteLockOf(const WriteLockOf&) = delete;
+  WriteLockOf& operator=(const WriteLockOf&) = delete;
+  void Release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+};
+
+TEST_F(CliNewsTest, ACommandMeetingAnotherProgramsShortWriteWaitsAndDoesItsWork) {
+  Ok({"refresh"});
+  {
+    WriteLockOf other(dataDir + "/webhtml.ncx");
+    std::thread release([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      other.Release();
+    });
+    const CliResult clear = Run({"clear"});
+    release.join();
+    EXPECT_EQ(clear.exitCode, 0) << clear.err;
+  }
+  EXPECT_EQ(Ok({"list", "--window", "4"}), "");
+}
+
+TEST_F(CliNewsTest, ACommandWhoseWriteCannotBeDoneSaysSoAndFails) {
+  Ok({"refresh"});
+  const std::string url = Article("/n/1.htm");
+  {
+    // Held for longer than any program waits.
+    WriteLockOf other(dataDir + "/webhtml.ncx");
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"clear"}, {"show", url}}) {
+      const CliResult result = Run(args);
+      EXPECT_EQ(result.exitCode, 1) << args[0];
+      EXPECT_THAT(result.err, HasSubstr("the store is locked by another program")) << args[0];
+      EXPECT_EQ(result.out, "") << args[0];
+    }
+  }
+  const auto rows = Rows(Ok({"list", "--window", "4"}));
+  EXPECT_EQ(rows.size(), 5u);
+  for (const auto& row : rows) EXPECT_EQ(row[0], "N");
+
+  std::filesystem::create_directory(dataDir + "/Quorlane.ini");  // the settings cannot be saved
+  const CliResult settings = Run({"settings", "ThreadNumber", "4"});
+  EXPECT_EQ(settings.exitCode, 1);
+  EXPECT_THAT(settings.err, HasSubstr("cannot be written"));
+}
+
+TEST_F(CliNewsTest, TwoRefreshesOfOneFolderBothFinishAndStoreEachItemOnce) {
+  const std::string outA = scratch.File("a.out"), outB = scratch.File("b.out");
+  std::vector<pid_t> pids;
+  for (const std::string& out : {outA, outB}) {
+    pids.push_back(Start({"refresh"}, true, [&](posix_spawn_file_actions_t& actions) {
+      posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    }));
+  }
+  for (const pid_t pid : pids) EXPECT_EQ(Wait(pid), 0);
+  // "... N new items stored": the last number of each summary.
+  const auto storedBy = [](const std::string& summary) {
+    const size_t end = summary.find(" new items stored");
+    return end == std::string::npos ? -1 : std::stoi(summary.substr(summary.rfind(' ', end - 1) + 1));
+  };
+  const int stored = storedBy(ReadFileBytes(outA)) + storedBy(ReadFileBytes(outB));
+  EXPECT_EQ(stored, 5);
+  EXPECT_EQ(Rows(Ok({"list", "--window", "4"})).size(), 5u);
+}
+
 TEST_F(CliTest, ImportOpmlReportsTheRefusedNamesTogether) {
   const std::string opml =
       Gb("<?xml version=\"1.0\" encoding=\"gb2312\"?><opml><head><title>频道组</title></head><body>"

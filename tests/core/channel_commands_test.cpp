@@ -82,7 +82,8 @@ TEST_F(ChannelCommandsTest, ImportRefusesKnownNamesAndAddressesAndSkipsWhatCanno
   EXPECT_EQ(result.skipped, 1);
   EXPECT_EQ(result.failed, 0);
   CLockGuard guard(locks.database);
-  const std::vector<ChannelRow> rows = SelectChannels(channels);
+  std::vector<ChannelRow> rows;
+  SelectChannels(channels, rows);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[1].url, "http://h/new.xml");
   EXPECT_EQ(rows[1].desc, "new");

@@ -18,7 +18,7 @@ class ChannelTreeTest : public testing::StoreFixture {
     bool operator==(const Shown&) const = default;
   };
   std::vector<Shown> Reload() {
-    ReloadChannelTree(channels, locks.database, views.channelTree);
+    EXPECT_TRUE(ReloadChannelTree(channels, locks.database, views.channelTree, failures).Ok());
     std::vector<Shown> shown;
     for (int i = 0; i < views.channelTree.RowCount(); ++i) {
       const ReportRow row = views.channelTree.Row(i);
@@ -32,6 +32,8 @@ class ChannelTreeTest : public testing::StoreFixture {
     return shown;
   }
   ViewModels views;
+  SilentDiagnostics quiet;
+  StoreFailureLog failures{quiet};
 };
 
 TEST_F(ChannelTreeTest, DirectoriesBreadthFirstThenChannelsAndQuorlaneFirst) {

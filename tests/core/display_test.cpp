@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <thread>
 
+#include "core/announce.h"
 #include "core/news_page.h"
 #include "feeds/codepage.h"
 #include "store/statements.h"
@@ -48,7 +50,7 @@ TEST_F(DisplayTest, UnreadItemLowersTheCountMarksItReadAndShowsTheComposedPage) 
   views.newsList.SelectOnly(row);
   views.channelTree.SetText(channelRow, tree_column::kUnread, "3");
   RecordingSink sink;
-  EXPECT_EQ(display.ShowNewsItem("http://n/1", &sink), CNewsDisplay::Outcome::kShown);
+  EXPECT_EQ(display.ShowNewsItem("http://n/1", &sink).outcome, CNewsDisplay::Outcome::kShown);
   EXPECT_EQ(views.channelTree.Text(channelRow, tree_column::kUnread), "2");  // the slash rule matched
   EXPECT_TRUE(views.channelTree.Bold(channelRow));
   EXPECT_EQ(SelectNewsItem(news, "http://n/1")->readflag, "Y");
@@ -60,14 +62,14 @@ TEST_F(DisplayTest, UnreadItemLowersTheCountMarksItReadAndShowsTheComposedPage) 
   EXPECT_EQ(views.newsList.PreviewDepth(row), 0);
 
   // Shown again, read already: the count stays.
-  EXPECT_EQ(display.ShowNewsItem("http://n/1", &sink), CNewsDisplay::Outcome::kShown);
+  EXPECT_EQ(display.ShowNewsItem("http://n/1", &sink).outcome, CNewsDisplay::Outcome::kShown);
   EXPECT_EQ(views.channelTree.Text(channelRow, tree_column::kUnread), "2");
 }
 
 TEST_F(DisplayTest, LastUnreadEmptiesTheCellAndUnboldsTheChannel) {
   Store("http://n/2", "x");
   views.channelTree.SetText(channelRow, tree_column::kUnread, "1");
-  display.ShowNewsItem("http://n/2", nullptr);
+  ASSERT_EQ(display.ShowNewsItem("http://n/2", nullptr).outcome, CNewsDisplay::Outcome::kShown);
   EXPECT_EQ(views.channelTree.Text(channelRow, tree_column::kUnread), "");
   EXPECT_FALSE(views.channelTree.Bold(channelRow));
 }
@@ -75,7 +77,7 @@ TEST_F(DisplayTest, LastUnreadEmptiesTheCellAndUnboldsTheChannel) {
 TEST_F(DisplayTest, AWholeDocumentIsShownAsStoredBehindThePolicyWithItsTextOnTheSide) {
   const std::string page = Utf8ToGb("<HTML><BODY><p>新闻</p></BODY></HTML>");
   Store("http://n/3", page);
-  display.ShowNewsItem("http://n/3", nullptr);
+  ASSERT_EQ(display.ShowNewsItem("http://n/3", nullptr).outcome, CNewsDisplay::Outcome::kShown);
   EXPECT_EQ(Page(), WithContentSecurityPolicy(page));
   EXPECT_TRUE(Page().starts_with("<meta http-equiv=\"Content-Security-Policy\""));
   EXPECT_EQ(testing::ReadFileBytes(DisplayFilesIn(dir.path()).text), Utf8ToGb("新闻"));
@@ -83,19 +85,73 @@ TEST_F(DisplayTest, AWholeDocumentIsShownAsStoredBehindThePolicyWithItsTextOnThe
 
 TEST_F(DisplayTest, UnknownAddressWritesNothingAndASecondRequestDuringADisplayIsDropped) {
   Store("http://n/4", "first");
-  display.ShowNewsItem("http://n/4", nullptr);
-  EXPECT_EQ(display.ShowNewsItem("http://none", nullptr), CNewsDisplay::Outcome::kNotStored);
+  ASSERT_EQ(display.ShowNewsItem("http://n/4", nullptr).outcome, CNewsDisplay::Outcome::kShown);
+  EXPECT_EQ(display.ShowNewsItem("http://none", nullptr).outcome, CNewsDisplay::Outcome::kNotStored);
   EXPECT_NE(Page().find("first"), std::string::npos);  // the old page stays
 
   RecordingSink sink;
   CNewsDisplay::Outcome nested = CNewsDisplay::Outcome::kShown;
   sink.during = [&] {
-    std::thread other([&] { nested = display.ShowNewsItem("http://n/4", nullptr); });
+    std::thread other([&] { nested = display.ShowNewsItem("http://n/4", nullptr).outcome; });
     other.join();
   };
-  display.ShowNewsItem("http://n/4", &sink);
+  ASSERT_EQ(display.ShowNewsItem("http://n/4", &sink).outcome, CNewsDisplay::Outcome::kShown);
   EXPECT_EQ(nested, CNewsDisplay::Outcome::kDropped);
-  EXPECT_EQ(display.ShowNewsItem("", nullptr), CNewsDisplay::Outcome::kDropped);
+  EXPECT_EQ(display.ShowNewsItem("", nullptr).outcome, CNewsDisplay::Outcome::kDropped);
+}
+
+TEST_F(DisplayTest, APageThatCannotBeWrittenShowsNothingAndMarksNothing) {
+  Store("http://n/5", "new");
+  views.channelTree.SetText(channelRow, tree_column::kUnread, "3");
+  const int row = views.newsList.InsertRow(0, "", list_image::kUnread, true, 2);
+  views.newsList.SelectOnly(row);
+  // A folder where the page should be: no write replaces it, whoever runs the test.
+  std::filesystem::create_directory(DisplayFilesIn(dir.path()).page);
+  RecordingSink sink;
+  const CNewsDisplay::Result result = display.ShowNewsItem("http://n/5", &sink);
+  EXPECT_EQ(result.outcome, CNewsDisplay::Outcome::kFailed);
+  EXPECT_NE(result.error.find("vellora.htm"), std::string::npos) << result.error;
+  EXPECT_TRUE(sink.navigated.empty());
+  EXPECT_EQ(SelectNewsItem(news, "http://n/5")->readflag, "N");
+  EXPECT_EQ(views.channelTree.Text(channelRow, tree_column::kUnread), "3");
+  EXPECT_EQ(views.newsList.Image(row), list_image::kUnread);
+}
+
+TEST_F(DisplayTest, AReadMarkThatFailsIsReportedAndCountsStay) {
+  Store("http://n/6", "new");
+  views.channelTree.SetText(channelRow, tree_column::kUnread, "3");
+  news.Executor().Execute("pragma query_only = 1");
+  const CNewsDisplay::Result result = display.ShowNewsItem("http://n/6", nullptr);
+  EXPECT_EQ(result.outcome, CNewsDisplay::Outcome::kFailed);
+  EXPECT_NE(result.error.find("cannot be written"), std::string::npos) << result.error;
+  EXPECT_EQ(views.channelTree.Text(channelRow, tree_column::kUnread), "3");
+}
+
+TEST_F(DisplayTest, AnExceptionDuringADisplayLeavesTheNextOneFree) {
+  Store("http://n/7", "x");
+  RecordingSink sink;
+  sink.during = [] { throw std::runtime_error("browser gone"); };
+  EXPECT_THROW((void)display.ShowNewsItem("http://n/7", &sink), std::runtime_error);
+  EXPECT_EQ(display.ShowNewsItem("http://n/7", nullptr).outcome, CNewsDisplay::Outcome::kShown);
+}
+
+TEST_F(DisplayTest, DisplaysAndAnnouncementsRacingOnOneChannelLoseNoCount) {
+  constexpr int kItems = 3000;
+  news.Executor().Execute("pragma synchronous = off; begin");
+  for (int i = 0; i < kItems; ++i) Store("http://n/r" + std::to_string(i), "x");
+  news.Executor().Execute("commit");
+  views.channelTree.SetText(channelRow, tree_column::kUnread, std::to_string(kItems));
+  const NewsItemRecord record =
+      MakeNewsItemRecord("t", "http://feed", "http://n/new", "2005-03-01 10:00:00", "N");
+  std::thread announcer([&] {
+    for (int i = 0; i < kItems; ++i) AnnounceNewsItem(locks.view, views, CurrentChannel{}, record);
+  });
+  for (int i = 0; i < kItems; ++i) {
+    ASSERT_EQ(display.ShowNewsItem("http://n/r" + std::to_string(i), nullptr).outcome,
+              CNewsDisplay::Outcome::kShown);
+  }
+  announcer.join();
+  EXPECT_EQ(views.channelTree.Text(channelRow, tree_column::kUnread), std::to_string(kItems));
 }
 
 }  // namespace

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include "support/capture_diagnostics.h"
 #include "support/store_fixture.h"
 
 namespace quorlane {
 namespace {
+
+using testing::CaptureDiagnostics;
 
 // 2005-03-01 10:00:00 in UTC+8.
 constexpr TimeValue kNow = 1109642400;
@@ -35,14 +40,17 @@ class ListLoaderTest : public testing::StoreFixture {
   CurrentChannel current;
   std::atomic<int> window{0};
   std::atomic<bool> ready{false};
-  CListLoader loader{{locks, news, views, current, window, ready, [] { return kNow; }}};
+  CaptureDiagnostics diagnostics;
+  StoreFailureLog failures{diagnostics};
+  CListLoader loader{
+      {locks, news, views, current, window, ready, failures, diagnostics, [] { return kNow; }}};
 };
 
 TEST_F(ListLoaderTest, OneHourWindowKeeps59MinutesAndDrops61AndSetsReady) {
   Store("59", "http://a/1", "2005-03-01 09:01:00", "http://a/");
   Store("61", "http://a/2", "2005-03-01 08:59:00", "http://a/");
   Store("now", "http://a/3", "2005-03-01 10:00:00", "http://a/");
-  loader.LoadNewsList(std::nullopt);
+  EXPECT_TRUE(loader.LoadNewsList(std::nullopt).Ok());
   EXPECT_EQ(Titles(), (std::vector<std::string>{"now", "59"}));
   EXPECT_TRUE(ready);
   EXPECT_FALSE(loader.Loading());
@@ -56,9 +64,9 @@ TEST_F(ListLoaderTest, SearchTextIsBoundWithItsApostropheAndPercentSign) {
   Store("it's news", "http://a/1", "2005-02-01 00:00:00", "http://a/");
   Store("100% sure", "http://a/2", "2005-02-02 00:00:00", "http://a/");
   Store("100 sure", "http://a/3", "2005-02-03 00:00:00", "http://a/");
-  loader.LoadNewsList(std::string("it's"));
+  EXPECT_TRUE(loader.LoadNewsList(std::string("it's")).Ok());
   EXPECT_EQ(Titles(), (std::vector<std::string>{"it's news"}));
-  loader.LoadNewsList(std::string("0%s"));  // the percent sign matches any run
+  EXPECT_TRUE(loader.LoadNewsList(std::string("0%s")).Ok());  // the percent sign matches any run
   EXPECT_EQ(Titles(), (std::vector<std::string>{"100 sure", "100% sure"}));
 }
 
@@ -69,7 +77,7 @@ TEST_F(ListLoaderTest, ChoosingAChannelRebuildsOnlyItsCounts) {
   views.channelTree.SetText(1, tree_column::kTotal, "7");
   views.channelTree.SetText(0, tree_column::kTotal, "9");
   current.Set("http://a/");
-  loader.LoadNewsList(std::nullopt);
+  EXPECT_TRUE(loader.LoadNewsList(std::nullopt).Ok());
   EXPECT_EQ(Titles(), (std::vector<std::string>{"a1"}));
   EXPECT_EQ(views.channelTree.Text(0, tree_column::kTotal), "1");
   EXPECT_EQ(views.channelTree.Text(1, tree_column::kTotal), "7");  // another channel keeps its count
@@ -90,10 +98,70 @@ TEST_F(ListLoaderTest, TwoQuickLoadsEndWithTheSecondWindowOnly) {
   EXPECT_EQ(Titles(), (std::vector<std::string>{"recent"}));
 }
 
+TEST_F(ListLoaderTest, ThreeQuickChannelChangesEndWithTheLastChannel) {
+  window = 4;
+  for (const char* channel : {"a", "b", "c"}) {
+    for (int i = 0; i < 3; ++i) {
+      Store(std::string(channel) + std::to_string(i),
+            "http://" + std::string(channel) + "/" + std::to_string(i),
+            "2005-02-0" + std::to_string(i + 1) + " 00:00:00", "http://" + std::string(channel) + "/");
+    }
+  }
+  {
+    // A running load, held at the store, keeps the three requests waiting together.
+    CLockGuard database(locks.database);
+    ASSERT_TRUE(loader.Start(std::nullopt));
+    while (!loader.Loading()) std::this_thread::yield();
+    for (const char* channel : {"http://a/", "http://b/", "http://c/"}) {
+      current.Set(channel);
+      ASSERT_TRUE(loader.Start(std::nullopt));
+    }
+  }
+  loader.Wait();
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"c2", "c1", "c0"}));
+}
+
+// Counts the rows each load puts into the list, and starts a new load at the first row.
+class SecondLoadAtFirstRow final : public ReportListener {
+ public:
+  explicit SecondLoadAtFirstRow(CListLoader& loader) : loader_(loader) {}
+  void OnReportEvent(const ReportEvent& event) override {
+    if (event.kind == ReportEvent::Kind::kCleared) rowsPerLoad.push_back(0);
+    if (event.kind != ReportEvent::Kind::kInserted || rowsPerLoad.empty()) return;
+    if (++rowsPerLoad.back() == 1 && rowsPerLoad.size() == 1) loader_.Start(std::nullopt);
+  }
+  std::vector<int> rowsPerLoad;
+
+ private:
+  CListLoader& loader_;
+};
+
+TEST_F(ListLoaderTest, ANewRequestStopsTheRunningLoadAfterItsCurrentRow) {
+  window = 4;
+  for (int i = 0; i < 50; ++i) {
+    Store("t" + std::to_string(i), "http://a/" + std::to_string(i), "2005-02-01 00:00:00", "http://a/");
+  }
+  SecondLoadAtFirstRow listener(loader);
+  views.newsList.SetListener(&listener);
+  ASSERT_TRUE(loader.Start(std::nullopt));
+  loader.Wait();
+  views.newsList.SetListener(nullptr);
+  EXPECT_EQ(listener.rowsPerLoad, (std::vector<int>{1, 50}));
+}
+
+TEST_F(ListLoaderTest, AReadErrorEndsTheLoadWithAMessage) {
+  news.Executor().Execute("drop table news_cont; create table news_cont(title)");  // no such columns
+  news.LoadSchema();
+  const StoreResult result = loader.LoadNewsList(std::nullopt);
+  EXPECT_FALSE(result.Ok());
+  EXPECT_EQ(failures.Messages(), std::vector<std::string>{result.error});
+  EXPECT_TRUE(ready);
+}
+
 TEST_F(ListLoaderTest, ADroppedNewsTableIsRepairedAtTheNextLoad) {
   news.Executor().Execute("drop table news_cont");
   news.LoadSchema();
-  loader.LoadNewsList(std::nullopt);
+  EXPECT_TRUE(loader.LoadNewsList(std::nullopt).Ok());
   EXPECT_EQ(views.newsList.RowCount(), 0);
   EXPECT_TRUE(news.GetSchema()->HasObject("news_cont", "table"));
   EXPECT_TRUE(ready);

@@ -2,6 +2,8 @@
 // dispatched, stored, harvested, announced and marked in the channel tree.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -93,7 +95,7 @@ class PipelineTest : public ::testing::Test {
     for (const auto& [path, name] : channels) {
       AddChannel(app->ChannelDatabase(), app->Locks().database, Url(path), Gb(name), "0");
     }
-    app->ReloadChannelTree();
+    ASSERT_TRUE(app->ReloadChannelTree().Ok());
     app->ShowAllNews();
     ASSERT_TRUE(Await([this] { return app->Ready(); }, false));
   }
@@ -179,6 +181,103 @@ class PipelineTest : public ::testing::Test {
   std::vector<ChannelResult> results;  // as the front end heard them
   std::unique_ptr<CVelloraApp> app;
 };
+
+// A feed of count items with descriptions of size bytes, their links under /prefix/.
+std::string ManyItems(const std::string& prefix, int count, size_t size) {
+  std::string items;
+  for (int i = 0; i < count; ++i) {
+    items += Rss2Item(Gb("第") + std::to_string(i) + Gb("条新闻") + prefix,
+                      "@HOST@/" + prefix + "/" + std::to_string(i), std::string(size, 'x'));
+  }
+  return Rss2Feed("GB2312", items);
+}
+
+int CountOf(CVelloraApp& app, const char* sql) {
+  CLockGuard guard(app.Locks().database);
+  Ovalith::ResultSet* rows = app.NewsDatabase().Executor().Select(sql);
+  const int count = rows->Next() ? std::stoi(rows->FieldText(1)) : -1;
+  app.NewsDatabase().Executor().EndSelect();
+  return count;
+}
+
+TEST_F(PipelineTest, AFullDiskCountsOnlyTheItemsOnDiskAndSaysSo) {
+  Serve("/big.xml", ManyItems("big", 200, 2000));
+  Start({{"/big.xml", "大"}});
+  {
+    CLockGuard guard(app->Locks().database);
+    app->NewsDatabase().Executor().Execute("pragma max_page_count = 100");  // about 100 KB
+  }
+  RefreshAll();
+  const int onDisk = CountOf(*app, "select count(*) from news_cont");
+  EXPECT_GT(onDisk, 0);
+  EXPECT_LT(onDisk, 200);
+  EXPECT_EQ(app->StoredItems(), onDisk);
+  EXPECT_EQ(TotalOf("/big.xml"), std::to_string(onDisk));
+  ASSERT_EQ(app->Failures().Messages().size(), 1u);
+  EXPECT_EQ(app->Failures().Messages()[0].rfind("the disk is full", 0), 0u);
+  EXPECT_TRUE(diagnostics.Has(app->Failures().Messages()[0] + "\n"));  // once, whatever the count
+}
+
+TEST_F(PipelineTest, AStoreThatCannotBeWrittenFailsEveryWriteWithAMessage) {
+  Serve("/a.xml", ManyItems("a", 5, 10));
+  Start({{"/a.xml", "甲"}});
+  {
+    CLockGuard guard(app->Locks().database);
+    app->NewsDatabase().Executor().Execute("pragma query_only = 1");
+    app->ChannelDatabase().Executor().Execute("pragma query_only = 1");
+  }
+  RefreshAll();
+  EXPECT_EQ(app->StoredItems(), 0);
+  EXPECT_FALSE(app->ClearOfflineContent().Ok());
+  const StoreResult deleted = app->DeleteChannel(Url("/a.xml"));
+  EXPECT_EQ(deleted.error.rfind("the store cannot be written", 0), 0u) << deleted.error;
+  EXPECT_EQ(app->Failures().Messages(), std::vector<std::string>{deleted.error});
+}
+
+TEST_F(PipelineTest, ListLoadsDisplaysAndARefreshAtOnceKeepEveryCountExact) {
+  constexpr int kPerChannel = 60;
+  Serve("/a.xml", ManyItems("a", kPerChannel, 100));
+  Serve("/b.xml", ManyItems("b", kPerChannel, 100));
+  Start({{"/a.xml", "甲"}, {"/b.xml", "乙"}});
+  app->Scheduler().RefreshAll();
+  std::atomic<bool> refreshing{true};
+  std::atomic<int> shown{0};
+  // The user switches views and reads what has come in while the refresh runs.
+  std::thread user([&] {
+    for (int round = 0; refreshing; ++round) {
+      if (round % 2 == 0) {
+        app->ShowAllNews();
+      } else {
+        app->LoadNewsList(std::nullopt);
+      }
+      const std::string url = Url("/a/" + std::to_string(shown));
+      if (shown < kPerChannel && app->ShowNewsItem(url, nullptr).outcome == CNewsDisplay::Outcome::kShown)
+        ++shown;
+      std::this_thread::sleep_for(5ms);
+    }
+  });
+  CScheduler& scheduler = app->Scheduler();
+  const bool ended = Await([&] {
+    return !scheduler.RefreshRequested() && scheduler.ChannelQueueSize() == 0 &&
+           scheduler.RefreshAllEnabled();
+  });
+  refreshing = false;
+  user.join();
+  ASSERT_TRUE(ended);
+  app->Loader().Wait();
+
+  app->ShowAllNews();
+  app->Loader().Wait();
+  EXPECT_EQ(app->StoredItems(), 2 * kPerChannel);
+  EXPECT_EQ(app->Views().newsList.RowCount(), 2 * kPerChannel);
+  EXPECT_EQ(TotalOf("/a.xml"), std::to_string(kPerChannel));
+  EXPECT_EQ(TotalOf("/b.xml"), std::to_string(kPerChannel));
+  const ReportModel& tree = app->Views().channelTree;
+  EXPECT_EQ(tree.Text(TreeRowOf("/a.xml"), tree_column::kUnread), std::to_string(kPerChannel - shown));
+  EXPECT_EQ(tree.Text(TreeRowOf("/b.xml"), tree_column::kUnread), std::to_string(kPerChannel));
+  EXPECT_EQ(CountOf(*app, "select count(*) from news_cont where readflag = 'Y'"), shown.load());
+  EXPECT_TRUE(app->Failures().Empty());
+}
 
 TEST_F(PipelineTest, FeedsOfEveryKindAreReadAndMarkTheirChannels) {
   const std::string shared = "/shared/2005/item.htm";
@@ -280,7 +379,7 @@ TEST_F(PipelineTest, UnchangedChannelsAnswer304AndKeepTheirStateUntilClearForget
   EXPECT_EQ(full, 2);
   EXPECT_EQ(StoredRows().size(), 2u);
 
-  app->ReloadChannelTree();  // every state image back to 4
+  ASSERT_TRUE(app->ReloadChannelTree().Ok());  // every state image back to 4
   RefreshAll();
   EXPECT_EQ(full, 2);
   EXPECT_EQ(notModified, 2);
@@ -296,7 +395,7 @@ TEST_F(PipelineTest, UnchangedChannelsAnswer304AndKeepTheirStateUntilClearForget
   EXPECT_EQ(server.Hits(article), 1);
   EXPECT_EQ(StoredRows().size(), 2u);
 
-  app->ClearOfflineContent();
+  ASSERT_TRUE(app->ClearOfflineContent().Ok());
   RefreshAll(false);
   EXPECT_EQ(full, 4);
   EXPECT_EQ(notModified, 2);

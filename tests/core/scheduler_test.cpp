@@ -89,7 +89,7 @@ class SchedulerTest : public ::testing::Test {
     for (const std::string& name : names) {
       ASSERT_TRUE(AddChannel(app.ChannelDatabase(), app.Locks().database, Url(name), name, "00000000"));
     }
-    app.ReloadChannelTree();
+    ASSERT_TRUE(app.ReloadChannelTree().Ok());
   }
   // The first list load, which makes the runtime ready.
   void FirstLoad() {
@@ -194,6 +194,9 @@ class SchedulerTest : public ::testing::Test {
   MemoryProfile profile;
   testing::RecordingStatusSink sink;
   Gate gate;
+  // Holds whoever reads the clock while "now" is held: a list load reads it before it reads
+  // the store, so a test can keep a load running without holding any of the shared locks.
+  Gate clock;
   SilentDiagnostics diagnostics;
   // What the handlers read outlives the server.
   std::mutex feedsMutex;
@@ -204,7 +207,11 @@ class SchedulerTest : public ::testing::Test {
                   {.folder = {dir.path(), true},
                    .programPath = "",
                    .limits = ShortLimits(),
-                   .now = CurrentTimeValue,
+                   .now =
+                       [this] {
+                         clock.Pass("now");
+                         return CurrentTimeValue();
+                       },
                    .diagnostics = &diagnostics}};
 };
 
@@ -452,8 +459,8 @@ TEST_F(SchedulerTest, ListLoadPausesBothTicksWithoutLosingAJob) {
   app.SchedulerTick();  // hands a over
   ASSERT_EQ(WaitingJobs(), 1u);
   {
-    // A load that cannot reach the news database keeps running.
-    CLockGuard database(app.Locks().database);
+    // A load held at its clock keeps running.
+    clock.Hold("now");
     app.LoadNewsList(std::nullopt);
     ASSERT_TRUE(WaitFor([&] { return app.Loader().Loading(); }));
     const int32_t counter = Scheduler().Counter();
@@ -462,6 +469,7 @@ TEST_F(SchedulerTest, ListLoadPausesBothTicksWithoutLosingAJob) {
     EXPECT_EQ(Scheduler().ChannelQueueSize(), 2u);
     EXPECT_EQ(Scheduler().Counter(), counter);
     EXPECT_TRUE(FeedRequests().empty());
+    clock.Open();
   }
   ASSERT_TRUE(WaitFor([&] { return !app.Loader().Loading(); }));
   ASSERT_TRUE(TickUntil([&] { return CycleEnded(); }));

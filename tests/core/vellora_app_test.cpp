@@ -50,12 +50,12 @@ TEST_F(VelloraAppTest, AStoreThatCannotOpenLeavesEveryCommandFailingCleanly) {
   Start();
   EXPECT_FALSE(app->StoreOpen());
   EXPECT_NE(app->StoreError().find("Unknown database error"), std::string::npos);
-  app->ReloadChannelTree();
+  EXPECT_FALSE(app->ReloadChannelTree().Ok());
   app->ShowAllNews();
   WaitForLoad();
-  app->DeleteChannel("http://x/");
-  app->ClearOfflineContent();
-  EXPECT_EQ(app->ShowNewsItem("http://x/1", nullptr), CNewsDisplay::Outcome::kNotStored);
+  EXPECT_FALSE(app->DeleteChannel("http://x/").Ok());
+  EXPECT_FALSE(app->ClearOfflineContent().Ok());
+  EXPECT_EQ(app->ShowNewsItem("http://x/1", nullptr).outcome, CNewsDisplay::Outcome::kFailed);
   app->Scheduler().RefreshAll();
   for (int i = 0; i < 5; ++i) app->SchedulerTick();
   EXPECT_TRUE(app->Ready());
@@ -69,7 +69,7 @@ TEST_F(VelloraAppTest, SelectingAChannelListsItsNewsAndIgnoresDirectoriesAndTheS
   AddChannel(app->ChannelDatabase(), app->Locks().database, "http://b/", "B", "00000000");
   Store("http://a/1", "http://a/");
   Store("http://b/1", "http://b/");
-  app->ReloadChannelTree();
+  ASSERT_TRUE(app->ReloadChannelTree().Ok());
   app->ShowAllNews();
   WaitForLoad();
   EXPECT_EQ(app->Views().newsList.RowCount(), 2);
@@ -102,21 +102,21 @@ TEST_F(VelloraAppTest, ClearingAndDeletingKeepWhatTheyShould) {
   AddChannel(app->ChannelDatabase(), app->Locks().database, "http://a/", "A", "00000000");
   Store("http://a/1", "http://a/");
   RecordPage(app->NewsDatabase(), app->Locks().database, "http://a/1", "http://a/");
-  app->ReloadChannelTree();
+  ASSERT_TRUE(app->ReloadChannelTree().Ok());
   app->ShowAllNews();
   WaitForLoad();
   ASSERT_EQ(app->Views().channelTree.Text(0, tree_column::kTotal), "1");
 
-  app->DeleteChannel("http://a/");
+  ASSERT_TRUE(app->DeleteChannel("http://a/").Ok());
   EXPECT_EQ(app->Views().channelTree.RowCount(), 0);
   EXPECT_EQ(app->Views().newsList.RowCount(), 0);
   EXPECT_TRUE(IsNewsItemStored(app->NewsDatabase(), "http://a/1"));  // its news stays
 
   AddChannel(app->ChannelDatabase(), app->Locks().database, "http://a/", "A", "00000000");
-  app->ReloadChannelTree();
+  ASSERT_TRUE(app->ReloadChannelTree().Ok());
   app->ShowAllNews();
   WaitForLoad();
-  app->ClearOfflineContent();
+  ASSERT_TRUE(app->ClearOfflineContent().Ok());
   EXPECT_EQ(app->Views().newsList.RowCount(), 0);
   EXPECT_EQ(app->Views().channelTree.Text(0, tree_column::kTotal), "1");  // counts wait for the next load
   EXPECT_FALSE(IsNewsItemStored(app->NewsDatabase(), "http://a/1"));

@@ -25,12 +25,14 @@ class FeedDateTest : public ::testing::Test {
   }
   // Every line written since the last call, joined.
   std::string Lines() {
+    const std::vector<std::string> lines = diagnostics_.Lines();
     std::string joined;
-    for (const std::string& line : diagnostics_.lines) joined += line;
-    diagnostics_.lines.clear();
+    for (size_t i = seen_; i < lines.size(); ++i) joined += lines[i];
+    seen_ = lines.size();
     return joined;
   }
   testing::CaptureDiagnostics diagnostics_;
+  size_t seen_ = 0;
 };
 
 TEST_F(FeedDateTest, ConvertsFeedDatesToLocalTimestamps) {

@@ -148,12 +148,12 @@ TEST(HarvestLinksTest, StartsAtMostAThousandLinksAndCountsTheRest) {
   ASSERT_EQ(started.size(), kMostLinksPerPage);
   EXPECT_EQ(started.back().url, "http://www.portal.cn/world/a/999.htm");
   EXPECT_EQ(
-      diagnostics.lines,
+      diagnostics.Lines(),
       std::vector<std::string>{"HarvestLinks : 25 links left after the first 1000 of " + kFilePage + "\n"});
 
   testing::CaptureDiagnostics quiet;
   EXPECT_EQ(Harvest(links(kMostLinksPerPage), kFilePage, quiet).size(), kMostLinksPerPage);
-  EXPECT_TRUE(quiet.lines.empty());
+  EXPECT_TRUE(quiet.Lines().empty());
 }
 
 TEST(HarvestLinksTest, LongPageUrlYieldsOnlyAbsoluteLinks) {

@@ -115,7 +115,7 @@ TEST(Html2TextTest, PagesWithoutBodyOrMarkupGiveNothing) {
 TEST(Html2TextTest, NegativeVerbosityWritesNothing) {
   Html2TextOptions quiet;
   quiet.verbosity = -1;
-  EXPECT_TRUE(Extract(Chinese(600), quiet).sink.lines.empty());
+  EXPECT_TRUE(Extract(Chinese(600), quiet).sink.Lines().empty());
 }
 
 TEST(Html2TextTest, WithoutMemoryGivesNothingAndSaysSo) {

@@ -34,11 +34,13 @@ class RecordingDownloads {
   std::vector<StartedJob> jobs;
 };
 
-// Remembers every announced item.
+// Remembers every announced item and the code of every failed store.
 class RecordingAnnouncer final : public NewsAnnouncer {
  public:
   void AnnounceNewsItem(const NewsItemRecord& record) override { records.push_back(record); }
+  void StoreFailed(const Ovalith::SQLException& failure) override { failures.push_back(failure.Code()); }
   std::vector<NewsItemRecord> records;
+  std::vector<int> failures;
 };
 
 // The stored item of url, read under the database lock.

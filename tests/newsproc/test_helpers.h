@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "base/diagnostics.h"
 #include "feeds/codepage.h"
 #include "support/capture_diagnostics.h"
 

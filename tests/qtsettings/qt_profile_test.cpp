@@ -9,6 +9,15 @@
 namespace quorlane {
 namespace {
 
+TEST(QtProfileTest, SyncSaysWhenTheFileCannotBeWritten) {
+  testing::TempDir dir;
+  // A folder where the file should be: no write can replace it, whoever runs the test.
+  std::filesystem::create_directory(dir.path() / "Quorlane.ini");
+  QtProfile profile(dir.File("Quorlane.ini"));
+  WriteSetting(profile, settings::kThreadNumber, 5);
+  EXPECT_FALSE(profile.Sync());
+}
+
 TEST(QtProfileTest, ValuesSurviveInTheIniFileOfTheDataFolder) {
   testing::TempDir dir;
   const std::string ini = dir.File("Quorlane.ini");
@@ -18,7 +27,7 @@ TEST(QtProfileTest, ValuesSurviveInTheIniFileOfTheDataFolder) {
     WriteSetting(profile, settings::kThreadNumber, 5);
     WriteSetting(profile, settings::TypedUrl(0), "http://example.com/rss.xml");
     WriteSetting(profile, settings::ListView(), name);
-    profile.Sync();
+    EXPECT_TRUE(profile.Sync());
   }
   const std::string bytes = testing::ReadFileBytes(ini);
   EXPECT_NE(bytes.find("[Settings]"), std::string::npos);

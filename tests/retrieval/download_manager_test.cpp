@@ -161,19 +161,24 @@ TEST_F(DownloadManagerTest, AThirdJobWaitsAtTheTailUntilAWorkerIsFree) {
   EXPECT_EQ(manager_.Started().Size(), 3u);
 }
 
-TEST_F(DownloadManagerTest, ThreadNumberZeroKeepsEveryJobWaiting) {
-  SetThreadNumber(0);
-  for (const char* path : {"/a.htm", "/b.htm", "/c.htm"}) {
+TEST_F(DownloadManagerTest, ThreadNumberZeroReadsAsOneWorkerAndTheTickCyclesTheWaitingJobs) {
+  SetThreadNumber(0);  // edited by hand below its limit
+  hooks_.SetGate(false);
+  EXPECT_TRUE(manager_.StartDownload("", server_.Url("/a.htm"), server_.Url("/a.htm"), ""));
+  for (const char* path : {"/b.htm", "/c.htm"}) {
     EXPECT_FALSE(manager_.StartDownload("", server_.Url(path), server_.Url(path), ""));
   }
+  ASSERT_TRUE(hooks_.WaitUntil([&] { return hooks_.Waiting() == 1; }));
   EXPECT_FALSE(manager_.StartQueueHead());
-  CLockGuard queue(locks_.queue);
-  ASSERT_EQ(manager_.Jobs().Size(), 3u);
-  // The tick's attempt sent the head back to the tail.
-  EXPECT_EQ(manager_.Jobs().At(0).url, server_.Url("/b.htm"));
-  EXPECT_EQ(manager_.Jobs().At(2).url, server_.Url("/a.htm"));
-  EXPECT_EQ(manager_.RunningWorkers(), 0);
-  EXPECT_TRUE(server_.Requests().empty());
+  {
+    CLockGuard queue(locks_.queue);
+    ASSERT_EQ(manager_.Jobs().Size(), 2u);
+    // The tick's attempt sent the head back to the tail.
+    EXPECT_EQ(manager_.Jobs().At(0).url, server_.Url("/c.htm"));
+    EXPECT_EQ(manager_.Jobs().At(1).url, server_.Url("/b.htm"));
+  }
+  hooks_.SetGate(true);
+  ASSERT_TRUE(hooks_.WaitUntil([&] { return hooks_.Ended() == 3; }, [&] { manager_.StartQueueHead(); }));
 }
 
 TEST_F(DownloadManagerTest, ArticlePagesStartOnceChannelsEveryTime) {

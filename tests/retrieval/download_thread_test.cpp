@@ -146,12 +146,12 @@ TEST_F(DownloadThreadTest, AnAddressThatCannotBeReadIsLogged) {
     auto worker = Worker(url);
     EXPECT_FALSE(worker->PrepareUrl(worker->Job())) << url;
   }
-  EXPECT_EQ(diagnostics_.lines,
+  EXPECT_EQ(diagnostics_.Lines(),
             (std::vector<std::string>{"Unreadable address, not downloaded: http://news.ex ample/\n",
                                       "Unreadable address, not downloaded: http://news.example/a\tb\n"}));
   auto worker = Worker("");
   EXPECT_FALSE(worker->PrepareUrl(worker->Job()));
-  EXPECT_EQ(diagnostics_.lines.size(), 2u);  // no address, nothing to log
+  EXPECT_EQ(diagnostics_.Lines().size(), 2u);  // no address, nothing to log
 }
 
 TEST_F(DownloadThreadTest, FetchSendsOneGetWithTheHeaderBlockToTheUrlsOwnPort) {

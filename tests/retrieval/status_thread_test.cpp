@@ -7,6 +7,7 @@
 
 #include "base/settings.h"
 #include "feeds/codepage.h"
+#include "retrieval/status_texts.h"
 #include "test_server/http_server.h"
 #include "test_server/recording_sink.h"
 #include "test_server/standard_routes.h"
@@ -70,6 +71,18 @@ struct StatusRig {
   DownloadManager downloads{locks, profile, queue, sink, hooks, pages};
   CStatusThread status{downloads, queue, sink};
 };
+
+TEST(StatusTextsTest, ALongTextIsCutOnAWholeCharacter) {
+  // "连接: " is 6 bytes; one ASCII byte more puts a double-byte character across byte 511.
+  std::string chinese;
+  for (int i = 0; i < 300; ++i) chinese += Utf8ToGb("新");
+  for (const std::string& text : {"a" + chinese, chinese}) {
+    const std::string composed = status_texts::Compose(status_texts::kConnectionPrefix, text);
+    EXPECT_LE(composed.size(), status_texts::kMaxStatusText);
+    EXPECT_GE(composed.size(), status_texts::kMaxStatusText - 1);
+    EXPECT_EQ(GbToUtf8(composed).find("\xEF\xBF\xBD"), std::string::npos);  // no cut character
+  }
+}
 
 TEST(StatusThreadTest, ProgressIsTheShareOfStartedPages) {
   struct Case {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "plain_connection.h"
 #include "support/temp_dir.h"
@@ -223,6 +224,25 @@ TEST_F(DatabaseTest, LockedFileIsReported) {
   query().Execute("commit");
   other.Open(path_);
   EXPECT_TRUE(other.GetSchema()->HasObject("t", "table"));
+}
+
+TEST_F(DatabaseTest, AWriteWaitsForAnotherConnectionsShortWrite) {
+  query().Execute("create table t(a)");
+  Database other;
+  other.Open(path_);
+  query().Execute("begin immediate");
+  query().Execute("insert into t values (1)");
+  // The other program's write meets the lock and must wait its turn, not fail.
+  std::thread commit([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    query().Execute("commit");
+  });
+  other.Executor().Execute("insert into t values (2)");
+  commit.join();
+  Query& reader = other.Executor();
+  ResultSet* rows = reader.Select("select count(*) from t");
+  ASSERT_TRUE(rows->Next());
+  EXPECT_EQ(rows->FieldText(1), "2");
 }
 
 // Makes a file unwritable for the duration of a test: by its mode, and for the superuser, whom

@@ -3,12 +3,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "plain_connection.h"
 #include "store/header_vfs.h"
+#include "store/store_failure.h"
+#include "support/capture_diagnostics.h"
 #include "support/temp_dir.h"
 
 namespace quorlane {
@@ -37,6 +41,12 @@ class StatementsTest : public ::testing::Test {
   bool Store(std::string_view title, std::string_view url, std::string_view pubtime,
              std::string_view source = "http://feed/a") {
     return StoreNewsItemRow(news_, lock_, {title, url, pubtime, source, "content"});
+  }
+
+  std::vector<ChannelRow> Channels() {
+    std::vector<ChannelRow> rows;
+    SelectChannels(channels_, rows);
+    return rows;
   }
 
   std::vector<std::string> ListedTitles(const NewsListFilter& filter) {
@@ -96,6 +106,84 @@ TEST_F(StatementsTest, DroppedTableIsRepairedWhenNextEnsured) {
   EXPECT_TRUE(news_.GetSchema()->HasObject("news_cont_url", "index"));
   EXPECT_EQ(Count(news_, "select count(*) from news_cont"), "0");
   EXPECT_TRUE(Store("title", "http://a/1", "2005-03-01 10:00:01"));
+}
+
+TEST_F(StatementsTest, AStoreWithoutOurIndexesThatCannotBeChangedIsUsedWithoutThem) {
+  news_.Executor().Execute("drop index news_cont_url");
+  news_.LoadSchema();
+  ASSERT_TRUE(Store("kept", "http://a/1", "2005-03-01 10:00:01"));
+  news_.Executor().Execute("pragma query_only = 1");  // as on read-only media
+  testing::CaptureDiagnostics log;
+  EXPECT_FALSE(EnsureTable(news_, kNewsContTable, IndexPolicy::kWhenMissing, log));
+  EnsureStoreTables(news_, channels_, log);
+  ASSERT_EQ(log.Lines().size(), 2u);
+  EXPECT_NE(log.Lines()[0].find("news_cont_url"), std::string::npos);
+  EnsureNewsTables(news_, log);  // a list load does not try again
+  EXPECT_EQ(log.Lines().size(), 2u);
+  EXPECT_EQ(ListedTitles({"2005-01-01 00:00:00", std::nullopt, std::nullopt}),
+            std::vector<std::string>{"kept"});
+}
+
+TEST_F(StatementsTest, AReadThatHasWhatItNeedsLeavesNoReadLock) {
+  ASSERT_TRUE(Store("first", "http://a/1", "2005-03-01 10:00:01"));
+  ASSERT_TRUE(Store("second", "http://a/2", "2005-03-01 10:00:02"));
+  Ovalith::Database other;
+  other.Open(dir_.File("webhtml.ncx"));
+  struct Case {
+    const char* name;
+    std::function<void()> read;
+  };
+  const Case cases[] = {
+      {"found check", [&] { EXPECT_TRUE(IsNewsItemStored(news_, "http://a/1")); }},
+      {"one item", [&] { EXPECT_TRUE(SelectNewsItem(news_, "http://a/1")); }},
+      {"stopped list",
+       [&] {
+         SelectNewsList(news_, {"2005-01-01 00:00:00", std::nullopt, std::nullopt},
+                        [](const NewsListRow&) { return false; });
+       }},
+  };
+  for (const Case& c : cases) {
+    c.read();
+    // A live statement of ours would keep the other program's commit waiting, then failing.
+    std::string failure;
+    try {
+      other.Executor().Execute("update news_cont set readflag = 'Y'");
+    } catch (const Ovalith::SQLException& e) {
+      failure = e.Message();
+    }
+    EXPECT_EQ(failure, "") << c.name;
+  }
+}
+
+TEST_F(StatementsTest, ChannelRowsReadBeforeADamagedPageStay) {
+  // Without the index the table's pages are the only ones the inserts add, in order.
+  channels_.Executor().Execute("drop index channels_url; begin");
+  for (int i = 0; i < 200; ++i) {
+    const std::string url = "http://feed/" + std::to_string(i) + "/" + std::string(300, 'x');
+    channels_.Executor().Execute("insert into channels (url, desc) values (?, ?)", {url, "c"});
+  }
+  channels_.Executor().Execute("commit");
+  channels_.Close();
+  // Damage the last page, which holds the last rows.
+  const std::string path = dir_.File("vellora.ncx");
+  std::string bytes = ReadFileBytes(path);
+  ASSERT_GT(bytes.size(), 8192u);
+  std::fill(bytes.end() - 1024, bytes.end(), '\xff');
+  WriteFileBytes(path, bytes);
+  channels_.Open(path);
+
+  for (const bool names : {true, false}) {
+    std::vector<ChannelRow> rows;
+    Ovalith::SQLException failure("none");
+    try {
+      names ? SelectChannelNames(channels_, rows) : SelectChannels(channels_, rows);
+    } catch (const Ovalith::SQLException& e) {
+      failure = e;
+    }
+    EXPECT_EQ(CauseOf(failure), StoreFailureCause::kDamaged) << failure.Message();
+    EXPECT_GT(rows.size(), 150u);
+    EXPECT_LT(rows.size(), 200u);
+  }
 }
 
 TEST_F(StatementsTest, AnItemIsStoredOnceWhateverItsChannel) {
@@ -208,11 +296,11 @@ TEST_F(StatementsTest, DialogRefusesDuplicatesWithinOneDirectory) {
 
   DeleteDirectory(channels_, "00000001");
   EXPECT_EQ(SelectAllDirectories(channels_).size(), 1u);
-  EXPECT_EQ(SelectChannels(channels_).size(), 2u);  // its channels keep their rows
+  EXPECT_EQ(Channels().size(), 2u);  // its channels keep their rows
 
   Store("item", "http://a/1", "2005-03-01 10:00:01");
   DeleteEverything(channels_, news_);
-  EXPECT_THAT(SelectChannels(channels_), IsEmpty());
+  EXPECT_THAT(Channels(), IsEmpty());
   EXPECT_THAT(SelectAllDirectories(channels_), IsEmpty());
   EXPECT_EQ(Count(news_, "select count(*) from news_cont"), "0");
 }
@@ -223,12 +311,13 @@ TEST_F(StatementsTest, ImportedChannelsSitAtTheTopAndAreUniqueEverywhere) {
   EXPECT_FALSE(ImportChannel(channels_, lock_, "http://feed/new", "Feed A"));
   EXPECT_TRUE(ImportChannel(channels_, lock_, "http://feed/b", "Feed B"));
 
-  const std::vector<ChannelRow> rows = SelectChannels(channels_);
+  const std::vector<ChannelRow> rows = Channels();
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[1].url, "http://feed/b");
   EXPECT_EQ(rows[1].directoryId, "");
   EXPECT_EQ(Count(channels_, "select count(*) from channels where disp_tree_id is null"), "1");
-  const std::vector<ChannelRow> names = SelectChannelNames(channels_);
+  std::vector<ChannelRow> names;
+  SelectChannelNames(channels_, names);
   ASSERT_EQ(names.size(), 2u);
   EXPECT_EQ(names[0].desc, "Feed A");
 }
@@ -241,13 +330,13 @@ TEST_F(StatementsTest, CommandsRemoveOnlyWhatTheyName) {
   Store("item", "http://a/1", "2005-03-01 10:00:01");
 
   DeleteChannel(channels_, "http://feed/a");
-  ASSERT_EQ(SelectChannels(channels_).size(), 1u);
+  ASSERT_EQ(Channels().size(), 1u);
   EXPECT_TRUE(IsNewsItemStored(news_, "http://a/1"));  // its items stay
 
   ClearOfflineContent(news_);
   EXPECT_EQ(Count(news_, "select count(*) from news_cont"), "0");
   EXPECT_TRUE(IsPageRecorded(news_, "http://page", "http://feed/a"));
-  EXPECT_EQ(SelectChannels(channels_).size(), 1u);
+  EXPECT_EQ(Channels().size(), 1u);
   EXPECT_EQ(SelectAllDirectories(channels_).size(), 1u);
 }
 

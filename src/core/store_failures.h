@@ -1,0 +1,38 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "base/diagnostics.h"
+#include "store/database.h"
+#include "store/store_failure.h"
+
+namespace quorlane {
+
+// The outcome of a command's database work: empty when it was done, else why not.
+struct [[nodiscard]] StoreResult {
+  std::string error;
+  bool Ok() const { return error.empty(); }
+};
+
+// The store failures of one run, each cause written once to the diagnostics sink and kept for
+// the front end. Written from every thread that touches the store.
+class StoreFailureLog {
+ public:
+  explicit StoreFailureLog(DiagnosticsSink& diagnostics) : diagnostics_(diagnostics) {}
+
+  // Returns the failure's description.
+  std::string Record(const Ovalith::SQLException& failure);
+  // One line per cause met so far, in the order they were first met.
+  std::vector<std::string> Messages() const;
+  bool Empty() const;
+
+ private:
+  DiagnosticsSink& diagnostics_;
+  mutable std::mutex mutex_;
+  std::vector<StoreFailureCause> causes_;
+  std::vector<std::string> messages_;
+};
+
+}  // namespace quorlane
