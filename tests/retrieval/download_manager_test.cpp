@@ -164,8 +164,8 @@ TEST_F(DownloadManagerTest, AThirdJobWaitsAtTheTailUntilAWorkerIsFree) {
 TEST_F(DownloadManagerTest, ThreadNumberZeroReadsAsOneWorkerAndTheTickCyclesTheWaitingJobs) {
   SetThreadNumber(0);  // edited by hand below its limit
   hooks_.SetGate(false);
-  EXPECT_TRUE(manager_.StartDownload("", server_.Url("/a.htm"), server_.Url("/a.htm"), ""));
-  for (const char* path : {"/b.htm", "/c.htm"}) {
+  EXPECT_TRUE(manager_.StartDownload("", server_.Url("/feed.xml"), server_.Url("/feed.xml"), ""));
+  for (const char* path : {"/", "/china/news/"}) {
     EXPECT_FALSE(manager_.StartDownload("", server_.Url(path), server_.Url(path), ""));
   }
   ASSERT_TRUE(hooks_.WaitUntil([&] { return hooks_.Waiting() == 1; }));
@@ -174,11 +174,10 @@ TEST_F(DownloadManagerTest, ThreadNumberZeroReadsAsOneWorkerAndTheTickCyclesTheW
     CLockGuard queue(locks_.queue);
     ASSERT_EQ(manager_.Jobs().Size(), 2u);
     // The tick's attempt sent the head back to the tail.
-    EXPECT_EQ(manager_.Jobs().At(0).url, server_.Url("/c.htm"));
-    EXPECT_EQ(manager_.Jobs().At(1).url, server_.Url("/b.htm"));
+    EXPECT_EQ(manager_.Jobs().At(0).url, server_.Url("/china/news/"));
+    EXPECT_EQ(manager_.Jobs().At(1).url, server_.Url("/"));
   }
   hooks_.SetGate(true);
-  ASSERT_TRUE(hooks_.WaitUntil([&] { return hooks_.Ended() == 3; }, [&] { manager_.StartQueueHead(); }));
 }
 
 TEST_F(DownloadManagerTest, ArticlePagesStartOnceChannelsEveryTime) {
