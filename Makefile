@@ -17,12 +17,18 @@ build: deps
 run: build
 	@bash scripts/run.sh build/release
 
-# Every test, built with AddressSanitizer and UBSan and warnings as errors.
+# Every test, built with AddressSanitizer and UBSan and warnings as errors; then the tests of
+# the threaded layers again, built with ThreadSanitizer, which fails a test on any report.
 test: deps
 	cmake -S . -B build/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
 	  -DQUORLANE_SANITIZE=ON -DQUORLANE_WERROR=ON
 	cmake --build build/test -j $(JOBS)
 	cd build/test && ctest -LE bench --output-on-failure -j $(JOBS)
+	cmake -S . -B build/tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+	  -DQUORLANE_TSAN=ON -DQUORLANE_WERROR=ON -DQUORLANE_GUI=OFF
+	cmake --build build/tsan -j $(JOBS)
+	cd build/tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+	  ctest -LE bench --output-on-failure -j $(JOBS)
 
 bench: deps
 	cmake -S . -B build/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DQUORLANE_BENCH=ON -DQUORLANE_TESTS=OFF
