@@ -36,6 +36,11 @@ function(quorlane_test name)
   target_link_libraries(${name} PRIVATE quorlane_options GTest::gtest GTest::gmock GTest::gtest_main ${T_LIBS})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+  if(QUORLANE_TSAN)
+    # Any report ends the test with a failure.
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT
+      "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1 suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp")
+  endif()
 endfunction()
 
 # quorlane_bench(NAME LIBS...): bench/<layer>/NAME.cpp as one Google Benchmark program, ctest label "bench".
