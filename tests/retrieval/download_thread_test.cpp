@@ -276,6 +276,9 @@ TEST_F(DownloadThreadTest, PiecesAreCutAtANulByte) {
 
 TEST_F(DownloadThreadTest, CompressedBodiesAreDecodedAndTheCapCountsDecodedBytes) {
   limits_.bodyCap = size_t{1} << 20;
+  // Megabytes of decoding can pause a transfer for over a second on a loaded machine (the
+  // ThreadSanitizer build runs several times slower); only the silent-server test needs 1 s.
+  limits_.lowSpeedTime = std::chrono::seconds(10);
   const std::string page = "<html>" + std::string(5000, 'x') + "</html>";
   const std::string bomb(limits_.bodyCap * 4, ' ');  // a few kilobytes once compressed
   for (const auto& [path, text] : {std::pair{"/page.htm", &page}, std::pair{"/bomb.htm", &bomb}}) {
