@@ -1,4 +1,5 @@
 #include "ui/app/desktop_app.h"
+#include "base/diagnostics.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -26,7 +27,10 @@ CDesktopApp::~CDesktopApp() {
   if (core_) core_->Shutdown();
   frame_.reset();
   core_.reset();
-  if (profile_) profile_->Sync();
+  if (profile_ && !profile_->Sync()) {
+    // The window is gone: the terminal that started the program is the last place to say so.
+    Diagnose(DefaultDiagnostics(), "the settings file %s cannot be written\n", profile_->FileName().c_str());
+  }
 }
 
 bool CDesktopApp::Claim() { return instance_.Claim(); }

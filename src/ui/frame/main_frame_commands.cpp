@@ -113,7 +113,8 @@ void CMainFrame::ShowRow(int row) {
   if (address.empty() || address.size() >= kLongestAddress) return;
   display_->SetFontLevel(fontLevel_);
   displayAddress_ = address;
-  displays_.Start([this, address] { app_.ShowNewsItem(address, display_); });
+  // A failed display shows nothing; its cause is in the run's store failures.
+  displays_.Start([this, address] { (void)app_.ShowNewsItem(address, display_); });
 }
 
 void CMainFrame::ShowSelectedRow() {
@@ -136,12 +137,16 @@ void CMainFrame::DeleteChannel() {
   const std::string name = tree.Text(row, tree_column::kName);
   if (row < 0 || name.empty()) return;
   if (!CMessageBox::AskYesNo(this, QStringLiteral("确定要删除新闻频道「%1」吗？").arg(FromGb(name)))) return;
-  app_.DeleteChannel(tree.Text(row, tree_column::kAddress));
+  if (const StoreResult result = app_.DeleteChannel(tree.Text(row, tree_column::kAddress)); !result.Ok()) {
+    CMessageBox::Inform(this, QString::fromStdString(result.error));
+  }
 }
 
 void CMainFrame::ClearOfflineContent() {
   if (!CMessageBox::AskYesNo(this, QStringLiteral("确定要清除所有脱机新闻内容吗？"))) return;
-  app_.ClearOfflineContent();
+  if (const StoreResult result = app_.ClearOfflineContent(); !result.Ok()) {
+    CMessageBox::Inform(this, QString::fromStdString(result.error));
+  }
 }
 
 bool CMainFrame::DisplayEnlarged() const { return inner_->IsPaneHidden(0) && outer_->IsPaneHidden(0); }
