@@ -273,7 +273,9 @@ TEST_F(PipelineTest, ListLoadsDisplaysAndARefreshAtOnceKeepEveryCountExact) {
   EXPECT_EQ(TotalOf("/a.xml"), std::to_string(kPerChannel));
   EXPECT_EQ(TotalOf("/b.xml"), std::to_string(kPerChannel));
   const ReportModel& tree = app->Views().channelTree;
-  EXPECT_EQ(tree.Text(TreeRowOf("/a.xml"), tree_column::kUnread), std::to_string(kPerChannel - shown));
+  // A channel with nothing left unread shows an empty cell.
+  const std::string unreadA = shown == kPerChannel ? std::string() : std::to_string(kPerChannel - shown);
+  EXPECT_EQ(tree.Text(TreeRowOf("/a.xml"), tree_column::kUnread), unreadA);
   EXPECT_EQ(tree.Text(TreeRowOf("/b.xml"), tree_column::kUnread), std::to_string(kPerChannel));
   EXPECT_EQ(CountOf(*app, "select count(*) from news_cont where readflag = 'Y'"), shown.load());
   EXPECT_TRUE(app->Failures().Empty());
