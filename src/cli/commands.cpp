@@ -96,7 +96,7 @@ class CliRun {
     try {
       return RunStoreCommand();
     } catch (const Ovalith::SQLException& e) {
-      return Fail(Gb("the store in " + folder_.path.string() + " failed: " + e.Message()));
+      return Fail(Gb("the store in " + folder_.path.string() + " failed: " + e.what()));
     }
   }
 

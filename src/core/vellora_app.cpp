@@ -61,7 +61,7 @@ void CVelloraApp::OpenStore() {
     EnsureStoreTables(news_, channels_, diagnostics_);
     EnsureTable(channels_, kChannelCacheTable, IndexPolicy::kWhenMissing, diagnostics_);
   } catch (const Ovalith::SQLException& e) {
-    storeError_ = "the store in " + options_.folder.path.string() + " cannot be opened: " + e.Message();
+    storeError_ = "the store in " + options_.folder.path.string() + " cannot be opened: " + e.what();
   }
 }
 

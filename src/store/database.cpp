@@ -41,20 +41,26 @@ constexpr const char* kMessages[] = {
     "Authorization denied",
 };
 
+// A failed engine call, with the engine's own account of it: the connection's last error, or the
+// code's generic text where there is no connection.
+SQLException EngineFailure(sqlite3* connection, int rc) {
+  return SQLException(rc, connection != nullptr ? sqlite3_errmsg(connection) : sqlite3_errstr(rc));
+}
+
 // Statements of a closed Database fail like any other misuse of the engine.
 void RequireConnection(sqlite3* connection) {
-  if (connection == nullptr) throw SQLException(SQLITE_MISUSE);
+  if (connection == nullptr) throw SQLException(SQLITE_MISUSE, "the database is not open");
 }
 
 // Prepares the first statement of sql; rest receives where the next one starts. The statement
 // is null when the text holds none.
 StatementHandle Prepare(sqlite3* connection, std::string_view sql, const char** rest) {
-  if (sql.size() > static_cast<size_t>(INT_MAX)) throw SQLException(SQLITE_TOOBIG);
+  if (sql.size() > static_cast<size_t>(INT_MAX)) throw EngineFailure(nullptr, SQLITE_TOOBIG);
   const char* text = sql.empty() ? "" : sql.data();
   sqlite3_stmt* raw = nullptr;
   const int rc = sqlite3_prepare_v2(connection, text, static_cast<int>(sql.size()), &raw, rest);
   StatementHandle statement(raw);
-  if (rc != SQLITE_OK) throw SQLException(rc);
+  if (rc != SQLITE_OK) throw EngineFailure(connection, rc);
   return statement;
 }
 
@@ -68,7 +74,7 @@ size_t Bind(sqlite3_stmt* statement, std::span<const Value> values, sqlite3_dest
     const int rc = value ? sqlite3_bind_text64(statement, index, value->empty() ? "" : value->data(),
                                                value->size(), lifetime, SQLITE_UTF8)
                          : sqlite3_bind_null(statement, index);
-    if (rc != SQLITE_OK) throw SQLException(rc);
+    if (rc != SQLITE_OK) throw EngineFailure(sqlite3_db_handle(statement), rc);
   }
   return count;
 }
@@ -91,7 +97,13 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-SQLException::SQLException(int32_t code) : message_(MessageOf(code)), code_(code) {}
+SQLException::SQLException(int32_t code, std::string engineMessage)
+    : message_(MessageOf(code)),
+      engineMessage_(std::move(engineMessage)),
+      what_(engineMessage_.empty() ? message_ : message_ + ": " + engineMessage_),
+      code_(code) {}
+
+SQLException::SQLException(std::string message) : message_(std::move(message)), what_(message_) {}
 
 const char* SQLException::MessageOf(int32_t code) {
   constexpr auto kCount = static_cast<int32_t>(std::size(kMessages));
@@ -105,7 +117,7 @@ ResultSet::ResultSet(StatementHandle statement) : statement_(std::move(statement
   if (!statement_) throw SQLException("NULL statement object");
   lastStep_ = sqlite3_step(statement_.get());
   if (lastStep_ != SQLITE_OK && lastStep_ != SQLITE_ROW && lastStep_ != SQLITE_DONE) {
-    throw SQLException(lastStep_);
+    throw EngineFailure(sqlite3_db_handle(statement_.get()), lastStep_);
   }
 }
 
@@ -118,7 +130,7 @@ bool ResultSet::Next() {
   lastStep_ = sqlite3_step(statement_.get());
   if (lastStep_ == SQLITE_ROW || lastStep_ == SQLITE_OK) return true;
   if (lastStep_ == SQLITE_DONE) return false;
-  throw SQLException(lastStep_);
+  throw EngineFailure(sqlite3_db_handle(statement_.get()), lastStep_);
 }
 
 const char* ResultSet::GetField(int column) const {
@@ -147,7 +159,7 @@ void Query::Execute(std::string_view sql, std::span<const Value> values) {
     used += Bind(statement.get(), values.subspan(used), SQLITE_STATIC);
     int rc = SQLITE_ROW;
     while (rc == SQLITE_ROW) rc = sqlite3_step(statement.get());
-    if (rc != SQLITE_DONE) throw SQLException(rc);
+    if (rc != SQLITE_DONE) throw EngineFailure(connection_, rc);
   }
   RequireAllUsed(used, values);
 }
@@ -169,19 +181,21 @@ bool SchemaList::HasObject(std::string_view name, std::string_view type) const {
 
 void Database::Open(const std::string& path) {
   Close();
-  if (const int rc = quorlane::EnsureEngine(); rc != SQLITE_OK) throw SQLException(rc);
+  if (const int rc = quorlane::EnsureEngine(); rc != SQLITE_OK) throw EngineFailure(nullptr, rc);
   sqlite3* raw = nullptr;
   const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                                  quorlane::kHeaderVfsName);
   connection_.reset(raw);
   if (rc != SQLITE_OK) {
+    SQLException failure = EngineFailure(raw, rc);
     Close();
-    throw SQLException(rc);
+    throw failure;
   }
   sqlite3_busy_timeout(raw, kBusyTimeoutMilliseconds);
   if (const int likeRc = quorlane::RegisterGbLike(raw); likeRc != SQLITE_OK) {
+    SQLException failure = EngineFailure(raw, likeRc);
     Close();
-    throw SQLException(likeRc);
+    throw failure;
   }
   // New files get schema format 1 and pages of 1024 bytes; both only act before the first write.
   sqlite3_db_config(raw, SQLITE_DBCONFIG_LEGACY_FILE_FORMAT, 1, static_cast<int*>(nullptr));
@@ -189,7 +203,7 @@ void Database::Open(const std::string& path) {
   LoadSchema();
   if (const int pageRc = sqlite3_exec(raw, "pragma page_size=1024", nullptr, nullptr, nullptr);
       pageRc != SQLITE_OK) {
-    throw SQLException(pageRc);
+    throw EngineFailure(raw, pageRc);
   }
 }
 
@@ -219,7 +233,7 @@ void Database::LoadSchema() {
         {ColumnText(statement.get(), 1), ColumnText(statement.get(), 0), ColumnText(statement.get(), 2)});
     rc = sqlite3_step(statement.get());
   }
-  if (rc != SQLITE_OK && rc != SQLITE_DONE) throw SQLException(rc);
+  if (rc != SQLITE_OK && rc != SQLITE_DONE) throw EngineFailure(connection_.get(), rc);
   statement.reset();
   schema_ = std::make_unique<SchemaList>(std::move(entries));
 }

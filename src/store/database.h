@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -15,19 +16,25 @@ struct sqlite3_stmt;
 namespace Ovalith {
 
 // Every failure of the engine or of this layer. Built from a code, the message comes from
-// the code table; built from a text, the code is 0.
-class SQLException {
+// the code table and the engine's own text says what went wrong; built from a text, the code is 0.
+class SQLException : public std::exception {
  public:
-  explicit SQLException(int32_t code);
-  explicit SQLException(std::string message) : message_(std::move(message)) {}
+  explicit SQLException(int32_t code, std::string engineMessage = {});
+  explicit SQLException(std::string message);
 
   const std::string& Message() const { return message_; }
   int32_t Code() const { return code_; }
+  // The engine's description of the failure (sqlite3_errmsg); empty for the layer's own failures.
+  const std::string& EngineMessage() const { return engineMessage_; }
+  // The message and the engine's text together, for logs.
+  const char* what() const noexcept override { return what_.c_str(); }
 
   static const char* MessageOf(int32_t code);
 
  private:
   std::string message_;
+  std::string engineMessage_;
+  std::string what_;
   int32_t code_ = 0;
 };
 

@@ -144,6 +144,40 @@ TEST_F(DatabaseTest, StatementFailuresCarryTheirCode) {
                 "Too many values for the statement");
 }
 
+TEST_F(DatabaseTest, EngineFailuresCarryTheEnginesOwnText) {
+  query().Execute("create table u(a unique); insert into u values (1)");
+  struct Case {
+    std::function<void()> work;
+    int32_t code;
+    std::string engineText;
+  };
+  const Case cases[] = {
+      {[&] { query().Execute("insert into missing values (1)"); }, 1, "no such table: missing"},
+      {[&] { query().Execute("insert into u values (1)"); }, 19, "UNIQUE constraint failed: u.a"},
+      {[&] { query().Select("select abs(-9223372036854775808)"); }, 1, "integer overflow"},
+  };
+  for (const Case& c : cases) {
+    const SQLException e = Thrown(c.work);
+    EXPECT_EQ(e.Code(), c.code);
+    EXPECT_EQ(e.Message(), SQLException::MessageOf(c.code));
+    EXPECT_EQ(e.EngineMessage(), c.engineText);
+    EXPECT_EQ(std::string(e.what()), e.Message() + ": " + c.engineText);
+  }
+  const SQLException own = Thrown([&] { query().Select(""); });
+  EXPECT_EQ(own.EngineMessage(), "");
+  EXPECT_STREQ(own.what(), "NULL statement object");
+
+  Database closed;
+  EXPECT_EQ(Thrown([&] { closed.Executor().Execute("select 1"); }).EngineMessage(),
+            "the database is not open");
+  try {
+    query().Execute("insert into missing values (1)");
+    ADD_FAILURE() << "no exception";
+  } catch (const std::exception& e) {
+    EXPECT_THAT(e.what(), ::testing::HasSubstr("no such table: missing"));
+  }
+}
+
 TEST_F(DatabaseTest, SecondSelectReleasesTheFirstResultSet) {
   query().Execute("create table t(a); insert into t values (1); insert into t values (2)");
   Database writer;
