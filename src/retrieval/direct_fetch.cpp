@@ -8,25 +8,9 @@ namespace quorlane {
 
 namespace {
 
-// A failure of the fetch itself, carrying its result.
-class CZuviException {
- public:
-  explicit CZuviException(int code) : code_(code) {}
-  int Code() const { return code_; }
-
- private:
-  int code_;
-};
-
-// A failure of the transfer.
-class CInternetException {
- public:
-  explicit CInternetException(CURLcode result) : result_(result) {}
-  CURLcode Result() const { return result_; }
-
- private:
-  CURLcode result_;
-};
+// Results of FetchUrlText besides 0.
+constexpr int kNotHttpOrRefused = 1;
+constexpr int kFailed = 2;
 
 constexpr std::string_view kLocation = "Location: ";
 
@@ -35,26 +19,55 @@ void Wipe(std::string& text) {
   text.clear();
 }
 
-// Sends, notes how it ended, and throws when the server did not answer.
-CURLcode SendAnswered(CDirectSession& session, const UrlParts& parts, HttpResponse& response,
-                      FetchOutcome& outcome, const Credentials* credentials = nullptr) {
+// Notes a failed transfer unless the outcome already says what went wrong.
+int TransferFailed(FetchOutcome& outcome, CURLcode result) {
+  if (outcome.Ok()) {
+    outcome.failure = FetchFailure::kTransfer;
+    outcome.detail = curl_easy_strerror(result);
+  }
+  return kFailed;
+}
+
+// Sends one request and notes how it ended in outcome and result; false when the server did not
+// answer.
+bool SendAnswered(CDirectSession& session, const UrlParts& parts, HttpResponse& response,
+                  FetchOutcome& outcome, CURLcode& result, const Credentials* credentials = nullptr) {
   response = HttpResponse(response.bodyCap);
   const auto started = std::chrono::steady_clock::now();
-  const CURLcode result = session.Send(RequestUrl(parts), response, credentials);
+  result = session.Send(RequestUrl(parts), response, credentials);
   outcome = MakeFetchOutcome(result, response, parts, std::chrono::steady_clock::now() - started);
-  if (result != CURLE_OK && !response.Answered(false)) throw CInternetException(result);
-  return result;
+  if (result != CURLE_OK && !response.Answered(false)) {
+    TransferFailed(outcome, result);
+    return false;
+  }
+  return true;
 }
 
 // The redirection target named by the header line that begins with the exact text "Location: "
 // (a "Content-Location: " line names no target).
-std::string LocationOf(const HttpResponse& response) {
+std::optional<std::string> LocationOf(const HttpResponse& response) {
   const std::string_view block = response.rawHeaders;
   size_t at = block.find(kLocation);
   while (at != std::string_view::npos && at != 0 && block[at - 1] != '\n') at = block.find(kLocation, at + 1);
-  if (at == std::string_view::npos) throw CZuviException(2);
+  if (at == std::string_view::npos) return std::nullopt;
   const size_t start = at + kLocation.size();
   return std::string(block.substr(start, block.find_first_of("\r\n", start) - start));
+}
+
+// Follows the one redirection allowed; its target must answer 200.
+bool FollowRedirection(CDirectSession& session, HttpResponse& response, FetchOutcome& outcome,
+                       CURLcode& result) {
+  outcome.failure = FetchFailure::kRedirectFailed;
+  const std::optional<std::string> location = LocationOf(response);
+  if (!location) return false;
+  const std::optional<UrlParts> target = SplitUrl(*location);
+  if (!target || !IsHttpService(target->service)) return false;
+  if (!SendAnswered(session, *target, response, outcome, result)) return false;
+  if (response.status != 200) {
+    if (outcome.Ok() || response.IsRedirect()) outcome.failure = FetchFailure::kRedirectFailed;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -92,46 +105,30 @@ int FetchUrlText(std::string_view url, std::string& text, CredentialsPrompt& pro
   text.clear();
   outcome = FetchOutcome();
   const CurlLibrary curl;
-  try {
-    CDirectSession session(limits);
-    if (!session.IsOpen()) throw CInternetException(CURLE_FAILED_INIT);
-    const std::optional<UrlParts> parts = SplitUrl(url);
-    if (!parts || !IsHttpService(parts->service)) {
-      outcome = NotHttpOutcome();
-      throw CZuviException(1);
-    }
-    HttpResponse response(limits.bodyCap);
-    CURLcode result = SendAnswered(session, *parts, response, outcome);
-    if (response.status == 401) {
-      Credentials credentials;
-      if (!prompt.AskCredentials(parts->server, credentials)) {
-        outcome.failure = FetchFailure::kAuthRefused;
-        throw CZuviException(1);
-      }
-      result = SendAnswered(session, *parts, response, outcome, &credentials);
-    }
-    if (response.status == 301 || response.status == 302 || response.status == 303) {
-      outcome.failure = FetchFailure::kRedirectFailed;
-      const std::optional<UrlParts> target = SplitUrl(LocationOf(response));
-      if (!target || !IsHttpService(target->service)) throw CZuviException(2);
-      result = SendAnswered(session, *target, response, outcome);
-      if (response.status != 200) {
-        if (outcome.Ok() || response.IsRedirect()) outcome.failure = FetchFailure::kRedirectFailed;
-        throw CZuviException(2);
-      }
-    }
-    text = std::move(response.body);
-    if (result != CURLE_OK) throw CInternetException(result);
-    return 0;
-  } catch (const CZuviException& failure) {
-    return failure.Code();
-  } catch (const CInternetException& failure) {
-    if (outcome.Ok()) {
-      outcome.failure = FetchFailure::kTransfer;
-      outcome.detail = curl_easy_strerror(failure.Result());
-    }
-    return 2;
+  CDirectSession session(limits);
+  if (!session.IsOpen()) return TransferFailed(outcome, CURLE_FAILED_INIT);
+  const std::optional<UrlParts> parts = SplitUrl(url);
+  if (!parts || !IsHttpService(parts->service)) {
+    outcome = NotHttpOutcome();
+    return kNotHttpOrRefused;
   }
+  HttpResponse response(limits.bodyCap);
+  CURLcode result = CURLE_OK;
+  if (!SendAnswered(session, *parts, response, outcome, result)) return kFailed;
+  if (response.status == 401) {
+    Credentials credentials;
+    if (!prompt.AskCredentials(parts->server, credentials)) {
+      outcome.failure = FetchFailure::kAuthRefused;
+      return kNotHttpOrRefused;
+    }
+    if (!SendAnswered(session, *parts, response, outcome, result, &credentials)) return kFailed;
+  }
+  if (response.status == 301 || response.status == 302 || response.status == 303) {
+    if (!FollowRedirection(session, response, outcome, result)) return kFailed;
+  }
+  text = std::move(response.body);
+  if (result != CURLE_OK) return TransferFailed(outcome, result);
+  return 0;
 }
 
 int FetchUrlText(std::string_view url, std::string& text, CredentialsPrompt& prompt,
