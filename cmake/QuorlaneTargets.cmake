@@ -3,6 +3,15 @@
 add_library(quorlane_options INTERFACE)
 target_compile_options(quorlane_options INTERFACE
   -Wall -Wextra -Wpedantic -Wformat=2 -Wnon-virtual-dtor -Woverloaded-virtual -Wcast-align)
+# Hardening as the distributions build programs: stack protector, relocations read-only and
+# bound at start; position-independent executables come from CMAKE_POSITION_INDEPENDENT_CODE.
+target_compile_options(quorlane_options INTERFACE -fstack-protector-strong)
+target_link_options(quorlane_options INTERFACE LINKER:-z,relro,-z,now)
+# _FORTIFY_SOURCE needs the optimiser, and the sanitizers check the same calls their own way.
+if(NOT QUORLANE_SANITIZE AND NOT QUORLANE_FUZZ)
+  target_compile_options(quorlane_options INTERFACE
+    "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+endif()
 if(QUORLANE_WERROR)
   target_compile_options(quorlane_options INTERFACE -Werror)
 endif()
