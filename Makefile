@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
 
-.PHONY: all deps build run test bench fuzz clean
+.PHONY: all deps build run test bench fuzz format clean
 
 all: build
 
@@ -39,6 +39,11 @@ fuzz: deps
 	cmake -S . -B build/fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
 	  -DCMAKE_CXX_COMPILER=clang++ -DQUORLANE_FUZZ=ON -DQUORLANE_TESTS=OFF -DQUORLANE_GUI=OFF
 	cmake --build build/fuzz -j $(JOBS)
+
+# Formats every source file with clang-format, as the clang_format_check test expects.
+format:
+	cmake -DCLANG_FORMAT=$$(command -v clang-format || command -v clang-format-14) -DSOURCE_DIR=$(CURDIR) \
+	  -DFIX=ON -P cmake/CheckFormat.cmake
 
 clean:
 	rm -rf build
