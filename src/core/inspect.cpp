@@ -25,7 +25,7 @@ class CollectingSink final : public FeedItemSink {
 };
 
 ArticleJudgement JudgeArticle(std::string_view document, const std::optional<std::string>& title,
-                              FeedClock now, DiagnosticsSink& diagnostics) {
+                              const FeedClock& now, DiagnosticsSink& diagnostics) {
   ArticleJudgement judgement;
   const TimeValue at = now();
   const DateInText date = FindDateInText(document, at);
@@ -57,7 +57,7 @@ std::string_view KindName(int kind) {
 }
 
 InspectResult InspectDocument(std::string_view source, std::string_view document,
-                              const std::optional<std::string>& title, FeedClock now,
+                              const std::optional<std::string>& title, const FeedClock& now,
                               DiagnosticsSink& diagnostics) {
   InspectResult result;
   CollectingSink items;

@@ -42,7 +42,7 @@ std::string_view KindName(int kind);
 
 // source is the address the document came from; title the headline an article job would expect.
 InspectResult InspectDocument(std::string_view source, std::string_view document,
-                              const std::optional<std::string>& title, FeedClock now,
+                              const std::optional<std::string>& title, const FeedClock& now,
                               DiagnosticsSink& diagnostics);
 
 }  // namespace quorlane

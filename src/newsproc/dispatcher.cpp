@@ -49,7 +49,7 @@ bool LooksLikeFeed(std::string_view document) {
 }
 
 int ReadFeedDocument(std::string_view source, std::string_view address, std::string_view document,
-                     FeedItemSink& sink, FeedClock now, DiagnosticsSink& diagnostics) {
+                     FeedItemSink& sink, const FeedClock& now, DiagnosticsSink& diagnostics) {
   const std::string feed = FeedToUtf8(document);
   if (!LooksLikeFeed(feed)) return dispatch_result::kOther;
   if (ReadRdfItems(source, feed, sink, now, diagnostics)) return dispatch_result::kRdf;

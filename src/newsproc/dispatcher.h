@@ -45,7 +45,7 @@ class CDocumentDispatcher {
 // sink: kRdf, kRss2 or kAtom for the reader that took the document, kOther when none did.
 // Relative Atom links are resolved against address, where the document came from.
 int ReadFeedDocument(std::string_view source, std::string_view address, std::string_view document,
-                     FeedItemSink& sink, FeedClock now, DiagnosticsSink& diagnostics);
+                     FeedItemSink& sink, const FeedClock& now, DiagnosticsSink& diagnostics);
 
 // Whether a document is worth offering to the feed readers: "?xml", "<rdf:rdf", "<rss" and
 // white space, or "<feed", in any letter case.
