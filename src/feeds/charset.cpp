@@ -74,7 +74,8 @@ class Iconv {
   }
   Iconv(const Iconv&) = delete;
   Iconv& operator=(const Iconv&) = delete;
-  bool Open() const { return handle_ != reinterpret_cast<iconv_t>(-1); }
+  // (iconv_t)-1 is iconv_open's documented failure value.
+  bool Open() const { return handle_ != reinterpret_cast<iconv_t>(-1); }  // NOLINT(performance-no-int-to-ptr)
   iconv_t Get() const { return handle_; }
 
  private:
@@ -175,7 +176,9 @@ std::string Utf8ToCodePage936(std::string_view utf8, size_t& dropped) {
 }
 
 void ReplaceSpans(std::string& text, const std::vector<Span>& spans, std::string_view value) {
-  for (auto span = spans.rbegin(); span != spans.rend(); ++span) text.replace(span->at, span->length, value);
+  // From the back, so the offsets of the spans still to do stay valid.
+  std::for_each(spans.rbegin(), spans.rend(),
+                [&](const Span& span) { text.replace(span.at, span.length, value); });
 }
 
 // The span of the encoding value in a leading XML declaration.
