@@ -192,7 +192,7 @@ QIcon TreeImage(int image, bool state) {
 
 }  // namespace
 
-CMainFrame::CMainFrame(CVelloraApp& app, Profile& profile, CStatusBridge& status, QString programPath)
+CMainFrame::CMainFrame(CVelloraApp& app, Profile& profile, CStatusBridge& status, const QString& programPath)
     : app_(app),
       profile_(profile),
       commands_(new CCommandTable(this)),

@@ -28,7 +28,7 @@ class CMainFrame : public QMainWindow {
   Q_OBJECT
 
  public:
-  CMainFrame(CVelloraApp& app, Profile& profile, CStatusBridge& status, QString programPath);
+  CMainFrame(CVelloraApp& app, Profile& profile, CStatusBridge& status, const QString& programPath);
   ~CMainFrame() override;
 
   CCommandTable& Commands() { return *commands_; }
