@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QHeaderView>
 
+#include <numeric>
+#include <vector>
+
 #include "core/views.h"
 
 namespace quorlane {
@@ -18,8 +21,8 @@ CNewsTreeView::CNewsTreeView(ReportModel& tree, Profile& profile, QWidget* paren
   setObjectName("channelTree");
   header()->setSectionsClickable(false);
   if (!RestoreLayout()) {
-    std::vector<int> all;
-    for (int c = 0; c < kColumns; ++c) all.push_back(c);
+    std::vector<int> all(kColumns);
+    std::iota(all.begin(), all.end(), 0);
     Core().SetShownColumns(all);
     Model().ApplyPending();
   }
