@@ -21,7 +21,8 @@ run: build
 # the threaded layers again, built with ThreadSanitizer, which fails a test on any report.
 test: deps
 	cmake -S . -B build/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
-	  -DQUORLANE_SANITIZE=ON -DQUORLANE_WERROR=ON -DQUORLANE_CLANG_TIDY=ON
+	  -DQUORLANE_SANITIZE=ON -DQUORLANE_WERROR=ON -DQUORLANE_CLANG_TIDY=ON \
+	  -DQUORLANE_CLANG_TIDY_JOBS=$(JOBS)
 	cmake --build build/test -j $(JOBS)
 	cd build/test && ctest -LE bench --output-on-failure -j $(JOBS)
 	cmake -S . -B build/tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
