@@ -130,6 +130,18 @@ FeedScan ScanAtomFeed(CXmlSource& source) {
   return scan;
 }
 
+// A document scanned for an Atom root, with a reader set to its encoding at its start.
+struct AtomDocument {
+  explicit AtomDocument(std::string_view document) : text(document), scan(ScanAtomFeed(text)), reader(text) {
+    reader.SetEncoding(scan.encoding);
+    reader.Restart();
+  }
+
+  CXmlSource text;
+  FeedScan scan;
+  CXmlReader reader;
+};
+
 }  // namespace
 
 bool IsAtomRoot(const CXmlReader& reader) {
@@ -138,12 +150,10 @@ bool IsAtomRoot(const CXmlReader& reader) {
 
 bool ReadAtomItems(std::string_view source, std::string_view address, std::string_view document,
                    FeedItemSink& sink, const FeedClock& now, DiagnosticsSink& diagnostics) {
-  CXmlSource text(document);
-  const FeedScan scan = ScanAtomFeed(text);
-  if (!scan.recognised) return false;
-  CXmlReader reader(text);
-  reader.SetEncoding(scan.encoding);
-  reader.Restart();
+  AtomDocument atom(document);
+  if (!atom.scan.recognised) return false;
+  CXmlReader& reader = atom.reader;
+  const XmlEncoding encoding = atom.scan.encoding;
   std::string feedBase(address);
   while (reader.NextToken()) {
     if (IsAtomRoot(reader)) feedBase = BaseInside(reader, std::string(address));
@@ -151,23 +161,21 @@ bool ReadAtomItems(std::string_view source, std::string_view address, std::strin
     EntryFields entry;
     if (!ReadEntry(reader, BaseInside(reader, feedBase), entry)) break;
     const std::string description =
-        DocumentText(entry.summary.empty() ? entry.content : entry.summary, scan.encoding);
+        DocumentText(entry.summary.empty() ? entry.content : entry.summary, encoding);
     const std::string date = entry.published.empty() ? entry.updated : entry.published;
     const std::string publicationTime = FeedItemPublicationTime(date, description, now, diagnostics);
-    sink.StoreFeedItem(DocumentText(entry.title, scan.encoding), source,
-                       DocumentText(entry.link, scan.encoding), publicationTime, description);
+    sink.StoreFeedItem(DocumentText(entry.title, encoding), source, DocumentText(entry.link, encoding),
+                       publicationTime, description);
   }
   return true;
 }
 
 bool ReadAtomTitle(std::string_view document, std::string& title) {
   title.clear();
-  CXmlSource text(document);
-  const FeedScan scan = ScanAtomFeed(text);
-  if (!scan.recognised) return false;
-  CXmlReader reader(text);
-  reader.SetEncoding(scan.encoding);
-  reader.Restart();
+  AtomDocument atom(document);
+  if (!atom.scan.recognised) return false;
+  CXmlReader& reader = atom.reader;
+  const XmlEncoding encoding = atom.scan.encoding;
   while (reader.NextToken() && !IsAtomRoot(reader)) {
   }
   // The feed's own title is a child of the root; entries and other elements are read whole.
@@ -176,7 +184,7 @@ bool ReadAtomTitle(std::string_view document, std::string& title) {
     std::string content;
     if (!ReadChild(reader, true, content)) break;
     if (isTitle) {
-      title = DocumentText(content, scan.encoding);
+      title = DocumentText(content, encoding);
       break;
     }
   }
