@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
+#include <map>
 
 #include "base/ascii.h"
 #include "core/channel_tree.h"
@@ -28,6 +30,32 @@ std::string DirectoryIdText(int number) {
   return id;
 }
 
+TitleFetch FetchChannelTitle(const std::string& url, CredentialsPrompt& prompt,
+                             const TransferLimits& limits) {
+  TitleFetch result;
+  std::string document;
+  FetchUrlText(url, document, prompt, result.fetch, limits);
+  if (!result.fetch.Ok()) return result;
+  std::string title;
+  ReadChannelTitle(document, title);
+  result.title = TrimmedWhiteSpace(title);
+  return result;
+}
+
+SubscribeStatus FileChannel(ChannelsAccess channels, std::string_view url, std::string_view name,
+                            int directory, std::string& message) {
+  for (const auto& [what, text] :
+       {std::pair<std::string_view, std::string_view>{"the address", url}, {"the name", name}}) {
+    if (auto problem = CheckChannelText(what, text)) {
+      message = std::move(*problem);
+      return SubscribeStatus::kBadText;
+    }
+  }
+  return AddChannel(channels.database, channels.lock, url, name, DirectoryIdText(directory))
+             ? SubscribeStatus::kSubscribed
+             : SubscribeStatus::kDuplicate;
+}
+
 SubscribeResult SubscribeChannel(ChannelsAccess channels, const SubscribeRequest& request,
                                  CredentialsPrompt& prompt, const TransferLimits& limits) {
   SubscribeResult result;
@@ -45,17 +73,15 @@ SubscribeResult SubscribeChannel(ChannelsAccess channels, const SubscribeRequest
     result.status = SubscribeStatus::kNotHttp;
     return result;
   }
-  std::string document;
-  FetchUrlText(request.url, document, prompt, result.fetch, limits);
+  TitleFetch fetched = FetchChannelTitle(request.url, prompt, limits);
+  result.fetch = std::move(fetched.fetch);
   result.fetched = true;
   if (request.name.empty()) {
     if (!result.fetch.Ok()) {
       result.status = SubscribeStatus::kFetchFailed;
       return result;
     }
-    std::string title;
-    ReadChannelTitle(document, title);
-    result.name = TrimmedWhiteSpace(title);
+    result.name = std::move(fetched.title);
     if (result.name.empty()) {
       result.status = SubscribeStatus::kNoTitle;
       return result;
@@ -69,10 +95,7 @@ SubscribeResult SubscribeChannel(ChannelsAccess channels, const SubscribeRequest
   } else {
     result.unreachable = !result.fetch.Ok();
   }
-  if (!AddChannel(channels.database, channels.lock, request.url, result.name,
-                  DirectoryIdText(request.directory))) {
-    result.status = SubscribeStatus::kDuplicate;
-  }
+  result.status = FileChannel(channels, request.url, result.name, request.directory, result.message);
   return result;
 }
 
@@ -103,6 +126,30 @@ std::vector<DirectoryEntry> ListDirectories(ChannelsAccess channels) {
     entries.push_back({std::move(row.id), std::move(row.fatherId), std::move(row.name)});
   }
   return entries;
+}
+
+std::vector<DirectoryNode> ReadDirectoryNodes(ChannelsAccess channels, bool withChannels) {
+  std::vector<DirectoryNode> nodes{{-1, Utf8ToGb("我的新闻"), 0, false}};
+  std::map<int, int> nodeOf{{0, 0}};  // directory number -> node
+  CLockGuard guard(channels.lock);
+  std::deque<int> queue{0};
+  while (!queue.empty()) {
+    const int parent = queue.front();
+    queue.pop_front();
+    for (DirectoryRow& row : SelectChildDirectories(channels.database, DirectoryIdText(parent))) {
+      const int number = DirectoryNumber(row.id);
+      if (nodeOf.contains(number)) continue;  // a loop of parents
+      nodeOf[number] = static_cast<int>(nodes.size());
+      nodes.push_back({nodeOf[parent], std::move(row.name), number, false});
+      queue.push_back(number);
+    }
+  }
+  if (!withChannels) return nodes;
+  for (ChannelRow& row : SelectChannels(channels.database)) {
+    const auto place = nodeOf.find(DirectoryNumber(row.directoryId));
+    nodes.push_back({place == nodeOf.end() ? -1 : place->second, std::move(row.desc), 0, true});
+  }
+  return nodes;
 }
 
 bool DirectoryExists(ChannelsAccess channels, int number) {

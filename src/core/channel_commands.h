@@ -59,6 +59,18 @@ struct SubscribeResult {
 SubscribeResult SubscribeChannel(ChannelsAccess channels, const SubscribeRequest& request,
                                  CredentialsPrompt& prompt,
                                  const TransferLimits& limits = DirectFetchLimits());
+// The channel title of the document at url, trimmed; empty when the fetch failed or the
+// document names no channel.
+struct TitleFetch {
+  FetchOutcome fetch;
+  std::string title;
+};
+TitleFetch FetchChannelTitle(const std::string& url, CredentialsPrompt& prompt,
+                             const TransferLimits& limits = DirectFetchLimits());
+// Files the channel in the directory after the text checks, unless the directory holds a
+// channel of that address or name: kSubscribed, kBadText (message says why) or kDuplicate.
+SubscribeStatus FileChannel(ChannelsAccess channels, std::string_view url, std::string_view name,
+                            int directory, std::string& message);
 // One line for the user about a failed subscription.
 std::string DescribeSubscribeFailure(const SubscribeResult& result, std::string_view url);
 
@@ -69,6 +81,17 @@ struct DirectoryEntry {
   std::string name;
 };
 std::vector<DirectoryEntry> ListDirectories(ChannelsAccess channels);
+// The directory tree of the channel dialog. Node 0 is the top level, "我的新闻"; directories
+// follow breadth first under their parents (one whose parent is gone is left out). With
+// channels, each stands under its directory's node, under node 0 when it has none, and beside
+// node 0 when its directory is not in the tree.
+struct DirectoryNode {
+  int parent = -1;  // index of the parent node; -1 at the top
+  std::string name;
+  int directory = 0;  // the directory's number; 0 for node 0 and for channels
+  bool channel = false;
+};
+std::vector<DirectoryNode> ReadDirectoryNodes(ChannelsAccess channels, bool withChannels);
 // Whether a directory row has this number (0, the top level, always exists).
 bool DirectoryExists(ChannelsAccess channels, int number);
 // The id a new directory takes: one more than the highest id among the directory rows and every

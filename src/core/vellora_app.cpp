@@ -229,6 +229,24 @@ StoreResult CVelloraApp::ClearOfflineContent() {
   return result;
 }
 
+StoreResult CVelloraApp::ClearAllChannels() {
+  StoreResult result;
+  {
+    CLockGuard guard(locks_.database);
+    try {
+      DeleteEverything(channels_, news_);
+      ForgetChannelCache(channels_);
+    } catch (const Ovalith::SQLException& e) {
+      // What was deleted stays deleted; the tree shows what is left.
+      result.error = failures_.Record(e);
+    }
+  }
+  StoreResult reload = ReloadChannelTree();
+  CLockGuard view(locks_.view);
+  views_.newsList.DeleteAllRows();
+  return result.Ok() ? reload : result;
+}
+
 CNewsDisplay::Result CVelloraApp::ShowNewsItem(const std::string& url, DisplaySink* sink) {
   return display_.ShowNewsItem(url, sink);
 }

@@ -86,6 +86,8 @@ class CVelloraApp final : private DownloadHooks, private NewsAnnouncer {
   // channels' last downloads left for conditional requests.
   StoreResult DeleteChannel(const std::string& url);
   StoreResult ClearOfflineContent();
+  // Deletes every channel, directory and stored item, then reloads the tree.
+  StoreResult ClearAllChannels();
 
   // Shows one item; returns the outcome of the display.
   CNewsDisplay::Result ShowNewsItem(const std::string& url, DisplaySink* sink);

@@ -249,6 +249,12 @@ bool HttpResponse::IsRedirect() const {
   return false;
 }
 
+namespace {
+int StopProgress(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<const StopSignal*>(stop)->Requested() ? 1 : 0;
+}
+}  // namespace
+
 void ConfigureTransfer(CURL* handle, const TransferLimits& limits, const char* agent, curl_slist* headers) {
   curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
@@ -270,6 +276,11 @@ void ConfigureTransfer(CURL* handle, const TransferLimits& limits, const char* a
   curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
   // Every content coding this libcurl decodes is offered; the body cap then counts decoded bytes.
   curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
+  if (limits.stop != nullptr) {
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, StopProgress);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, const_cast<StopSignal*>(limits.stop));
+  }
 }
 
 void CollectResponse(CURL* handle, HttpResponse& response, bool headers) {

@@ -40,6 +40,8 @@ CurlSlist RequestHeaders();
 
 // How long a server may keep a transfer waiting, and how much it may send. The defaults are
 // the program's; tests shorten the time-outs.
+class StopSignal;
+
 struct TransferLimits {
   std::chrono::milliseconds connectTimeout{30000};
   // A transfer that moves fewer than lowSpeedBytes in lowSpeedTime (at the rate libcurl measures
@@ -51,6 +53,7 @@ struct TransferLimits {
   size_t bodyCap = size_t{32} << 20;
   std::chrono::milliseconds retryPause{1000};  // before the second send after a time-out
   std::string caFile;                          // empty: the system's certificate store
+  const StopSignal* stop = nullptr;            // a request ends the transfer at once
 };
 
 // The bounds of a direct fetch, which blocks the user while it runs: those of every download.

@@ -83,6 +83,7 @@ class CMainFrame : public QMainWindow {
   void MoveToRow(int row);
   void DeleteChannel();
   void ClearOfflineContent();
+  void OpenChannelDialog(int mode);
   void ToggleEnlargedDisplay();
   bool DisplayEnlarged() const;
   void SetFontLevel(int level);

@@ -3,6 +3,7 @@
 
 #include "base/settings.h"
 #include "ui/app/gb_text.h"
+#include "ui/dialogs/new_channel_dlg.h"
 #include "ui/frame/command_ids.h"
 #include "ui/frame/main_frame.h"
 #include "ui/frame/message_box.h"
@@ -32,11 +33,11 @@ bool Online() {
 void CMainFrame::DefineCommands() {
   CCommandTable& c = *commands_;
   auto idle = [this] { return !app_.Loader().Loading() && app_.Downloads().RunningWorkers() <= 0; };
+  c.Define(ID_CHANNEL_NEW, {[this] { OpenChannelDialog(CNewChannelDlg::kChannelMode); },
+                            [this] { return !app_.Loader().Loading(); }});
+  c.Define(ID_DIRECTORY_NEW, {[this] { OpenChannelDialog(CNewChannelDlg::kDirectoryMode); }});
   // The dialogs' commands stay disabled until their dialogs exist.
-  for (int id :
-       {ID_CHANNEL_NEW, ID_DIRECTORY_NEW, ID_OPML_IMPORT, ID_OPML_EXPORT, ID_SETTINGS, ID_APP_ABOUT}) {
-    c.Define(id, {});
-  }
+  for (int id : {ID_OPML_IMPORT, ID_OPML_EXPORT, ID_SETTINGS, ID_APP_ABOUT}) c.Define(id, {});
   for (int id : {ID_ENCODING_WESTERN, ID_ENCODING_GB2312, ID_ENCODING_BIG5}) c.Define(id, {});
   c.Define(ID_CHANNEL_DELETE,
            {[this] { DeleteChannel(); }, [this, idle] { return TreeRowIsChannel(0) && idle(); }});
@@ -140,6 +141,11 @@ void CMainFrame::DeleteChannel() {
   if (const StoreResult result = app_.DeleteChannel(tree.Text(row, tree_column::kAddress)); !result.Ok()) {
     CMessageBox::Inform(this, QString::fromStdString(result.error));
   }
+}
+
+void CMainFrame::OpenChannelDialog(int mode) {
+  CNewChannelDlg dialog(app_, static_cast<CNewChannelDlg::Mode>(mode), this);
+  dialog.exec();
 }
 
 void CMainFrame::ClearOfflineContent() {

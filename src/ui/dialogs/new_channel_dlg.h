@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "core/channel_commands.h"
+#include "core/vellora_app.h"
+#include "ui/dialogs/background_task.h"
+#include "ui/dialogs/credentials_dlg.h"
+
+namespace quorlane {
+
+// The dialog in which the user subscribes channels and makes directories, deletes a
+// directory, and clears every subscription. It stays open after each action; the main tree
+// is reloaded after every change. The channel title is fetched on a worker while the dialog
+// stays modal; Cancel then stops the fetch instead of closing.
+class CNewChannelDlg : public QDialog {
+  Q_OBJECT
+
+ public:
+  enum Mode { kChannelMode = 0, kDirectoryMode = 1 };
+
+  CNewChannelDlg(CVelloraApp& app, Mode mode, QWidget* parent);
+
+  Mode CurrentMode() const { return mode_; }
+  // The directory that takes the next channel or directory (the hidden list's selection).
+  int TargetDirectory() const;
+  bool Fetching() const { return titleFetch_->Running(); }
+  // Stops a running title fetch; closes the dialog when none runs.
+  void reject() override;
+
+ private:
+  void ApplyMode();
+  void FillTree();
+  void SelectDirectoryNode(int directory);
+  void OnSelectionChanged();
+  void OnTextChanged();
+  void OnOk();
+  void OnButton3();
+  void SubscribeWithName(const QString& url, const QString& name);
+  void MakeDirectoryNamed(const QString& name);
+  void AfterChange(int target);
+  void SetBusy(bool busy);
+  ChannelsAccess Channels() { return {app_.ChannelDatabase(), app_.Locks().database}; }
+
+  CVelloraApp& app_;
+  Mode mode_;
+  CDialogCredentialsPrompt prompt_;
+  CBackgroundTask* titleFetch_;
+  QComboBox* type_;
+  QTreeWidget* tree_;
+  QLabel* header_;
+  QLabel* urlLabel_;
+  QLineEdit* url_;
+  QLabel* nameLabel_;
+  QLineEdit* name_;
+  QLabel* parentLabel_;
+  QLineEdit* parentName_;
+  QComboBox* directories_;  // hidden: every directory, its selection the target
+  QLabel* tip_;
+  QPushButton* button3_;
+  QPushButton* ok_;
+  QPushButton* cancel_;
+};
+
+}  // namespace quorlane
