@@ -3,7 +3,9 @@
 
 #include "base/settings.h"
 #include "ui/app/gb_text.h"
+#include "ui/dialogs/about_dlg.h"
 #include "ui/dialogs/new_channel_dlg.h"
+#include "ui/dialogs/settings_dlg.h"
 #include "ui/frame/command_ids.h"
 #include "ui/frame/main_frame.h"
 #include "ui/frame/message_box.h"
@@ -37,7 +39,9 @@ void CMainFrame::DefineCommands() {
                             [this] { return !app_.Loader().Loading(); }});
   c.Define(ID_DIRECTORY_NEW, {[this] { OpenChannelDialog(CNewChannelDlg::kDirectoryMode); }});
   // The dialogs' commands stay disabled until their dialogs exist.
-  for (int id : {ID_OPML_IMPORT, ID_OPML_EXPORT, ID_SETTINGS, ID_APP_ABOUT}) c.Define(id, {});
+  for (int id : {ID_OPML_IMPORT, ID_OPML_EXPORT}) c.Define(id, {});
+  c.Define(ID_SETTINGS, {[this] { CSettingsDlg(profile_, this).exec(); }});
+  c.Define(ID_APP_ABOUT, {[this] { CAboutDlg(this).exec(); }});
   for (int id : {ID_ENCODING_WESTERN, ID_ENCODING_GB2312, ID_ENCODING_BIG5}) c.Define(id, {});
   c.Define(ID_CHANNEL_DELETE,
            {[this] { DeleteChannel(); }, [this, idle] { return TreeRowIsChannel(0) && idle(); }});

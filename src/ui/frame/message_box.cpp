@@ -1,25 +1,32 @@
 #include "ui/frame/message_box.h"
 
+#include <utility>
+
 namespace quorlane {
 
 namespace {
-// The test hook: one prepared answer and the text of the last box.
-QMessageBox::StandardButton nextAnswer = QMessageBox::NoButton;
+// The test hook: the prepared answers and the texts of the boxes.
+QList<QMessageBox::StandardButton> nextAnswers;
 QString lastText;
+QStringList texts;
 }  // namespace
 
-void CMessageBox::SetNextAnswer(QMessageBox::StandardButton answer) { nextAnswer = answer; }
+void CMessageBox::SetNextAnswer(QMessageBox::StandardButton answer) {
+  nextAnswers.clear();
+  if (answer != QMessageBox::NoButton) nextAnswers << answer;
+}
+
+void CMessageBox::SetNextAnswers(const QList<QMessageBox::StandardButton>& answers) { nextAnswers = answers; }
 
 QString CMessageBox::LastText() { return lastText; }
+
+QStringList CMessageBox::TakeTexts() { return std::exchange(texts, {}); }
 
 QMessageBox::StandardButton CMessageBox::Show(QWidget* parent, QMessageBox::Icon icon, const QString& text,
                                               QMessageBox::StandardButtons buttons) {
   lastText = text;
-  if (nextAnswer != QMessageBox::NoButton) {
-    const QMessageBox::StandardButton answer = nextAnswer;
-    nextAnswer = QMessageBox::NoButton;
-    return answer;
-  }
+  texts << text;
+  if (!nextAnswers.isEmpty()) return nextAnswers.takeFirst();
   QMessageBox box(icon, QStringLiteral("提示信息"), text, buttons, parent);
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QDialog>
+
+namespace quorlane {
+
+// What the program is: its name and version, the hidden description and the rights notice.
+class CAboutDlg : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit CAboutDlg(QWidget* parent);
+};
+
+}  // namespace quorlane

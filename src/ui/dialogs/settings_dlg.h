@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTreeWidget>
+
+#include "base/profile.h"
+
+namespace quorlane {
+
+// The download settings: the thread count, the refresh mode and period, the full-text rule.
+// OK writes the five values only when every check passes; each reader takes them at its next
+// use, so a change holds at once.
+class CSettingsDlg : public QDialog {
+  Q_OBJECT
+
+ public:
+  CSettingsDlg(Profile& profile, QWidget* parent);
+
+ public slots:
+  void accept() override;
+
+ private:
+  void OnModeClicked();
+  void OnFullTextClicked();
+
+  Profile& profile_;
+  QTreeWidget* pages_;
+  QLineEdit* threads_;
+  QRadioButton* manual_;
+  QRadioButton* automatic_;
+  QLineEdit* period_;
+  QCheckBox* fullText_;
+  QLineEdit* length_;
+};
+
+}  // namespace quorlane
