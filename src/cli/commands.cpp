@@ -355,18 +355,12 @@ class CliRun {
   }
 
   int ExportOpml() {
-    std::vector<OpmlChannel> rows;
-    {
-      CLockGuard guard(app_.Locks().database);
-      std::vector<ChannelRow> channels;
-      SelectChannelNames(app_.ChannelDatabase(), channels);
-      for (const ChannelRow& row : channels) rows.push_back({row.desc, row.url});
-    }
-    const std::string bytes = WriteOpmlExport(rows);
+    size_t count = 0;
+    const std::string bytes = ExportOpmlDocument({app_.ChannelDatabase(), app_.Locks().database}, count);
     std::ofstream out(Positional(0), std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out) return Fail("cannot write " + Gb(Positional(0)));
-    std::printf("%zu channels exported\n", rows.size());
+    std::printf("%zu channels exported\n", count);
     return kExitOk;
   }
 

@@ -145,7 +145,9 @@ std::vector<DirectoryNode> ReadDirectoryNodes(ChannelsAccess channels, bool with
     }
   }
   if (!withChannels) return nodes;
-  for (ChannelRow& row : SelectChannels(channels.database)) {
+  std::vector<ChannelRow> rows;
+  SelectChannels(channels.database, rows);
+  for (ChannelRow& row : rows) {
     const auto place = nodeOf.find(DirectoryNumber(row.directoryId));
     nodes.push_back({place == nodeOf.end() ? -1 : place->second, std::move(row.desc), 0, true});
   }
@@ -223,35 +225,34 @@ ChannelLookup FindChannel(ChannelsAccess channels, std::string_view urlOrName) {
   return lookup;
 }
 
-ImportResult ImportOpmlDocument(ChannelsAccess channels, std::string_view document) {
-  ImportResult result;
-  std::string title;
+OpmlGroup ReadOpmlGroup(std::string_view document) {
+  OpmlGroup group;
   std::vector<OpmlChannel> read;
-  ReadOpmlChannels(document, title, read);
-  result.readable = !read.empty();
-  std::vector<std::string> names;
-  std::vector<std::string> urls;
-  names.reserve(read.size());
-  urls.reserve(read.size());
-  for (const OpmlChannel& channel : read) {
+  ReadOpmlChannels(document, group.title, read);
+  group.read = static_cast<int>(read.size());
+  for (OpmlChannel& channel : read) {
     if (channel.name.empty() || channel.name.size() > kLongestChannelText ||
         channel.url.size() > kLongestChannelText) {
-      ++result.skipped;
       continue;
     }
-    urls.push_back(TrimmedWhiteSpace(channel.url));
-    names.push_back(TrimmedWhiteSpace(channel.name));
+    group.channels.push_back({TrimmedWhiteSpace(channel.name), TrimmedWhiteSpace(channel.url)});
   }
+  return group;
+}
+
+ImportResult SubscribeChannelList(ChannelsAccess channels, const std::vector<OpmlChannel>& list) {
+  ImportResult result;
+  result.readable = !list.empty();
   std::vector<ImportedChannel> batch;
-  batch.reserve(urls.size());
-  for (size_t i = 0; i < urls.size(); ++i) batch.push_back({urls[i], names[i]});
+  batch.reserve(list.size());
+  for (const OpmlChannel& channel : list) batch.push_back({channel.url, channel.name});
   ImportChannels(channels.database, channels.lock, batch, [&](size_t i, ImportOutcome outcome) {
     switch (outcome) {
       case ImportOutcome::kInserted:
         ++result.subscribed;
         break;
       case ImportOutcome::kRefused:
-        result.refused.push_back(names[i]);
+        result.refused.push_back(list[i].name);
         break;
       case ImportOutcome::kFailed:
         ++result.failed;
@@ -259,6 +260,31 @@ ImportResult ImportOpmlDocument(ChannelsAccess channels, std::string_view docume
     }
   });
   return result;
+}
+
+ImportResult ImportOpmlDocument(ChannelsAccess channels, std::string_view document) {
+  const OpmlGroup group = ReadOpmlGroup(document);
+  ImportResult result = SubscribeChannelList(channels, group.channels);
+  result.readable = group.read > 0;
+  result.skipped = group.read - static_cast<int>(group.channels.size());
+  return result;
+}
+
+std::string ExportOpmlDocument(ChannelsAccess channels, size_t& count) {
+  std::vector<ChannelRow> read;
+  {
+    CLockGuard guard(channels.lock);
+    try {
+      SelectChannelNames(channels.database, read);
+    } catch (const Ovalith::SQLException&) {
+      // The rows read so far are written.
+    }
+  }
+  std::vector<OpmlChannel> rows;
+  rows.reserve(read.size());
+  for (ChannelRow& row : read) rows.push_back({std::move(row.desc), std::move(row.url)});
+  count = rows.size();
+  return WriteOpmlExport(rows);
 }
 
 std::string RefusedNamesMessage(const std::vector<std::string>& refused) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/locks.h"
+#include "feeds/opml.h"
 #include "retrieval/direct_fetch.h"
 #include "store/database.h"
 
@@ -131,8 +132,22 @@ struct ImportResult {
   int skipped = 0;                   // names empty or too long, addresses too long
   int failed = 0;                    // statements that failed
 };
+// The channels of a group that can be subscribed, in file order: names of 1 to 511 bytes and
+// addresses of at most 511 bytes, both trimmed; the title is the group's own.
+struct OpmlGroup {
+  std::string title;
+  std::vector<OpmlChannel> channels;
+  int read = 0;  // channels in the document, listed or not
+};
+OpmlGroup ReadOpmlGroup(std::string_view document);
+// Subscribes the channels at the top level, in one transaction, unless a channel anywhere has
+// the address or the name.
+ImportResult SubscribeChannelList(ChannelsAccess channels, const std::vector<OpmlChannel>& list);
 // Subscribes every channel of the document at the top level, in one transaction.
 ImportResult ImportOpmlDocument(ChannelsAccess channels, std::string_view document);
+// Every subscription as an exported channel group; count tells how many. A database error
+// ends the rows there.
+std::string ExportOpmlDocument(ChannelsAccess channels, size_t& count);
 // "与「...」相同名称或描述的频道已存在，这些频道没有被再次订阅。" with the names joined by "、".
 std::string RefusedNamesMessage(const std::vector<std::string>& refused);
 

@@ -178,8 +178,8 @@ void MainFrameTest::menusCaptionsAndAccelerators() {
     }
     QVERIFY2(found, qPrintable(key.toString()));
   }
-  // The encoding items have no command; the dialogs' commands wait for their dialogs.
-  for (int id : {ID_ENCODING_WESTERN, ID_ENCODING_GB2312, ID_ENCODING_BIG5, ID_OPML_IMPORT, ID_OPML_EXPORT}) {
+  // The encoding items have no command; every dialog's command is enabled.
+  for (int id : {ID_ENCODING_WESTERN, ID_ENCODING_GB2312, ID_ENCODING_BIG5}) {
     QVERIFY2(!Enabled(frame, id), qPrintable(QString::number(id)));
   }
   for (int id : {ID_CHANNEL_NEW, ID_DIRECTORY_NEW})

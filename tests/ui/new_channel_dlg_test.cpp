@@ -63,7 +63,9 @@ struct Dialog {
   static QStringList Channels(CUiHarness& h) {
     QStringList rows;
     CLockGuard guard(h.Core().Locks().database);
-    for (const ChannelRow& row : SelectChannels(h.Core().ChannelDatabase())) {
+    std::vector<ChannelRow> read;
+    SelectChannels(h.Core().ChannelDatabase(), read);
+    for (const ChannelRow& row : read) {
       rows << QString::fromStdString(GbToUtf8(row.desc) + "@" + row.directoryId);
     }
     return rows;

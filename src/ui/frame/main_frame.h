@@ -84,6 +84,8 @@ class CMainFrame : public QMainWindow {
   void DeleteChannel();
   void ClearOfflineContent();
   void OpenChannelDialog(int mode);
+  void ImportChannelGroup();
+  void ExportChannelGroup();
   void ToggleEnlargedDisplay();
   bool DisplayEnlarged() const;
   void SetFontLevel(int level);

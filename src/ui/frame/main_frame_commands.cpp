@@ -1,10 +1,13 @@
 // The commands of the main window and their enabling rules.
+#include <QFile>
 #include <QNetworkInformation>
 
 #include "base/settings.h"
 #include "ui/app/gb_text.h"
 #include "ui/dialogs/about_dlg.h"
+#include "ui/dialogs/import_opml_dlg.h"
 #include "ui/dialogs/new_channel_dlg.h"
+#include "ui/dialogs/open_url_dlg.h"
 #include "ui/dialogs/settings_dlg.h"
 #include "ui/frame/command_ids.h"
 #include "ui/frame/main_frame.h"
@@ -39,7 +42,8 @@ void CMainFrame::DefineCommands() {
                             [this] { return !app_.Loader().Loading(); }});
   c.Define(ID_DIRECTORY_NEW, {[this] { OpenChannelDialog(CNewChannelDlg::kDirectoryMode); }});
   // The dialogs' commands stay disabled until their dialogs exist.
-  for (int id : {ID_OPML_IMPORT, ID_OPML_EXPORT}) c.Define(id, {});
+  c.Define(ID_OPML_IMPORT, {[this] { ImportChannelGroup(); }});
+  c.Define(ID_OPML_EXPORT, {[this] { ExportChannelGroup(); }});
   c.Define(ID_SETTINGS, {[this] { CSettingsDlg(profile_, this).exec(); }});
   c.Define(ID_APP_ABOUT, {[this] { CAboutDlg(this).exec(); }});
   for (int id : {ID_ENCODING_WESTERN, ID_ENCODING_GB2312, ID_ENCODING_BIG5}) c.Define(id, {});
@@ -150,6 +154,27 @@ void CMainFrame::DeleteChannel() {
 void CMainFrame::OpenChannelDialog(int mode) {
   CNewChannelDlg dialog(app_, static_cast<CNewChannelDlg::Mode>(mode), this);
   dialog.exec();
+}
+
+void CMainFrame::ImportChannelGroup() {
+  QString address;
+  {
+    COpenUrlDlg ask(profile_, this);
+    if (ask.exec() == QDialog::Accepted) address = ask.Result();
+  }
+  if (address.isEmpty()) return;
+  CImportOpmlDlg(app_, address, this).exec();
+}
+
+void CMainFrame::ExportChannelGroup() {
+  const QString path = AskChannelGroupFile(this, true);
+  if (path.isEmpty()) return;
+  size_t count = 0;
+  const std::string bytes = ExportOpmlDocument({app_.ChannelDatabase(), app_.Locks().database}, count);
+  QFile file(path);
+  // A file that cannot be written is left as it was, without a word.
+  if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
 }
 
 void CMainFrame::ClearOfflineContent() {

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDialog>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <vector>
+
+#include "core/channel_commands.h"
+#include "core/vellora_app.h"
+#include "ui/dialogs/background_task.h"
+#include "ui/dialogs/credentials_dlg.h"
+
+namespace quorlane {
+
+// Lists the channels of a group, read from a file or an address on a worker while the list
+// and its buttons wait, and subscribes the ticked ones at the top level.
+class CImportOpmlDlg : public QDialog {
+  Q_OBJECT
+
+ public:
+  CImportOpmlDlg(CVelloraApp& app, const QString& address, QWidget* parent);
+
+  bool Loading() const { return loader_->Running(); }
+
+ public slots:
+  void accept() override;
+  // Stops a running load; closes the dialog when none runs.
+  void reject() override;
+
+ private:
+  void Load(const QString& address);
+  void Show(const QString& address, const OpmlGroup& group);
+  void SetLoading(bool loading);
+  void OpenOther();
+
+  CVelloraApp& app_;
+  CDialogCredentialsPrompt prompt_;
+  CBackgroundTask* loader_;
+  QTreeWidget* list_;
+  QPushButton* open_;
+  QPushButton* ok_;
+  std::vector<OpmlChannel> channels_;  // one per channel row, in row order
+};
+
+}  // namespace quorlane

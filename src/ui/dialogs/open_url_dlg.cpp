@@ -1,0 +1,95 @@
+#include "ui/dialogs/open_url_dlg.h"
+
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/typed_urls.h"
+#include "ui/app/gb_text.h"
+
+namespace quorlane {
+
+namespace {
+
+std::vector<std::string> Entries(const QComboBox* box) {
+  std::vector<std::string> entries;
+  for (int i = 0; i < box->count(); ++i) entries.push_back(ToGb(box->itemText(i)));
+  return entries;
+}
+
+}  // namespace
+
+QString AskChannelGroupFile(QWidget* parent, bool save) {
+  QFileDialog dialog(parent);
+  dialog.setObjectName("channelGroupFileDialog");
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setNameFilter(QStringLiteral("频道组文件 (*.xml *.opml)"));
+  if (save) {
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.selectFile(QStringLiteral("Quorlane.opml"));
+  } else {
+    dialog.setFileMode(QFileDialog::ExistingFile);
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().front();
+}
+
+COpenUrlDlg::COpenUrlDlg(Profile& profile, QWidget* parent)
+    : QDialog(parent), profile_(profile), address_(new QComboBox(this)) {
+  setWindowTitle(QStringLiteral("打开..."));
+  address_->setObjectName("address");
+  address_->setEditable(true);
+  address_->setInsertPolicy(QComboBox::NoInsert);
+  address_->setMinimumWidth(320);
+  for (const std::string& url : LoadTypedUrls(profile_)) address_->addItem(FromGb(url));
+  address_->setCurrentIndex(-1);
+  auto* label = new QLabel(QStringLiteral("打开:"), this);
+  label->setBuddy(address_);
+  auto* buttons = new QDialogButtonBox(this);
+  QPushButton* ok = buttons->addButton(QStringLiteral("确定(&O)"), QDialogButtonBox::AcceptRole);
+  ok->setObjectName("ok");
+  ok->setDefault(true);
+  buttons->addButton(QStringLiteral("取消(&C)"), QDialogButtonBox::RejectRole)->setObjectName("cancel");
+  QPushButton* browse = buttons->addButton(QStringLiteral("浏览(&B)..."), QDialogButtonBox::ActionRole);
+  browse->setObjectName("browse");
+  connect(buttons, &QDialogButtonBox::accepted, this, &COpenUrlDlg::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &COpenUrlDlg::reject);
+  connect(browse, &QPushButton::clicked, this, &COpenUrlDlg::Browse);
+  auto* line = new QHBoxLayout;
+  line->addWidget(label);
+  line->addWidget(address_, 1);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(
+      new QLabel(QStringLiteral("请键入频道组 OPML 文档的地址，Quorlane 将为您打开它。"), this));
+  layout->addLayout(line);
+  layout->addWidget(buttons);
+  move(20, 40);
+  address_->setFocus();
+}
+
+COpenUrlDlg::~COpenUrlDlg() { SaveTypedUrls(profile_, Entries(address_)); }
+
+void COpenUrlDlg::Browse() {
+  const QString path = AskChannelGroupFile(this, false);
+  if (path.isEmpty()) return;
+  address_->insertItem(0, path);
+  address_->setCurrentIndex(0);
+  result_ = path;
+}
+
+void COpenUrlDlg::accept() {
+  result_ = address_->currentText();
+  if (!HasEntryStartingWith(Entries(address_), ToGb(result_))) address_->insertItem(0, result_);
+  QDialog::accept();
+}
+
+void COpenUrlDlg::reject() {
+  result_.clear();
+  QDialog::reject();
+}
+
+}  // namespace quorlane
