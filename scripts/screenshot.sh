@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes docs/screenshot.png: the main window under Xvfb, with a few Chinese channels whose
-# news came from feeds served on 127.0.0.1. Needs a built tree (make build) and ImageMagick's
-# import for the grab.
+# news came from feeds served on 127.0.0.1; then, beside it, the channel dialog and the settings
+# dialog, opened with the keys a user presses. Needs a built tree (make build), ImageMagick's
+# import for the grab and libXtst for the keys.
 set -euo pipefail
 build=${1:-build/release}
 out=${2:-docs/screenshot.png}
@@ -57,3 +58,47 @@ sleep 8
 mkdir -p "$(dirname "$out")"
 import -display "$display" -window root "$out"
 echo "wrote $out"
+
+# Presses keys on the display through the XTest extension: each argument is one chord of
+# X key names joined by "+", or "click:X,Y" for a click of the first button there.
+keys() {
+  DISPLAY=$display python3 - "$@" <<'PY'
+import ctypes, sys, time
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+t = ctypes.cdll.LoadLibrary("libXtst.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x.XStringToKeysym.restype = ctypes.c_ulong
+x.XFlush.argtypes = [ctypes.c_void_p]
+t.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+t.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+t.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
+d = x.XOpenDisplay(None)
+for chord in sys.argv[1:]:
+    if chord.startswith("click:"):
+        px, py = (int(n) for n in chord[6:].split(","))
+        t.XTestFakeMotionEvent(d, -1, px, py, 0)
+        t.XTestFakeButtonEvent(d, 1, 1, 0)
+        t.XTestFakeButtonEvent(d, 1, 0, 0)
+        x.XFlush(d)
+        time.sleep(0.5)
+        continue
+    codes = [x.XKeysymToKeycode(d, x.XStringToKeysym(k.encode())) for k in chord.split("+")]
+    for c in codes:
+        t.XTestFakeKeyEvent(d, c, 1, 0)
+    for c in reversed(codes):
+        t.XTestFakeKeyEvent(d, c, 0, 0)
+    x.XFlush(d)
+    time.sleep(0.5)
+PY
+}
+dir=$(dirname "$out")
+keys Control_L+n
+sleep 2
+import -display "$display" -window root "$dir/channel-dialog.png"
+echo "wrote $dir/channel-dialog.png"
+# The settings button is the second of the tool bar.
+keys Escape click:56,37
+sleep 2
+import -display "$display" -window root "$dir/settings-dialog.png"
+echo "wrote $dir/settings-dialog.png"
