@@ -107,7 +107,7 @@ void CImportOpmlDlg::accept() {
   } catch (const Ovalith::SQLException&) {
     // Nothing was subscribed; the tree is reloaded all the same.
   }
-  app_.ReloadChannelTree();
+  CMessageBox::InformOnFailure(this, app_.ReloadChannelTree());
   QDialog::accept();
 }
 

@@ -303,7 +303,7 @@ void CNewChannelDlg::MakeDirectoryNamed(const QString& name) {
 }
 
 void CNewChannelDlg::AfterChange(int target) {
-  app_.ReloadChannelTree();
+  CMessageBox::InformOnFailure(this, app_.ReloadChannelTree());
   FillTree();
   SelectDirectoryNode(target);
 }
@@ -315,11 +315,11 @@ void CNewChannelDlg::OnButton3() {
     } catch (const Ovalith::SQLException&) {
       // The directory stays; the trees are reloaded all the same.
     }
-    app_.ReloadChannelTree();
+    CMessageBox::InformOnFailure(this, app_.ReloadChannelTree());
   } else {
     // Everything the user has subscribed and stored goes: asked first.
     if (!CMessageBox::AskYesNo(this, QStringLiteral("确定要删除所有频道、目录和已保存的新闻吗？"))) return;
-    app_.ClearAllChannels();
+    CMessageBox::InformOnFailure(this, app_.ClearAllChannels());
   }
   FillTree();
 }

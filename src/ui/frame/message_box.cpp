@@ -31,6 +31,10 @@ QMessageBox::StandardButton CMessageBox::Show(QWidget* parent, QMessageBox::Icon
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
+void CMessageBox::InformOnFailure(QWidget* parent, const StoreResult& result) {
+  if (!result.Ok()) Inform(parent, QString::fromStdString(result.error));
+}
+
 bool CMessageBox::AskYesNo(QWidget* parent, const QString& text) {
   return Show(parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }

@@ -3,6 +3,8 @@
 #include <QMessageBox>
 #include <QString>
 
+#include "core/store_failures.h"
+
 namespace quorlane {
 
 // Every message box of the program, titled "提示信息". Tests answer the next boxes in advance;
@@ -12,6 +14,8 @@ class CMessageBox {
   // A Yes/No question; true for Yes.
   static bool AskYesNo(QWidget* parent, const QString& text);
   static void Inform(QWidget* parent, const QString& text);
+  // Says why a store step failed; nothing when it succeeded.
+  static void InformOnFailure(QWidget* parent, const StoreResult& result);
 
   // The answer of the next box alone (NoButton: shown as usual).
   static void SetNextAnswer(QMessageBox::StandardButton answer);
