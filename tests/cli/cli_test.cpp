@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/version.h"
 #include "core/news_page.h"
 #include "feeds/codepage.h"
 #include "support/temp_dir.h"
@@ -895,7 +896,7 @@ TEST_F(CliTest, InspectTellsTheAnswerAndJudgesAPageAsAnArticle) {
 TEST_F(CliTest, VersionAndTheHelpOfOneCommand) {
   const CliResult version = Run({"--version"}, false);
   EXPECT_EQ(version.exitCode, 0);
-  EXPECT_THAT(version.out, ::testing::MatchesRegex("quorlane-cli [0-9]+\\.[0-9]+\\.[0-9]+\n"));
+  EXPECT_EQ(version.out, "quorlane-cli " QUORLANE_VERSION "\n");
   const CliResult list = Run({"list", "--help"}, false);
   EXPECT_EQ(list.exitCode, 0);
   EXPECT_THAT(list.out, ::testing::StartsWith("Usage: quorlane-cli list [--window 0-4]"));

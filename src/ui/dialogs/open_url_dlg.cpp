@@ -17,6 +17,7 @@ namespace {
 
 std::vector<std::string> Entries(const QComboBox* box) {
   std::vector<std::string> entries;
+  entries.reserve(static_cast<size_t>(box->count()));
   for (int i = 0; i < box->count(); ++i) entries.push_back(ToGb(box->itemText(i)));
   return entries;
 }

@@ -41,7 +41,6 @@ void CMainFrame::DefineCommands() {
   c.Define(ID_CHANNEL_NEW, {[this] { OpenChannelDialog(CNewChannelDlg::kChannelMode); },
                             [this] { return !app_.Loader().Loading(); }});
   c.Define(ID_DIRECTORY_NEW, {[this] { OpenChannelDialog(CNewChannelDlg::kDirectoryMode); }});
-  // The dialogs' commands stay disabled until their dialogs exist.
   c.Define(ID_OPML_IMPORT, {[this] { ImportChannelGroup(); }});
   c.Define(ID_OPML_EXPORT, {[this] { ExportChannelGroup(); }});
   c.Define(ID_SETTINGS, {[this] { CSettingsDlg(profile_, this).exec(); }});
