@@ -1,4 +1,4 @@
-#include "core/inspect.h"
+#include "core/document_probe.h"
 
 #include <chrono>
 
