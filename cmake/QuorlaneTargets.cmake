@@ -2,7 +2,8 @@
 
 add_library(quorlane_options INTERFACE)
 target_compile_options(quorlane_options INTERFACE
-  -Wall -Wextra -Wpedantic -Wformat=2 -Wnon-virtual-dtor -Woverloaded-virtual -Wcast-align)
+  -Wall -Wextra -Wpedantic -Wformat=2 -Wnon-virtual-dtor -Woverloaded-virtual -Wcast-align -Wshadow
+  -Wold-style-cast)
 # Hardening as the distributions build programs: stack protector, relocations read-only and
 # bound at start; position-independent executables come from CMAKE_POSITION_INDEPENDENT_CODE.
 target_compile_options(quorlane_options INTERFACE -fstack-protector-strong)

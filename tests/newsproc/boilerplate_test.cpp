@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"unclosed_stays", "a<script>never closed", "a<script>never closed"},
         BlockCase{"short_comments_close_themselves", "a<!-->" + Gb("正文") + "<!--->" + Gb("内容") + "-->b",
                   "a" + Gb("正文内容") + "-->b"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(FilterBoilerplateTest, OpeningMarkerAtTheFirstByteIsNeverRemoved) {
   const std::string html = "<!-- head -->" + Repeat("word ", 60);

@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"128_bytes", std::string(128, 'x'), true},
                       TextCase{"129_bytes", std::string(129, 'x'), false},
                       TextCase{"wrapped_in_bold", "<b>" + kHeadline + "</b>", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(HarvestLinksTest, TrimsTheHeadline) {
   const auto started = Harvest(Anchor("http://www.portal.cn/a/1.htm", " \t" + kHeadline + "\r\n "));
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"default_anywhere", kFilePage, "<a href=\"http://www.portal.cn/default/a/1.htm\">", {}},
         LinkCase{"directory", kFilePage, "<a href=\"http://www.portal.cn/a/b/\">", {}},
         LinkCase{"anchor_without_href", kFilePage, "<a name=top>", {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(HarvestLinksTest, StartsAtMostAThousandLinksAndCountsTheRest) {
   const auto links = [](size_t count) {

@@ -37,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
         AlignCase{"longer_run_holds_the_title", Gb("新华网消息北京今天下雪"), Gb("北京今天下雪"), false, 6},
         AlignCase{"empty_hyp", "", Gb("北京"), false, 0},
         AlignCase{"compares_whole_characters", "\xB1\xB1\xBE\xA9", "\xB1\xBE\xA9\xB1", false, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(AlignTest, OddLengthsAreNotAllChinese) {
   testing::CaptureDiagnostics sink;

@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                        kTitle + "</a></td></tr></table></body></html>",
                    kTitle, false},
         SearchCase{"odd_page_run_is_refused", Page(kTitle + "\x80"), kTitle, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(TitleSearchTest, ReturnsTheRunAndItsPositions) {
   SilentDiagnostics sink;
