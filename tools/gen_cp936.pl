@@ -1,7 +1,7 @@
 #!/usr/bin/perl
-# Writes src/feeds/cp936_table.inc: every (code page 936 code, Unicode code point) pair of the
+# Writes src/base/cp936_table.inc: every (code page 936 code, Unicode code point) pair of the
 # system perl's Encode "cp936" codec, in code order. Single-byte codes are written as 0x00XX.
-# Usage: perl tools/gen_cp936.pl > src/feeds/cp936_table.inc
+# Usage: perl tools/gen_cp936.pl > src/base/cp936_table.inc
 use strict;
 use warnings;
 use Encode ();

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "base/codepage.h"
 #include "base/diagnostics.h"
-#include "feeds/codepage.h"
 #include "newsproc/boilerplate.h"
 #include "newsproc/harvest_links.h"
 #include "newsproc/html2text.h"

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "base/ascii.h"
+#include "base/codepage.h"
 #include "base/settings.h"
 #include "cli/settings_text.h"
 #include "cli/terminal.h"
@@ -18,7 +19,6 @@
 #include "core/settings_check.h"
 #include "core/style_sheet.h"
 #include "core/vellora_app.h"
-#include "feeds/codepage.h"
 #include "feeds/opml.h"
 #include "newsproc/dispatcher.h"
 #include "qtsettings/qt_profile.h"

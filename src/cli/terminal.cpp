@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "feeds/codepage.h"
+#include "base/codepage.h"
 
 namespace quorlane::cli {
 

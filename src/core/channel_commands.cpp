@@ -6,8 +6,8 @@
 #include <map>
 
 #include "base/ascii.h"
+#include "base/codepage.h"
 #include "core/channel_tree.h"
-#include "feeds/codepage.h"
 #include "feeds/opml.h"
 #include "store/statements.h"
 

@@ -1,8 +1,8 @@
 #include "core/news_page.h"
 
 #include "base/ascii.h"
+#include "base/codepage.h"
 #include "base/settings.h"
-#include "feeds/codepage.h"
 
 namespace quorlane {
 

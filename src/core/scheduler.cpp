@@ -1,7 +1,7 @@
 #include "core/scheduler.h"
 
+#include "base/codepage.h"
 #include "base/settings.h"
-#include "feeds/codepage.h"
 #include "store/statements.h"
 
 namespace quorlane {

@@ -5,7 +5,7 @@
 
 #include "base/ascii.h"
 
-#include "feeds/codepage.h"
+#include "base/codepage.h"
 
 namespace quorlane {
 

@@ -1,6 +1,6 @@
 #include "core/style_sheet.h"
 
-#include "feeds/codepage.h"
+#include "base/codepage.h"
 #include "feeds/xml_reader.h"
 
 namespace quorlane {

@@ -1,6 +1,6 @@
 #include "core/views.h"
 
-#include "feeds/codepage.h"
+#include "base/codepage.h"
 
 namespace quorlane {
 

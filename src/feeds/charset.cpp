@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/ascii.h"
-#include "feeds/codepage.h"
+#include "base/codepage.h"
 
 namespace quorlane {
 

@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "base/ascii.h"
+#include "base/codepage.h"
 #include "feeds/charset.h"
-#include "feeds/codepage.h"
 
 namespace quorlane {
 

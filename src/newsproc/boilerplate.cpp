@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "base/ascii.h"
-#include "feeds/codepage.h"
+#include "base/codepage.h"
 
 namespace quorlane {
 namespace {

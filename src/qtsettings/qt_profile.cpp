@@ -3,7 +3,7 @@
 #include <QSettings>
 #include <QString>
 
-#include "feeds/codepage.h"
+#include "base/codepage.h"
 
 namespace quorlane {
 

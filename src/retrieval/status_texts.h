@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "feeds/codepage.h"
+#include "base/codepage.h"
 
 namespace quorlane::status_texts {
 

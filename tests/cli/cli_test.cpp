@@ -18,9 +18,9 @@
 #include <thread>
 #include <vector>
 
+#include "base/codepage.h"
 #include "base/version.h"
 #include "core/news_page.h"
-#include "feeds/codepage.h"
 #include "support/temp_dir.h"
 #include "test_server/http_server.h"
 

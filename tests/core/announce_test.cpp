@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <random>
 
-#include "feeds/codepage.h"
+#include "base/codepage.h"
 
 namespace quorlane {
 namespace {

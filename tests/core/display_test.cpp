@@ -5,9 +5,9 @@
 #include <stdexcept>
 #include <thread>
 
+#include "base/codepage.h"
 #include "core/announce.h"
 #include "core/news_page.h"
-#include "feeds/codepage.h"
 #include "store/statements.h"
 #include "support/store_fixture.h"
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/codepage.h"
 #include "feeds/charset.h"
-#include "feeds/codepage.h"
 
 namespace quorlane {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "feeds/codepage.h"
+#include "base/codepage.h"
 
 namespace quorlane {
 namespace {

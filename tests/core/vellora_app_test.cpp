@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "feeds/codepage.h"
+#include "base/codepage.h"
 #include "store/statements.h"
 #include "support/temp_dir.h"
 #include "test_server/recording_sink.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "feeds/codepage.h"
+#include "base/codepage.h"
 #include "feeds/opml.h"
 
 namespace quorlane {

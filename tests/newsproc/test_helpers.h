@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "feeds/codepage.h"
+#include "base/codepage.h"
 #include "support/capture_diagnostics.h"
 
 namespace quorlane::testing {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/codepage.h"
 #include "base/settings.h"
-#include "feeds/codepage.h"
 #include "support/temp_dir.h"
 
 namespace quorlane {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "feeds/codepage.h"
+#include "base/codepage.h"
 #include "test_server/recording_sink.h"
 
 namespace quorlane {

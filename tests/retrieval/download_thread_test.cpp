@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "feeds/codepage.h"
+#include "base/codepage.h"
 #include "support/capture_diagnostics.h"
 #include "support/temp_dir.h"
 #include "test_server/http_server.h"

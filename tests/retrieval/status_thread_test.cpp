@@ -5,8 +5,8 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "base/codepage.h"
 #include "base/settings.h"
-#include "feeds/codepage.h"
 #include "retrieval/status_texts.h"
 #include "test_server/http_server.h"
 #include "test_server/recording_sink.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "feeds/codepage.h"
+#include "base/codepage.h"
 #include "store/statements.h"
 #include "support/store_fixture.h"
 

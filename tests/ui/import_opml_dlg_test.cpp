@@ -8,7 +8,7 @@
 #include <QTreeWidget>
 #include <fstream>
 
-#include "feeds/codepage.h"
+#include "base/codepage.h"
 #include "store/statements.h"
 #include "test_server/http_server.h"
 #include "ui/dialogs/credentials_dlg.h"

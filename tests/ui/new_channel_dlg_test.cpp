@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "feeds/codepage.h"
+#include "base/codepage.h"
 #include "store/statements.h"
 #include "test_server/http_server.h"
 #include "ui/dialogs/new_channel_dlg.h"

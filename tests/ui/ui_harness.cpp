@@ -1,6 +1,6 @@
 #include "ui_harness.h"
 
-#include "feeds/codepage.h"
+#include "base/codepage.h"
 #include "feeds/feed_date.h"
 #include "store/statements.h"
 #include "ui/app/gb_text.h"

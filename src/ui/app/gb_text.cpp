@@ -1,6 +1,6 @@
 #include "ui/app/gb_text.h"
 
-#include "feeds/codepage.h"
+#include "base/codepage.h"
 
 namespace quorlane {
 

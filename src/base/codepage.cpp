@@ -1,4 +1,4 @@
-#include "feeds/codepage.h"
+#include "base/codepage.h"
 
 #include <algorithm>
 #include <array>
@@ -14,7 +14,7 @@ struct Pair {
 };
 
 constexpr Pair kPairs[] = {
-#include "feeds/cp936_table.inc"
+#include "base/cp936_table.inc"
 };
 
 constexpr uint16_t kUnmapped = 0xFFFF;  // U+FFFF is no character, and no code is 0xFFFF
