@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
 
-.PHONY: all deps build run test bench fuzz format clean
+.PHONY: all deps build run test test-reliability bench fuzz format clean
 
 all: build
 
@@ -29,6 +29,17 @@ test: deps
 	  -DQUORLANE_TSAN=ON -DQUORLANE_WERROR=ON -DQUORLANE_GUI=OFF
 	cmake --build build/tsan -j $(JOBS)
 	cd build/tsan && ctest -LE bench --output-on-failure -j $(JOBS)
+
+# Whole-program tests of kills, store faults, network faults, hand-edited settings and a short
+# soak (tests/reliability), against optimised programs that keep their assertions, so that
+# timings and memory are those of the real programs; at most 30 minutes of tests.
+RELIABILITY_FLAGS := -O2 -g
+test-reliability: deps
+	cmake -S . -B build/reliability $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(RELIABILITY_FLAGS)" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$(RELIABILITY_FLAGS)" \
+	  -DQUORLANE_TESTS=OFF -DQUORLANE_RELIABILITY=ON
+	cmake --build build/reliability -j $(JOBS)
+	cd build/reliability && timeout 1800 ctest -L reliability --output-on-failure
 
 bench: deps
 	cmake -S . -B build/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DQUORLANE_BENCH=ON -DQUORLANE_TESTS=OFF
