@@ -7,6 +7,7 @@
 #include "feeds/feed_date.h"
 #include "store/channel_cache.h"
 #include "store/statements.h"
+#include "store/store_failure.h"
 
 namespace quorlane {
 
@@ -54,14 +55,27 @@ CVelloraApp::~CVelloraApp() { Shutdown(); }
 
 void CVelloraApp::OpenStore() {
   if (!EnsureFolder(options_.folder.path, storeError_)) return;
+  for (const std::filesystem::path& file :
+       {options_.folder.ChannelDatabase(), options_.folder.NewsDatabase()}) {
+    // The engine would only say that it cannot open it, which reads like a permission fault.
+    if (std::error_code error; std::filesystem::is_directory(file, error)) {
+      storeError_ = "the store " + file.string() + " is a folder, not a store file";
+      return;
+    }
+  }
   CLockGuard guard(locks_.database);
+  // The message names the file that would not open, so the user knows which one to look at.
+  std::filesystem::path opening = options_.folder.ChannelDatabase();
   try {
-    channels_.Open(options_.folder.ChannelDatabase().string());
-    news_.Open(options_.folder.NewsDatabase().string());
+    channels_.Open(opening.string());
+    opening = options_.folder.NewsDatabase();
+    news_.Open(opening.string());
+    opening = options_.folder.path;
     EnsureStoreTables(news_, channels_, diagnostics_);
     EnsureTable(channels_, kChannelCacheTable, IndexPolicy::kWhenMissing, diagnostics_);
   } catch (const Ovalith::SQLException& e) {
-    storeError_ = "the store in " + options_.folder.path.string() + " cannot be opened: " + e.what();
+    storeError_ = "the store " + opening.string() + " cannot be opened: " + DescribeStoreFailure(e);
+    if (!e.EngineMessage().empty()) storeError_ += " (" + e.EngineMessage() + ")";
   }
 }
 

@@ -44,12 +44,40 @@ TEST_F(VelloraAppTest, FirstStartCreatesBothFilesWithTheirTables) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "data" / "webhtml.ncx-journal"));
 }
 
+// The user learns which of the two files will not open, and why.
+TEST_F(VelloraAppTest, AFileThatCannotOpenIsNamedWithItsCause) {
+  const struct {
+    const char* file;
+    bool folder;
+    const char* said;
+  } cases[] = {
+      {"vellora.ncx", false, "vellora.ncx cannot be opened: the store file is damaged"},
+      {"webhtml.ncx", false, "webhtml.ncx cannot be opened: the store file is damaged"},
+      {"webhtml.ncx", true, "webhtml.ncx is a folder, not a store file"},
+  };
+  for (const auto& c : cases) {
+    const std::filesystem::path folder = dir.path() / "data";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    if (c.folder) {
+      std::filesystem::create_directory(folder / c.file);
+    } else {
+      testing::WriteFileBytes(folder / c.file, std::string(4096, 'x'));
+    }
+    Start();
+    EXPECT_NE(app->StoreError().find(c.said), std::string::npos) << app->StoreError();
+    app.reset();
+  }
+}
+
 TEST_F(VelloraAppTest, AStoreThatCannotOpenLeavesEveryCommandFailingCleanly) {
   std::filesystem::create_directories(dir.path() / "data");
   testing::WriteFileBytes(dir.path() / "data" / "vellora.ncx", std::string("SQLite format 3\0garbage", 23));
   Start();
   EXPECT_FALSE(app->StoreOpen());
-  EXPECT_NE(app->StoreError().find("Unknown database error"), std::string::npos);
+  EXPECT_NE(app->StoreError().find("vellora.ncx cannot be opened: the store file is damaged"),
+            std::string::npos)
+      << app->StoreError();
   EXPECT_FALSE(app->ReloadChannelTree().Ok());
   app->ShowAllNews();
   WaitForLoad();
