@@ -197,7 +197,9 @@ class Run:
 
 class Process:
     """A program started in its own process group; ends with wait(), which reports the peak
-    resident memory of the process itself from the kernel's accounting."""
+    resident memory of the program (the kernel's high-water mark of its own address space,
+    read while it runs: the accounting at exit would also count the test's pages that the
+    child held between fork and exec)."""
 
     def __init__(self, command, env, cwd=None):
         self.out = tempfile.TemporaryFile()
@@ -207,6 +209,8 @@ class Process:
                                       stderr=self.err, start_new_session=True)
         self.pid = self.popen.pid
         self.killed = False
+        self.peak_kb = 0
+        self.ended = None  # the Run, once reaped
 
     def kill(self):
         """SIGKILL to the program and everything it started (its own process group)."""
@@ -217,36 +221,43 @@ class Process:
         self.killed = True
 
     def poll(self):
-        pid, status, usage = os.wait4(self.pid, os.WNOHANG)
+        if self.ended:
+            return self.ended
+        pid, status = os.waitpid(self.pid, os.WNOHANG)
         if pid == 0:
             return None
-        return self._ended(status, usage)
+        return self._ended(status)
 
     def wait(self, timeout):
         deadline = time.monotonic() + timeout
-        while True:
-            pid, status, usage = os.wait4(self.pid, os.WNOHANG)
+        while not self.ended:
+            self.peak_kb = max(self.peak_kb, self.status_kb("VmHWM"))
+            pid, status = os.waitpid(self.pid, os.WNOHANG)
             if pid != 0:
-                return self._ended(status, usage)
+                return self._ended(status)
             if time.monotonic() > deadline:
                 self.kill()
-                _, status, usage = os.wait4(self.pid, 0)
-                run = self._ended(status, usage)
+                _, status = os.waitpid(self.pid, 0)
+                run = self._ended(status)
                 run.returncode = "timeout"
                 return run
             time.sleep(0.02)
+        return self.ended
 
     def rss_kb(self):
+        return self.status_kb("VmRSS")
+
+    def status_kb(self, field):
         try:
             with open(f"/proc/{self.pid}/status") as status:
                 for line in status:
-                    if line.startswith("VmRSS:"):
+                    if line.startswith(field + ":"):
                         return int(line.split()[1])
         except OSError:
             pass
         return 0
 
-    def _ended(self, status, usage):
+    def _ended(self, status):
         self.popen.returncode = os.waitstatus_to_exitcode(status)
         # Children (the browser's helpers) may outlive a killed group leader for a moment.
         if self.killed:
@@ -256,9 +267,10 @@ class Process:
                 pass
         self.out.seek(0)
         self.err.seek(0)
-        return Run(self.popen.returncode, self.out.read().decode("utf-8", "replace"),
-                   self.err.read().decode("utf-8", "replace"), usage.ru_maxrss,
-                   time.monotonic() - self.started, self.killed)
+        self.ended = Run(self.popen.returncode, self.out.read().decode("utf-8", "replace"),
+                         self.err.read().decode("utf-8", "replace"), self.peak_kb,
+                         time.monotonic() - self.started, self.killed)
+        return self.ended
 
 
 class Profile:
@@ -312,9 +324,10 @@ class Profile:
         with open(self.settings_file, "w", encoding="utf-8") as settings:
             settings.write(text)
 
-    def subscribe(self, urls):
-        body = "".join(f'<outline text="频道{i}" type="rss" xmlUrl="{html.escape(u)}"/>'
-                       for i, u in enumerate(urls))
+    def subscribe(self, urls, names=None):
+        names = names or [f"频道{i}" for i in range(len(urls))]
+        body = "".join(f'<outline text="{html.escape(n)}" type="rss" xmlUrl="{html.escape(u)}"/>'
+                       for n, u in zip(names, urls))
         opml = os.path.join(self.root, "channels.opml")
         with open(opml, "w", encoding="utf-8") as f:
             f.write(f'<?xml version="1.0" encoding="utf-8"?><opml version="1.0"><body>{body}</body></opml>')

@@ -4,10 +4,16 @@
 //   store_check FILE...           the engine's integrity check of each file; "FILE: ok" or
 //                                 its findings; exit 1 when any file is missing or damaged
 //   store_check --rows FILE SQL   the rows of one query, tab-separated, one a line
+//   store_check --hold reserved|exclusive FILE SECONDS
+//                                 holds that lock on the file as another program would,
+//                                 says "held" and lets it go after that many seconds
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "store/database.h"
 
@@ -66,12 +72,32 @@ int PrintRows(const std::string& path, const std::string& sql) {
   }
 }
 
+int HoldLock(std::string_view kind, const std::string& path, int seconds) {
+  if (!IsRegularFile(path) || (kind != "reserved" && kind != "exclusive")) return 2;
+  try {
+    Ovalith::Database database;
+    database.Open(path);
+    database.Executor().Execute(kind == "reserved" ? "BEGIN IMMEDIATE" : "BEGIN EXCLUSIVE");
+    std::printf("held\n");
+    std::fflush(stdout);
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    database.Executor().Execute("ROLLBACK");
+    return 0;
+  } catch (const Ovalith::SQLException& e) {
+    std::fprintf(stderr, "%s: %s\n", path.c_str(), e.what());
+    return 1;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::string_view(argv[1]) == "--rows") return PrintRows(argv[2], argv[3]);
+  if (argc == 5 && std::string_view(argv[1]) == "--hold")
+    return HoldLock(argv[2], argv[3], std::atoi(argv[4]));
   if (argc < 2) {
-    std::fprintf(stderr, "usage: store_check FILE... | store_check --rows FILE SQL\n");
+    std::fprintf(stderr,
+                 "usage: store_check FILE... | --rows FILE SQL | --hold reserved|exclusive FILE SECONDS\n");
     return 2;
   }
   bool ok = true;
