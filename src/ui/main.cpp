@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
   options.programPath = QCoreApplication::applicationFilePath();
   quorlane::CDesktopApp app(options);
   if (!app.Claim()) return 0;
-  app.Start();
+  if (!app.Start()) return 1;
   QObject::connect(&app.Frame(), &quorlane::CMainFrame::Closed, &application, &QCoreApplication::quit,
                    Qt::QueuedConnection);
   return application.exec();

@@ -21,6 +21,7 @@ using namespace quorlane;
 using quorlane::testing::CellText;
 using quorlane::testing::CUiHarness;
 using quorlane::testing::TreeRow;
+using quorlane::testing::WriteFileBytes;
 
 namespace {
 
@@ -95,6 +96,7 @@ class MainFrameTest : public QObject {
   void deleteAndClearAskFirst_data();
   void deleteAndClearAskFirst();
   void secondStartBringsFirstForward();
+  void storeThatCannotOpenIsToldAndEnds();
   void composedPageRunsNoScript();
 };
 
@@ -430,6 +432,15 @@ void MainFrameTest::secondStartBringsFirstForward() {
   QCOMPARE(second.exitStatus(), QProcess::NormalExit);
   QCOMPARE(second.exitCode(), 0);
   QTRY_VERIFY(h.Frame().isVisible());
+}
+
+void MainFrameTest::storeThatCannotOpenIsToldAndEnds() {
+  CUiHarness h;
+  WriteFileBytes(h.Folder() / "webhtml.ncx", std::string(4096, 'x'));
+  CMessageBox::SetNextAnswer(QMessageBox::Ok);
+  QVERIFY(!h.Start());
+  QVERIFY2(CMessageBox::LastText().contains("webhtml.ncx cannot be opened: the store file is damaged"),
+           qPrintable(CMessageBox::LastText()));
 }
 
 void MainFrameTest::composedPageRunsNoScript() {

@@ -77,7 +77,10 @@ bool CUiHarness::Start() {
   app_ = std::make_unique<CDesktopApp>(CDesktopApp::Options{
       .dataDir = dir_.path().string(), .programPath = QCoreApplication::applicationFilePath()});
   if (!app_->Claim()) return false;
-  app_->Start();
+  if (!app_->Start()) {
+    app_.reset();
+    return false;
+  }
   QApplication::setActiveWindow(&Frame());
   return QTest::qWaitForWindowExposed(&Frame()) &&
          QTest::qWaitFor([this] { return Core().Ready(); }, kStartWaitMs) && Settle();

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <cstdlib>
 
+#include "ui/frame/message_box.h"
+
 namespace quorlane {
 
 namespace {
@@ -35,13 +37,19 @@ CDesktopApp::~CDesktopApp() {
 
 bool CDesktopApp::Claim() { return instance_.Claim(); }
 
-void CDesktopApp::Start() {
+bool CDesktopApp::Start() {
   profile_ = folder_.isExplicit ? std::make_unique<QtProfile>(folder_.SettingsFile().string())
                                 : std::make_unique<QtProfile>();
   core_ = std::make_unique<CVelloraApp>(
       *profile_, status_,
       CVelloraApp::Options{
           .folder = folder_, .programPath = options_.programPath.toStdString(), .diagnostics = &quiet_});
+  if (!core_->StoreOpen()) {
+    // Without its store the window could show nothing and keep nothing.
+    Diagnose(DefaultDiagnostics(), "quorlane: %s\n", core_->StoreError().c_str());
+    CMessageBox::Inform(nullptr, QString::fromStdString(core_->StoreError()));
+    return false;
+  }
   // The program folder with a trailing slash, for whatever the program starts.
   const QString folder = QFileInfo(options_.programPath).absolutePath() + "/";
   setenv("ZAZO_HOME", folder.toLocal8Bit().constData(), 1);
@@ -60,6 +68,7 @@ void CDesktopApp::Start() {
 
   frame_->List().setFocus();
   frame_->ShowAllNews();
+  return true;
 }
 
 void CDesktopApp::Tick() {

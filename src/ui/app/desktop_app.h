@@ -37,7 +37,9 @@ class CDesktopApp : public QObject {
   // and nothing here touched the store.
   bool Claim();
   // Opens the store, makes and shows the window, starts the ticks and the first list load.
-  void Start();
+  // False when the store cannot be opened: the user was told why (on standard error and in a
+  // message box) and no window was made.
+  bool Start();
 
   CMainFrame& Frame() { return *frame_; }
   CVelloraApp& Core() { return *core_; }
