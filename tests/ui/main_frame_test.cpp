@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QProcess>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QWebEngineSettings>
 
@@ -97,6 +98,7 @@ class MainFrameTest : public QObject {
   void deleteAndClearAskFirst();
   void secondStartBringsFirstForward();
   void storeThatCannotOpenIsToldAndEnds();
+  void sizeWrittenByHandIsBoundedByTheDesktop();
   void composedPageRunsNoScript();
 };
 
@@ -441,6 +443,17 @@ void MainFrameTest::storeThatCannotOpenIsToldAndEnds() {
   QVERIFY(!h.Start());
   QVERIFY2(CMessageBox::LastText().contains("webhtml.ncx cannot be opened: the store file is damaged"),
            qPrintable(CMessageBox::LastText()));
+}
+
+void MainFrameTest::sizeWrittenByHandIsBoundedByTheDesktop() {
+  CUiHarness h;
+  WriteFileBytes(h.Folder() / "Quorlane.ini",
+                 "[Position]\nLeft=10\nTop=20\nWidth=2147483647\nHeight=2147483647\n");
+  QVERIFY(h.Start());
+  const QSize desktop = QGuiApplication::primaryScreen()->virtualSize();
+  QVERIFY2(h.Frame().width() <= desktop.width() && h.Frame().height() <= desktop.height(),
+           qPrintable(QString("%1x%2").arg(h.Frame().width()).arg(h.Frame().height())));
+  QCOMPARE(h.Frame().pos(), QPoint(10, 20));
 }
 
 void MainFrameTest::composedPageRunsNoScript() {

@@ -335,7 +335,11 @@ void CMainFrame::SetCaption(const QString& text) {
 
 void CMainFrame::RestorePosition() {
   move(ReadSetting(profile_, settings::kLeft), ReadSetting(profile_, settings::kTop));
-  resize(ReadSetting(profile_, settings::kWidth), ReadSetting(profile_, settings::kHeight));
+  QSize size(ReadSetting(profile_, settings::kWidth), ReadSetting(profile_, settings::kHeight));
+  // A size edited by hand far beyond every screen asks the graphics stack for a surface it
+  // cannot make (the software renderer crashes): the window is at most as large as the desktop.
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) size = size.boundedTo(screen->virtualSize());
+  resize(size);
 }
 
 void CMainFrame::SavePosition() {
