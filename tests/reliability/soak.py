@@ -4,8 +4,11 @@ the automatic period, written by hand as 1 minute, is read as its 10-minute floo
 script clicks channels, moves through the list (which shows each item), changes the time
 window, and runs quorlane-cli list and show on the same data folder. The program must stay
 up and keep refreshing (a hung window thread starts no cycle), memory must stay flat after
-the first cycles, and the counts must match the store."""
+the first cycles, and the counts must match the store. Without --desktop the same soak runs
+a quorlane-cli refresh every minute instead (for a ThreadSanitizer build of quorlane-cli,
+run with TSAN_OPTIONS="halt_on_error=1 exitcode=66")."""
 
+import os
 import random
 import time
 
@@ -17,11 +20,11 @@ CYCLE_SECONDS = 60
 # left, the time window box in the tool bar.
 TREE_X, TREE_TOP, TREE_BOTTOM = 70, 120, 700
 TIME_BOX = (560, 45)
+TSAN_EXIT = 66  # TSAN_OPTIONS exitcode of the ThreadSanitizer soak
 
 
 def group_rss_kb(pid):
     """Resident memory of the program and the browser processes it started."""
-    import os
     total = 0
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
@@ -40,40 +43,57 @@ def group_rss_kb(pid):
     return total
 
 
-def body(args):
-    minutes = args.minutes or 5
-    feeds = FeedSet(CHANNELS, items_per_generation=4)
-    rows = []
-    with FeedServer(feeds) as server, XServer() as x:
-        profile = Profile(args)
-        profile.subscribe([server.url(f"/feed/{c}.xml") for c in range(CHANNELS)])
-        profile.write_settings(desktop_settings("Automatic=1\nDownPeriod=1\n"))
-        feeds.advance()
-        desktop = profile.start_desktop(x.display)
-        started = time.monotonic()
-        samples = []  # (minute, main process kB, with the browser processes kB)
-        cycles_seen = []
-        cli_runs = {"list": 0, "show": 0, "failed": 0}
-        actions = 0
-        next_cycle = started + CYCLE_SECONDS
-        cycle_hits = feed_hits(server)
-        stored = []
-        while time.monotonic() - started < minutes * 60:
+class Soak:
+    def __init__(self, args):
+        self.args = args
+        self.minutes = args.minutes or 5
+        self.feeds = FeedSet(CHANNELS, items_per_generation=4)
+        self.server = FeedServer(self.feeds)
+        self.profile = Profile(args)
+        self.cli_runs = {"list": 0, "show": 0, "failed": 0}
+        self.stored = []  # items stored by the last cycle, for show
+        self.cycles = []  # channel downloads seen in each minute
+        self.samples = []  # (minute, kB, kB with helper processes)
+        self.actions = 0
+
+    def cli_action(self, action):
+        """quorlane-cli list or show beside the refreshing program: it may be refused as
+        locked (after the busy wait), never hang or fail otherwise."""
+        if action == "list":
+            run = self.profile.cli("list", "--window", str(random.randint(0, 4)), timeout=60)
+        else:
+            run = self.profile.cli("show", random.choice(self.stored), timeout=60)
+        expect(run.returncode != "timeout", f"quorlane-cli {action} hung: {run}")
+        expect(run.returncode != TSAN_EXIT, f"ThreadSanitizer report in quorlane-cli {action}: {run}")
+        self.cli_runs[action] += 1
+        if run.returncode != 0:
+            self.cli_runs["failed"] += 1
+            expect("locked by another program" in run.stderr, f"quorlane-cli {action} failed: {run}")
+
+    def minute_passed(self, rss, rss_all):
+        hits = feed_hits(self.server)
+        self.cycles.append(hits - self.cycle_hits)
+        self.cycle_hits = hits
+        self.samples.append(((time.monotonic() - self.started) / 60, rss, rss_all))
+        print(f"minute {self.samples[-1][0]:.1f}: {rss} kB, {rss_all} kB with helpers, "
+              f"{self.cycles[-1]} channel downloads", flush=True)
+        self.stored = sorted(self.profile.news_links())
+        self.feeds.advance()
+
+    def desktop(self, x):
+        """The desktop program refreshing every minute (F5) while the script clicks."""
+        self.profile.write_settings(desktop_settings("Automatic=1\nDownPeriod=1\n"))
+        desktop = self.profile.start_desktop(x.display)
+        next_cycle = self.started + CYCLE_SECONDS
+        while time.monotonic() - self.started < self.minutes * 60:
             if desktop.poll() is not None:
                 expect(False, f"the desktop program ended: {desktop.wait(1)}")
-            now = time.monotonic()
-            if now >= next_cycle:
-                hits = feed_hits(server)
-                cycles_seen.append(hits - cycle_hits)
-                cycle_hits = hits
-                samples.append(((now - started) / 60, desktop.rss_kb(), group_rss_kb(desktop.pid)))
-                print(f"minute {samples[-1][0]:.1f}: {samples[-1][1]} kB main, {samples[-1][2]} kB with browser, "
-                      f"{cycles_seen[-1]} channel downloads", flush=True)
-                stored = sorted(profile.news_links())
-                feeds.advance()
+            if time.monotonic() >= next_cycle:
+                self.minute_passed(desktop.rss_kb(), group_rss_kb(desktop.pid))
                 x.key("F5")
                 next_cycle += CYCLE_SECONDS
-            action = random.choice(["channel", "next", "previous", "window", "list", "all"] + (["show"] if stored else []))
+            action = random.choice(["channel", "next", "previous", "window", "list", "all"] +
+                                   (["show"] if self.stored else []))
             if action == "channel":
                 x.click(TREE_X, random.randint(TREE_TOP, TREE_BOTTOM))
             elif action == "all":
@@ -88,51 +108,88 @@ def body(args):
                 x.key(random.choice(["Up", "Down"]))
                 x.key("Return")
             else:
-                run = (profile.cli("list", "--window", str(random.randint(0, 4)), timeout=60) if action == "list"
-                       else profile.cli("show", random.choice(stored), timeout=60))
-                expect(run.returncode != "timeout", f"quorlane-cli {action} hung: {run}")
-                cli_runs[action] += 1
-                if run.returncode != 0:
-                    cli_runs["failed"] += 1
-                    expect("locked by another program" in run.stderr, f"quorlane-cli {action} failed: {run}")
-            actions += 1
+                self.cli_action(action)
+            self.actions += 1
             time.sleep(random.uniform(0.3, 1.5))
-        # Every minute a full cycle: a hung window thread would have started none.
-        expect(all(n >= CHANNELS for n in cycles_seen[1:]), f"channel downloads per minute: {cycles_seen}")
         time.sleep(20)  # the last cycle ends
         if desktop.poll() is not None:
             expect(False, f"the desktop program ended: {desktop.wait(1)}")
-        final = (((time.monotonic() - started) / 60), desktop.rss_kb(), group_rss_kb(desktop.pid))
-        samples.append(final)
+        self.samples.append(((time.monotonic() - self.started) / 60, desktop.rss_kb(), group_rss_kb(desktop.pid)))
         desktop.kill()
         desktop.wait(30)
-        ok, findings = profile.check_store()
+
+    def terminal(self):
+        """Without the desktop program: a quorlane-cli refresh every minute while list and show
+        run beside it (the ThreadSanitizer soak, whose reports end a program with TSAN_EXIT)."""
+        next_cycle = self.started
+        refresh = None
+        peak = 0
+        while time.monotonic() - self.started < self.minutes * 60 or refresh is not None:
+            if refresh is not None and refresh.poll() is not None:
+                run = refresh.wait(1)
+                expect(run.returncode != TSAN_EXIT, f"ThreadSanitizer report in refresh: {run.stderr[-4000:]}")
+                expect(run.returncode == 0 or "locked by another program" in run.stderr, f"refresh: {run}")
+                peak = max(peak, run.peak_kb)
+                refresh = None
+            if refresh is None and time.monotonic() >= next_cycle and \
+                    time.monotonic() - self.started < self.minutes * 60:
+                if self.started != next_cycle:
+                    self.minute_passed(peak, peak)
+                refresh = self.profile.start_cli("refresh")
+                next_cycle += CYCLE_SECONDS
+            if refresh is not None:
+                refresh.peak_kb = max(refresh.peak_kb, refresh.status_kb("VmHWM"))
+            if self.stored or random.random() < 0.5:
+                self.cli_action(random.choice(["list", "show"] if self.stored else ["list"]))
+                self.actions += 1
+            time.sleep(random.uniform(0.3, 1.5))
+        self.samples.append(((time.monotonic() - self.started) / 60, peak, peak))
+
+    def check_counts(self):
+        """The counts that quorlane-cli shows are the store's rows."""
+        ok, findings = self.profile.check_store()
         expect(ok, findings)
-        # The counts that quorlane-cli shows are the store's rows.
-        stored = profile.rows(profile.news_file, "SELECT source, count(*) FROM news_cont GROUP BY source")
+        stored = self.profile.rows(self.profile.news_file, "SELECT source, count(*) FROM news_cont GROUP BY source")
         by_channel = {source: int(count) for source, count in stored}
-        tree = profile.cli("channels")
+        tree = self.profile.cli("channels")
         expect(tree.returncode == 0, f"channels: {tree}")
         for line in tree.stdout.splitlines():
             fields = line.split("\t")
             if len(fields) >= 6 and fields[5]:
                 expect(int(fields[2] or 0) == by_channel.get(fields[5], 0),
                        f"{fields[5]}: the tree counts {fields[2]}, the store holds {by_channel.get(fields[5], 0)}")
-        listed = profile.cli("list", "--window", "4")
+        listed = self.profile.cli("list", "--window", "4")
         expect(len(listed.stdout.splitlines()) == sum(by_channel.values()),
                f"list shows {len(listed.stdout.splitlines())} rows, the store holds {sum(by_channel.values())}")
+        return sum(by_channel.values())
+
+    def run(self):
+        with self.server:
+            self.profile.subscribe([self.server.url(f"/feed/{c}.xml") for c in range(CHANNELS)])
+            self.feeds.advance()
+            self.started = time.monotonic()
+            self.cycle_hits = feed_hits(self.server)
+            if self.args.desktop:
+                with XServer() as x:
+                    self.desktop(x)
+                program = "the desktop program"
+            else:
+                self.terminal()
+                program = "quorlane-cli refresh"
+            # Every minute a full cycle: a hung window thread would have started none.
+            expect(all(n >= CHANNELS for n in self.cycles[1:]), f"channel downloads per minute: {self.cycles}")
+            items = self.check_counts()
         # Flat after the first cycles: what the program holds at the end is near what it held
-        # after its second cycle (a leak of one item's worth per cycle would show).
-        if len(samples) >= 3:
-            settled = samples[1][1]
-            expect(final[1] <= settled * 1.3 + 20 * 1024, f"memory grew from {settled} to {final[1]} kB: {samples}")
-        rows.append(f"soak: {minutes:g} min, {len(cycles_seen)} cycles of {CHANNELS} channels, {actions} actions "
-                    f"(quorlane-cli list {cli_runs['list']}, show {cli_runs['show']}, {cli_runs['failed']} refused "
-                    f"as locked), {sum(by_channel.values())} items, counts exact")
-        rows.append("soak: memory (minute: main kB / with browser kB): " +
-                    ", ".join(f"{m:.0f}: {a}/{b}" for m, a, b in samples))
-        profile.close()
-    report(rows)
+        # after its second cycle (a leak of an item's worth per cycle would show).
+        if len(self.samples) >= 3:
+            settled, final = self.samples[1][1], self.samples[-1][1]
+            expect(final <= settled * 1.3 + 20 * 1024, f"memory grew from {settled} to {final} kB: {self.samples}")
+        report([f"soak ({program}): {self.minutes:g} min, {len(self.cycles)} cycles of {CHANNELS} channels, "
+                f"{self.actions} actions (quorlane-cli list {self.cli_runs['list']}, show {self.cli_runs['show']}, "
+                f"{self.cli_runs['failed']} refused as locked), {items} items, counts exact",
+                f"soak ({program}): memory by minute (kB / kB with helper processes): " +
+                ", ".join(f"{m:.0f}: {a}/{b}" for m, a, b in self.samples)])
+        self.profile.close()
 
 
 def feed_hits(server):
@@ -140,4 +197,4 @@ def feed_hits(server):
 
 
 if __name__ == "__main__":
-    main(lambda: body(parse_arguments(__doc__)))
+    main(lambda: Soak(parse_arguments(__doc__)).run())

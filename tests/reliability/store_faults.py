@@ -196,14 +196,19 @@ class StoreFaults:
                  f"{desktop}; vellora.ncx intact; says: {last_line(run)}")
         profile.close()
 
-    def full_disk(self):
+    def on_tmpfs(self, size):
+        """A profile whose data folder, with the seeded store, is on a tmpfs of that size."""
         profile = Profile(self.args)
-        mount = Mount(os.path.join(profile.root, "tmpfs"), "2m")
+        mount = Mount(os.path.join(profile.root, "tmpfs"), size)
+        folder = os.path.join(mount.path, "data")
+        os.makedirs(folder)
+        self.copy_into(profile, folder)
+        profile.data = folder
+        return profile, mount
+
+    def full_disk(self):
+        profile, mount = self.on_tmpfs("2m")
         try:
-            folder = os.path.join(mount.path, "data")
-            os.makedirs(folder)
-            self.copy_into(profile, folder)
-            profile.data = folder
             filler = os.open(os.path.join(mount.path, "filler"), os.O_WRONLY | os.O_CREAT)
             try:
                 while os.write(filler, b"\0" * 4096) > 0:
@@ -244,13 +249,8 @@ class StoreFaults:
             profile.close()
 
     def read_only(self):
-        profile = Profile(self.args)
-        mount = Mount(os.path.join(profile.root, "tmpfs"), "8m")
+        profile, mount = self.on_tmpfs("8m")
         try:
-            folder = os.path.join(mount.path, "data")
-            os.makedirs(folder)
-            self.copy_into(profile, folder)
-            profile.data = folder
             mount.read_only(True)
             outcomes = []
             run = profile.cli("list")
