@@ -180,8 +180,9 @@ class Soak:
             expect(all(n >= CHANNELS for n in self.cycles[1:]), f"channel downloads per minute: {self.cycles}")
             items = self.check_counts()
         # Flat after the first cycles: what the program holds at the end is near what it held
-        # after its second cycle (a leak of an item's worth per cycle would show).
-        if len(self.samples) >= 3:
+        # after its second cycle (a leak of an item's worth per cycle would show). Each
+        # quorlane-cli refresh is a new process, whose peak grows only with the list it loads.
+        if self.args.desktop and len(self.samples) >= 3:
             settled, final = self.samples[1][1], self.samples[-1][1]
             expect(final <= settled * 1.3 + 20 * 1024, f"memory grew from {settled} to {final} kB: {self.samples}")
         report([f"soak ({program}): {self.minutes:g} min, {len(self.cycles)} cycles of {CHANNELS} channels, "
