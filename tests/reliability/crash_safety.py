@@ -80,7 +80,7 @@ class Trial:
         deadline = time.monotonic() + 60
         while self.feed_hits() - start_hits < feed_hits and time.monotonic() < deadline:
             if process.poll() is not None:
-                raise AssertionError("the desktop program ended by itself")
+                expect(False, f"the desktop program ended by itself: {process.wait(1)}")
             time.sleep(0.01)
         expect(time.monotonic() < deadline, "the desktop program did not refresh within 60 s")
         hot = bool(journals(self.profile))

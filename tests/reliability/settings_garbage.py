@@ -4,7 +4,6 @@ layouts, pane sizes and typed addresses of garbage. quorlane-cli must read each 
 nearest limit (or, for a choice from a list, as its default) and work on; the desktop program
 must start, show its window and refresh with them."""
 
-import os
 import random
 import time
 
