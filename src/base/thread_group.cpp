@@ -1,5 +1,7 @@
 #include "base/thread_group.h"
 
+#include <system_error>
+
 namespace quorlane {
 
 bool ThreadGroup::Start(std::function<void()> task) {
@@ -7,12 +9,17 @@ bool ThreadGroup::Start(std::function<void()> task) {
   if (closed_) return false;
   JoinFinished();
   Entry& entry = entries_.emplace_back();
-  entry.thread = std::thread([this, &entry, task = std::move(task)] {
-    task();
-    std::lock_guard done(mutex_);
-    entry.done = true;
-    finished_.notify_all();
-  });
+  try {
+    entry.thread = std::thread([this, &entry, task = std::move(task)] {
+      task();
+      std::lock_guard done(mutex_);
+      entry.done = true;
+      finished_.notify_all();
+    });
+  } catch (const std::system_error&) {
+    entries_.pop_back();  // no thread: nothing to wait for
+    return false;
+  }
   return true;
 }
 

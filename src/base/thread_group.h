@@ -17,7 +17,7 @@ class ThreadGroup {
   ThreadGroup(const ThreadGroup&) = delete;
   ThreadGroup& operator=(const ThreadGroup&) = delete;
 
-  // False, without running the task, once JoinAll has begun.
+  // False, without running the task, once JoinAll has begun or when no thread can be made.
   bool Start(std::function<void()> task);
   // Waits for every thread; later starts are refused.
   void JoinAll();

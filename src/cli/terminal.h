@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "retrieval/direct_fetch.h"
-#include "retrieval/status_sink.h"
+#include "base/credentials.h"
+#include "base/status_sink.h"
 
 namespace quorlane::cli {
 

@@ -8,10 +8,10 @@
 
 #include "base/locks.h"
 #include "base/profile.h"
+#include "base/status_sink.h"
 #include "core/store_failures.h"
 #include "core/views.h"
 #include "retrieval/download_manager.h"
-#include "retrieval/status_sink.h"
 #include "store/database.h"
 
 namespace quorlane {

@@ -9,6 +9,7 @@
 #include "base/messages.h"
 #include "base/profile.h"
 #include "base/serial_thread.h"
+#include "base/status_sink.h"
 #include "core/data_folder.h"
 #include "core/display.h"
 #include "core/list_loader.h"
@@ -22,7 +23,6 @@
 #include "newsproc/news_item_store.h"
 #include "newsproc/page_register.h"
 #include "retrieval/download_manager.h"
-#include "retrieval/status_sink.h"
 #include "retrieval/status_thread.h"
 #include "store/database.h"
 

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "base/locks.h"
-#include "retrieval/download_manager.h"
+#include "retrieval/page_register.h"
 #include "store/database.h"
 
 namespace quorlane {

@@ -1,8 +1,9 @@
 #include "retrieval/direct_fetch.h"
 
-#include <string.h>
-
 #include <optional>
+
+#include "retrieval/http_request.h"
+#include "retrieval/url_parts.h"
 
 namespace quorlane {
 
@@ -13,11 +14,6 @@ constexpr int kNotHttpOrRefused = 1;
 constexpr int kFailed = 2;
 
 constexpr std::string_view kLocation = "Location: ";
-
-void Wipe(std::string& text) {
-  explicit_bzero(text.data(), text.size());
-  text.clear();
-}
 
 // Notes a failed transfer unless the outcome already says what went wrong.
 int TransferFailed(FetchOutcome& outcome, CURLcode result) {
@@ -71,11 +67,6 @@ bool FollowRedirection(CDirectSession& session, HttpResponse& response, FetchOut
 }
 
 }  // namespace
-
-Credentials::~Credentials() {
-  Wipe(name);
-  Wipe(password);
-}
 
 CDirectSession::CDirectSession(const TransferLimits& limits)
     : headers_(RequestHeaders()), handle_(curl_easy_init()) {

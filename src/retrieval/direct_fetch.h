@@ -3,35 +3,13 @@
 #include <string>
 #include <string_view>
 
-#include "retrieval/curl_support.h"
+#include "base/credentials.h"
+#include "base/transfer_limits.h"
+#include "retrieval/curl_handles.h"
 #include "retrieval/fetch_outcome.h"
+#include "retrieval/http_response.h"
 
 namespace quorlane {
-
-// A user name and password the user typed; wiped when it goes, never copied.
-struct Credentials {
-  Credentials() = default;
-  ~Credentials();
-  Credentials(const Credentials&) = delete;
-  Credentials& operator=(const Credentials&) = delete;
-
-  std::string name;
-  std::string password;
-};
-
-// Asks the user for a name and password for a server that refused the request; the front ends
-// implement it. False is a cancel.
-class CredentialsPrompt {
- public:
-  virtual ~CredentialsPrompt() = default;
-  virtual bool AskCredentials(std::string_view server, Credentials& credentials) = 0;
-};
-
-// A prompt that always cancels, for callers that cannot ask.
-class CancelCredentials final : public CredentialsPrompt {
- public:
-  bool AskCredentials(std::string_view, Credentials&) override { return false; }
-};
 
 // The internet session of a direct fetch: user agent "ZUVI", no automatic redirection, no
 // status texts.

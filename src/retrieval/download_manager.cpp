@@ -1,7 +1,6 @@
 #include "retrieval/download_manager.h"
 
 #include <algorithm>
-#include <system_error>
 
 #include "base/settings.h"
 
@@ -17,10 +16,6 @@ std::string WithoutLineBreaks(std::string_view text) {
 
 }  // namespace
 
-bool StartedPages::Contains(std::string_view url) const {
-  return std::find(urls_.begin(), urls_.end(), url) != urls_.end();
-}
-
 DownloadManager::DownloadManager(SharedLocks& locks, const Profile& profile, ThreadMessageQueue& statusThread,
                                  StatusSink& sink, DownloadHooks& hooks, PageRegister& pages,
                                  TransferLimits limits, DiagnosticsSink& diagnostics)
@@ -31,7 +26,8 @@ DownloadManager::DownloadManager(SharedLocks& locks, const Profile& profile, Thr
       hooks_(hooks),
       pages_(pages),
       limits_(std::move(limits)),
-      diagnostics_(diagnostics) {}
+      diagnostics_(diagnostics),
+      workers_(diagnostics) {}
 
 DownloadManager::~DownloadManager() { Shutdown(); }
 
@@ -40,7 +36,7 @@ bool DownloadManager::StartDownload(std::string_view title, std::string_view sou
   if (url.empty()) return false;
   const int limit = ReadSetting(profile_, settings::kThreadNumber);
   std::optional<int32_t> count;
-  if (runningWorkers_.load() < limit) {
+  if (workers_.Running() < limit) {
     const bool article = !title.empty();
     if (article && pages_.IsPageRecorded(url, source)) return false;
     {
@@ -48,7 +44,7 @@ bool DownloadManager::StartDownload(std::string_view title, std::string_view sou
       if (started_.Contains(url)) return false;
     }
     // The test and the raise are one step, so the limit holds when several threads start jobs.
-    count = ReserveWorker(limit);
+    count = workers_.Reserve(limit);
     if (count) {
       auto job = std::make_unique<DownloadJob>();
       job->statusThread = &statusThread_;
@@ -57,7 +53,7 @@ bool DownloadManager::StartDownload(std::string_view title, std::string_view sou
       job->url = url;
       job->publicationTime = publicationTime;
       if (!Launch(std::move(job))) {
-        ReleaseWorker();
+        workers_.Release();
         return false;
       }
       statusThread_.Post({WM_JOB_COUNT, *count, {}});
@@ -84,61 +80,21 @@ bool DownloadManager::StartQueueHead() {
   return started;
 }
 
-void DownloadManager::PostJobCount() { statusThread_.Post({WM_JOB_COUNT, runningWorkers_.load(), {}}); }
-
-std::optional<int32_t> DownloadManager::ReserveWorker(int limit) {
-  int32_t running = runningWorkers_.load();
-  while (running < limit) {
-    if (runningWorkers_.compare_exchange_weak(running, running + 1)) return running + 1;
-  }
-  return std::nullopt;
-}
-
-void DownloadManager::ReleaseWorker() {
-  if (runningWorkers_.fetch_sub(1) <= 0) runningWorkers_.store(0);
-}
+void DownloadManager::PostJobCount() { statusThread_.Post({WM_JOB_COUNT, workers_.Running(), {}}); }
 
 bool DownloadManager::Launch(std::unique_ptr<DownloadJob> job) {
-  std::lock_guard lock(workersMutex_);
-  if (!accepting_) return false;
-  ReapFinished();
-  Worker& worker = workers_.emplace_back();
-  WorkerContext context{sink_, hooks_, limits_, stop_, runningWorkers_, diagnostics_};
-  try {
-    worker.thread = std::thread([job = std::move(job), context, finished = &worker.finished]() mutable {
-      {
-        CDownloadThread thread(std::move(job), context);
-        thread.RunDownloadJob();
-      }
-      finished->store(true);
-    });
-  } catch (const std::system_error&) {
-    workers_.pop_back();
-    return false;
-  }
-  return true;
-}
-
-void DownloadManager::ReapFinished() {
-  for (auto it = workers_.begin(); it != workers_.end();) {
-    if (it->finished.load()) {
-      it->thread.join();
-      it = workers_.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  WorkerContext context{sink_, hooks_, limits_, stop_, workers_, diagnostics_};
+  // A task must be copyable, the job is not: the task shares the one pointer to it.
+  auto shared = std::make_shared<std::unique_ptr<DownloadJob>>(std::move(job));
+  return threads_.Start([shared, context] {
+    CDownloadThread thread(std::move(*shared), context);
+    thread.RunDownloadJob();
+  });
 }
 
 void DownloadManager::Shutdown() {
-  std::list<Worker> running;
-  {
-    std::lock_guard lock(workersMutex_);
-    accepting_ = false;
-    running.swap(workers_);
-  }
   stop_.Request();
-  for (Worker& worker : running) worker.thread.join();
+  threads_.JoinAll();
 }
 
 }  // namespace quorlane

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "retrieval/status_texts.h"
+#include "retrieval/url_parts.h"
 
 namespace quorlane {
 

@@ -4,8 +4,14 @@
 #include <string>
 #include <string_view>
 
-#include "retrieval/curl_support.h"
-#include "retrieval/status_sink.h"
+#include <curl/curl.h>
+
+#include "base/status_sink.h"
+#include "base/stop_signal.h"
+#include "base/transfer_limits.h"
+#include "retrieval/curl_handles.h"
+#include "retrieval/http_request.h"
+#include "retrieval/http_response.h"
 
 namespace quorlane {
 

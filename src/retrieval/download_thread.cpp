@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/ascii.h"
+#include "retrieval/internet_errors.h"
 
 namespace quorlane {
 
@@ -14,7 +15,7 @@ CDownloadThread::CDownloadThread(std::unique_ptr<DownloadJob> job, WorkerContext
 
 CDownloadThread::~CDownloadThread() {
   CloseAll();
-  if (context_.runningWorkers.fetch_sub(1) <= 0) context_.runningWorkers.store(0);
+  context_.workers.Release();
   if (job_->statusThread != nullptr) job_->statusThread->Post({WM_JOB_THREAD_END, 0, {}});
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <atomic>
+#include <curl/curl.h>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -9,10 +10,15 @@
 
 #include "base/diagnostics.h"
 #include "base/messages.h"
-#include "retrieval/curl_support.h"
+#include "base/status_sink.h"
+#include "base/stop_signal.h"
+#include "base/transfer_limits.h"
 #include "retrieval/download_session.h"
 #include "retrieval/fetch_outcome.h"
-#include "retrieval/status_sink.h"
+#include "retrieval/http_request.h"
+#include "retrieval/http_response.h"
+#include "retrieval/url_parts.h"
+#include "retrieval/worker_count.h"
 
 namespace quorlane {
 
@@ -58,7 +64,7 @@ struct WorkerContext {
   DownloadHooks& hooks;
   const TransferLimits& limits;
   const StopSignal& stop;
-  std::atomic<int32_t>& runningWorkers;
+  WorkerCount& workers;          // the job's place, given back when the worker ends
   DiagnosticsSink& diagnostics;  // addresses that cannot be read
 };
 

@@ -5,7 +5,8 @@
 #include <chrono>
 #include <string>
 
-#include "retrieval/curl_support.h"
+#include "retrieval/http_response.h"
+#include "retrieval/url_parts.h"
 
 namespace quorlane {
 

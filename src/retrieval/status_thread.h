@@ -3,8 +3,8 @@
 #include <thread>
 
 #include "base/messages.h"
+#include "base/status_sink.h"
 #include "retrieval/download_manager.h"
-#include "retrieval/status_sink.h"
 
 namespace quorlane {
 

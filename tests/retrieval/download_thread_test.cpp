@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "base/codepage.h"
+#include "retrieval/internet_errors.h"
 #include "support/capture_diagnostics.h"
 #include "support/temp_dir.h"
 #include "test_server/http_server.h"
@@ -20,6 +21,8 @@ namespace quorlane {
 namespace {
 
 using testing::LocalHttpServer;
+// Tests reserve a place for every worker they make, as the manager does; the limit is never met.
+constexpr int kManyWorkers = 1000;
 
 class NoHooks final : public DownloadHooks {
  public:
@@ -68,11 +71,11 @@ class DownloadThreadTest : public ::testing::Test {
   }
 
   std::unique_ptr<CDownloadThread> Worker(std::string url) {
-    ++running_;
+    EXPECT_TRUE(workers_.Reserve(kManyWorkers));
     auto job = std::make_unique<DownloadJob>();
     job->url = std::move(url);
     return std::make_unique<CDownloadThread>(
-        std::move(job), WorkerContext{sink_, hooks_, limits_, stop_, running_, diagnostics_});
+        std::move(job), WorkerContext{sink_, hooks_, limits_, stop_, workers_, diagnostics_});
   }
 
   // Runs the fetch sequence of one job; the worker is kept for inspection.
@@ -88,8 +91,8 @@ class DownloadThreadTest : public ::testing::Test {
   NoHooks hooks_;
   TransferLimits limits_;
   StopSignal stop_;
-  std::atomic<int32_t> running_{0};
   testing::CaptureDiagnostics diagnostics_;
+  WorkerCount workers_{diagnostics_};
 };
 
 TEST_F(DownloadThreadTest, PrepareUrlSplitsAndAppliesTheSlashRules) {
@@ -371,9 +374,9 @@ TEST_F(DownloadThreadTest, ChannelDocumentsAreAskedForOnlyWhenTheyChanged) {
     auto job = std::make_unique<DownloadJob>();
     job->url = server_.Url("/cond.xml");
     job->title = c.title;
-    ++running_;
+    EXPECT_TRUE(workers_.Reserve(kManyWorkers));
     const int fullBefore = full;
-    CDownloadThread(std::move(job), WorkerContext{sink_, hooks, limits_, stop_, running_, diagnostics_})
+    CDownloadThread(std::move(job), WorkerContext{sink_, hooks, limits_, stop_, workers_, diagnostics_})
         .RunDownloadJob();
     EXPECT_EQ(hooks.asked, c.title.empty() ? 1 : 0);
     EXPECT_EQ(full - fullBefore, c.changed ? 1 : 0);

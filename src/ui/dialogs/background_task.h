@@ -5,7 +5,8 @@
 #include <memory>
 #include <thread>
 
-#include "retrieval/curl_support.h"
+#include "base/stop_signal.h"
+#include "base/transfer_limits.h"
 
 namespace quorlane {
 

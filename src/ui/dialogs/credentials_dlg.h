@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <QLineEdit>
 
-#include "retrieval/direct_fetch.h"
+#include "base/credentials.h"
 
 namespace quorlane {
 

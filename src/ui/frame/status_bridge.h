@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QString>
 
-#include "retrieval/status_sink.h"
+#include "base/status_sink.h"
 
 namespace quorlane {
 

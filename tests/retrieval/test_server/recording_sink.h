@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "retrieval/status_sink.h"
+#include "base/status_sink.h"
 
 namespace quorlane::testing {
 

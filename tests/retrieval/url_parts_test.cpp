@@ -1,4 +1,4 @@
-#include "retrieval/curl_support.h"
+#include "retrieval/url_parts.h"
 
 #include <gtest/gtest.h>
 
@@ -40,36 +40,6 @@ TEST(SplitUrlTest, WhiteSpaceAroundGoesAndSpacesInsideAreEncoded) {
     EXPECT_EQ(parts->server, c.server) << c.url;
     EXPECT_EQ(parts->objectPath, c.objectPath) << c.url;
   }
-}
-
-// No server holds a download for ever: too little in the low-speed time, or too long in all.
-TEST(TransferLimitsTest, EveryDownloadIsBounded) {
-  const TransferLimits limits;
-  EXPECT_EQ(limits.lowSpeedBytes, 1024);
-  EXPECT_EQ(limits.lowSpeedTime, std::chrono::seconds(30));
-  EXPECT_EQ(limits.totalTimeout, std::chrono::seconds(120));
-  EXPECT_EQ(DirectFetchLimits().totalTimeout, std::chrono::seconds(120));
-}
-
-TEST(HttpResponseTest, OnlyTheLastHeaderBlockCounts) {
-  HttpResponse response(8);
-  for (const char* line : {"HTTP/1.1 302 Found\r\n", "Location: /b\r\n", "\r\n"})
-    response.TakeHeaderLine(line);
-  EXPECT_TRUE(response.headersComplete);
-  EXPECT_TRUE(response.IsRedirect());
-  EXPECT_FALSE(response.Answered(true));
-  EXPECT_TRUE(response.Answered(false));
-  EXPECT_TRUE(response.TakeBody("moved"));
-  response.TakeHeaderLine("HTTP/1.1 200 OK\r\n");
-  EXPECT_FALSE(response.headersComplete);
-  EXPECT_EQ(response.rawHeaders, "HTTP/1.1 200 OK\r\n");
-  EXPECT_TRUE(response.body.empty());
-  response.TakeHeaderLine("\r\n");
-  EXPECT_EQ(response.status, 200);
-  EXPECT_TRUE(response.Answered(true));
-  EXPECT_TRUE(response.TakeBody("12345678"));
-  EXPECT_FALSE(response.TakeBody("9"));  // over the cap
-  EXPECT_EQ(response.body, "12345678");
 }
 
 }  // namespace

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quorlane {
+
+// A user name and password the user typed; wiped when it goes, never copied.
+struct Credentials {
+  Credentials() = default;
+  ~Credentials();
+  Credentials(const Credentials&) = delete;
+  Credentials& operator=(const Credentials&) = delete;
+
+  std::string name;
+  std::string password;
+};
+
+// Asks the user for a name and password for a server that refused the request; the front ends
+// implement it. False is a cancel.
+class CredentialsPrompt {
+ public:
+  virtual ~CredentialsPrompt() = default;
+  virtual bool AskCredentials(std::string_view server, Credentials& credentials) = 0;
+};
+
+// A prompt that always cancels, for callers that cannot ask.
+class CancelCredentials final : public CredentialsPrompt {
+ public:
+  bool AskCredentials(std::string_view, Credentials&) override { return false; }
+};
+
+}  // namespace quorlane

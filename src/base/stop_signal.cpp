@@ -1,0 +1,23 @@
+#include "base/stop_signal.h"
+
+namespace quorlane {
+
+void StopSignal::Request() {
+  {
+    std::lock_guard lock(mutex_);
+    requested_ = true;
+  }
+  changed_.notify_all();
+}
+
+bool StopSignal::Requested() const {
+  std::lock_guard lock(mutex_);
+  return requested_;
+}
+
+bool StopSignal::SleepFor(std::chrono::milliseconds pause) const {
+  std::unique_lock lock(mutex_);
+  return !changed_.wait_for(lock, pause, [this] { return requested_; });
+}
+
+}  // namespace quorlane

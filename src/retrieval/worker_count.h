@@ -1,0 +1,30 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+
+#include "base/diagnostics.h"
+
+namespace quorlane {
+
+// The number of running download workers, shared by the manager that reserves a place and the
+// worker that gives it back. A release without a reservation is a fault of the caller: it is
+// reported and the count stays at zero rather than going below.
+class WorkerCount {
+ public:
+  explicit WorkerCount(DiagnosticsSink& diagnostics) : diagnostics_(diagnostics) {}
+  WorkerCount(const WorkerCount&) = delete;
+  WorkerCount& operator=(const WorkerCount&) = delete;
+
+  // Counts one more worker if fewer than limit run, as one step; the new count, or nothing.
+  std::optional<int32_t> Reserve(int limit);
+  void Release();
+  int32_t Running() const { return running_.load(); }
+
+ private:
+  std::atomic<int32_t> running_{0};
+  DiagnosticsSink& diagnostics_;
+};
+
+}  // namespace quorlane
