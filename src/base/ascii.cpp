@@ -29,9 +29,10 @@ size_t FindNoCase(std::string_view text, std::string_view marker, size_t from) {
 }
 
 std::string TrimmedWhiteSpace(std::string_view text) {
-  const size_t first = text.find_first_not_of(" \t\r\n");
+  constexpr std::string_view kWhiteSpace = " \t\r\n\v\f";
+  const size_t first = text.find_first_not_of(kWhiteSpace);
   if (first == std::string_view::npos) return {};
-  const size_t last = text.find_last_not_of(" \t\r\n");
+  const size_t last = text.find_last_not_of(kWhiteSpace);
   return std::string(text.substr(first, last - first + 1));
 }
 

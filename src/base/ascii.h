@@ -17,7 +17,7 @@ bool EqualsNoCase(std::string_view a, std::string_view b);
 bool MatchesNoCase(std::string_view text, size_t pos, std::string_view marker);
 // The first place of marker in text from the given position on; npos when there is none.
 size_t FindNoCase(std::string_view text, std::string_view marker, size_t from = 0);
-// The text without the spaces, tabs and line ends around it.
+// The text without the white space around it: spaces, tabs, line ends, vertical tabs, form feeds.
 std::string TrimmedWhiteSpace(std::string_view text);
 
 }  // namespace quorlane

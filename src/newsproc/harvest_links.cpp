@@ -12,14 +12,6 @@ namespace {
 constexpr size_t kShortestAnchorText = 9;
 constexpr size_t kLongestAnchorText = 128;
 
-std::string LowerAscii(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
-
 bool Contains(std::string_view text, std::string_view what, size_t from = 0) {
   return text.find(what, from) != std::string_view::npos;
 }
@@ -31,16 +23,6 @@ std::string_view InsideQuotes(std::string_view text, char quote) {
   const size_t open = text.find(quote);
   if (open == std::string_view::npos) return text;
   return CutBefore(text.substr(open + 1), quote);
-}
-
-bool IsWhiteSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && IsWhiteSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsWhiteSpace(text.back())) text.remove_suffix(1);
-  return text;
 }
 
 // The directory a relative link is joined to; empty when it does not fit the base buffer.
@@ -108,7 +90,7 @@ void HarvestLinks(std::string_view source, std::string_view pageUrl, std::string
     if (inAnchor) tag.push_back(c);
     if (c != '>') continue;
 
-    const std::string lower = LowerAscii(tag);
+    const std::string lower = AsciiLowercase(tag);
     if (!inAnchor && Contains(lower, "href") && Contains(lower, "<a")) {
       if (std::optional<std::string> url = LinkOfTag(tag, lower, pageUrl)) linkUrl = std::move(*url);
       inAnchor = true;
@@ -116,7 +98,7 @@ void HarvestLinks(std::string_view source, std::string_view pageUrl, std::string
     if (Contains(lower, "</a")) {
       // The length counts the trimmed headline: a job without a title would be taken for a
       // channel's own page and harvested again.
-      const std::string_view headline = Trimmed(anchorText);
+      const std::string headline = TrimmedWhiteSpace(anchorText);
       if (!linkUrl.empty() && headline.size() >= kShortestAnchorText &&
           headline.size() <= kLongestAnchorText && IsArticleLink(linkUrl)) {
         if (started < kMostLinksPerPage) {
@@ -141,7 +123,7 @@ void HarvestLinks(std::string_view source, std::string_view pageUrl, std::string
 }
 
 bool IsArticleLink(std::string_view url) {
-  const std::string lower = LowerAscii(url);
+  const std::string lower = AsciiLowercase(url);
   const size_t lastSeparator = lower.find_last_of("/\\");
   size_t separators = 0;
   for (const char c : lower) separators += (c == '/' || c == '\\') ? 1 : 0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "base/ascii.h"
 #include "store/engine.h"
 #include "store/gb_like.h"
 #include "store/header_vfs.h"
@@ -89,12 +90,6 @@ std::string ColumnText(sqlite3_stmt* statement, int index) {
   return std::string(text, static_cast<size_t>(sqlite3_column_bytes(statement, index)));
 }
 
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
-
 }  // namespace
 
 SQLException::SQLException(int32_t code, std::string engineMessage)
@@ -175,7 +170,7 @@ ResultSet* Query::Select(std::string_view sql, std::span<const Value> values) {
 
 bool SchemaList::HasObject(std::string_view name, std::string_view type) const {
   return std::any_of(entries_.begin(), entries_.end(), [&](const SchemaEntry& entry) {
-    return EqualIgnoringAsciiCase(entry.name, name) && EqualIgnoringAsciiCase(entry.type, type);
+    return quorlane::EqualsNoCase(entry.name, name) && quorlane::EqualsNoCase(entry.type, type);
   });
 }
 

@@ -18,5 +18,13 @@ TEST(AsciiTest, IgnoresCaseOfAsciiLettersOnly) {
   EXPECT_EQ(AsciiLowercase("RSS \xC1"), "rss \xC1");
 }
 
+// Every white space byte goes from both ends (a headline's vertical tab as well as a URL's line
+// end); inside the text and above ASCII nothing is touched.
+TEST(AsciiTest, TrimsWhiteSpaceAtBothEndsOnly) {
+  EXPECT_EQ(TrimmedWhiteSpace(" \t\r\n\v\f\xA1\xA1 x \xA1\xA1\f\v\n"), "\xA1\xA1 x \xA1\xA1");
+  EXPECT_EQ(TrimmedWhiteSpace(" \v "), "");
+  EXPECT_EQ(TrimmedWhiteSpace("a\vb"), "a\vb");
+}
+
 }  // namespace
 }  // namespace quorlane
