@@ -19,10 +19,7 @@
 #include "core/settings_check.h"
 #include "core/style_sheet.h"
 #include "core/vellora_app.h"
-#include "feeds/opml.h"
-#include "newsproc/dispatcher.h"
 #include "qtsettings/qt_profile.h"
-#include "store/statements.h"
 
 namespace quorlane::cli {
 
@@ -217,10 +214,7 @@ class CliRun {
   int Channels() {
     if (const StoreResult result = LoadTreeAndList(app_); !result.Ok()) return Fail(Gb(result.error));
     std::vector<ChannelResultRow> results;
-    if (args_.Flag("results")) {
-      CLockGuard guard(app_.Locks().database);
-      results = SelectChannelResults(app_.ChannelDatabase());
-    }
+    if (args_.Flag("results")) results = SavedChannelResults(Access());
     const ReportModel& tree = app_.Views().channelTree;
     for (int row = 0; row < tree.RowCount(); ++row) {
       const ReportRow r = tree.Row(row);
@@ -409,7 +403,7 @@ class CliRun {
                         std::to_string(item.descriptionLength) + "\n");
     }
     for (const HarvestedLink& link : result.links) Print(stdout, link.title + "\t" + link.url + "\n");
-    if (result.kind == dispatch_result::kOther) ReportArticle(result.article, url, title);
+    if (result.article) ReportArticle(*result.article, url, title);
     return kExitOk;
   }
 

@@ -128,6 +128,11 @@ std::vector<DirectoryEntry> ListDirectories(ChannelsAccess channels) {
   return entries;
 }
 
+std::vector<ChannelResultRow> SavedChannelResults(ChannelsAccess channels) {
+  CLockGuard guard(channels.lock);
+  return SelectChannelResults(channels.database);
+}
+
 std::vector<DirectoryNode> ReadDirectoryNodes(ChannelsAccess channels, bool withChannels) {
   std::vector<DirectoryNode> nodes{{-1, Utf8ToGb("我的新闻"), 0, false}};
   std::map<int, int> nodeOf{{0, 0}};  // directory number -> node

@@ -9,6 +9,7 @@
 #include "feeds/opml.h"
 #include "retrieval/direct_fetch.h"
 #include "store/database.h"
+#include "store/statements.h"
 
 // The subscription commands that both front ends offer: subscribing, directories, finding a
 // channel by its address or name, and the OPML import. Texts in and out are GB2312; every
@@ -123,6 +124,12 @@ struct ChannelLookup {
 // The channels whose address is the text; when none, those whose name is the text. Channels of
 // one address in several directories are one match.
 ChannelLookup FindChannel(ChannelsAccess channels, std::string_view urlOrName);
+
+// --- Refresh results.
+
+// The result that each channel's last refresh left in the store ("3 new", "HTTP 404 Not Found",
+// ...), with its time.
+std::vector<ChannelResultRow> SavedChannelResults(ChannelsAccess channels);
 
 // --- OPML import.
 struct ImportResult {

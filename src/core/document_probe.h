@@ -31,10 +31,10 @@ struct ArticleJudgement {
   std::optional<bool> headlineFound;  // with an expected title: whether the headline search finds it
 };
 struct InspectResult {
-  int kind = 0;                      // the dispatcher's result
-  std::vector<InspectedItem> items;  // a feed's items
-  std::vector<HarvestedLink> links;  // a page's article links
-  ArticleJudgement article;          // a page's judgement as an article
+  int kind = 0;                             // the dispatcher's result
+  std::vector<InspectedItem> items;         // a feed's items
+  std::vector<HarvestedLink> links;         // a page's article links
+  std::optional<ArticleJudgement> article;  // a page's judgement as an article; none for a feed
 };
 
 // "RDF", "RSS 2.0", "Atom" or "other".
