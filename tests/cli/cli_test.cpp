@@ -21,8 +21,8 @@
 #include "base/codepage.h"
 #include "base/version.h"
 #include "core/news_page.h"
+#include "support/http_server.h"
 #include "support/temp_dir.h"
-#include "test_server/http_server.h"
 
 extern char** environ;
 

@@ -16,9 +16,9 @@
 #include "newsproc/boilerplate.h"
 #include "newsproc/test_helpers.h"
 #include "store/statements.h"
+#include "support/http_server.h"
+#include "support/recording_sink.h"
 #include "support/temp_dir.h"
-#include "test_server/http_server.h"
-#include "test_server/recording_sink.h"
 
 namespace quorlane {
 namespace {
@@ -97,7 +97,8 @@ class PipelineTest : public ::testing::Test {
     }
     ASSERT_TRUE(app->ReloadChannelTree().Ok());
     app->ShowAllNews();
-    ASSERT_TRUE(Await([this] { return app->Ready(); }, false));
+    app->Loader().Wait();
+    ASSERT_TRUE(app->Ready());
   }
 
   // Polls done until it holds or a deadline passes, driving the two ticks when ticking.
@@ -523,8 +524,8 @@ TEST_F(PipelineTest, ItemsOfAChannelWithALongKeyAreListedCountedAndPathed) {
   // Listed again with the channel chosen, the item is found by the whole key.
   app->Views().newsList.DeleteAllRows();
   ASSERT_TRUE(app->SelectChannel(TreeRowOf(path)));
-  ASSERT_TRUE(
-      Await([this] { return !app->Loader().Loading() && app->Views().newsList.RowCount() == 1; }, false));
+  app->Loader().Wait();
+  ASSERT_EQ(app->Views().newsList.RowCount(), 1);
   EXPECT_EQ(app->Views().newsList.Text(0, list_column::kAddress), Url("/long/1.htm"));
   EXPECT_EQ(app->Views().channelTree.Text(TreeRowOf(path), tree_column::kUnread), "1");
 }

@@ -15,9 +15,9 @@
 #include "base/settings.h"
 #include "core/vellora_app.h"
 #include "store/statements.h"
+#include "support/http_server.h"
+#include "support/recording_sink.h"
 #include "support/temp_dir.h"
-#include "test_server/http_server.h"
-#include "test_server/recording_sink.h"
 
 namespace quorlane {
 namespace {
@@ -94,7 +94,8 @@ class SchedulerTest : public ::testing::Test {
   // The first list load, which makes the runtime ready.
   void FirstLoad() {
     app.ShowAllNews();
-    ASSERT_TRUE(WaitFor([&] { return app.Ready() && !app.Loader().Loading(); }));
+    app.Loader().Wait();
+    ASSERT_TRUE(app.Ready());
   }
   void Start(const std::vector<std::string>& names) {
     Subscribe(names);
@@ -271,7 +272,7 @@ TEST_F(SchedulerTest, StatusColumnAndRefreshAllFollowTheHandedOverChannel) {
   EXPECT_EQ(Status("b"), "");
 
   app.JobQueueTick();  // a worker now waits for the held answer
-  ASSERT_TRUE(WaitFor([&] { return Hits("a") == 1; }));
+  ASSERT_TRUE(server.WaitForHits("/a.xml", 1));
   EXPECT_EQ(WaitingJobs(), 0u);
   EXPECT_FALSE(Scheduler().RefreshAllEnabled());
   Tick();
@@ -471,7 +472,7 @@ TEST_F(SchedulerTest, ListLoadPausesBothTicksWithoutLosingAJob) {
     EXPECT_TRUE(FeedRequests().empty());
     clock.Open();
   }
-  ASSERT_TRUE(WaitFor([&] { return !app.Loader().Loading(); }));
+  app.Loader().Wait();
   ASSERT_TRUE(TickUntil([&] { return CycleEnded(); }));
   EXPECT_EQ(FeedRequests(), (std::vector<std::string>{"/a.xml", "/b.xml", "/c.xml"}));
 }

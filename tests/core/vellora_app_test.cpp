@@ -5,8 +5,8 @@
 
 #include "base/codepage.h"
 #include "store/statements.h"
+#include "support/recording_sink.h"
 #include "support/temp_dir.h"
-#include "test_server/recording_sink.h"
 
 namespace quorlane {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "support/http_server.h"
+#include "support/standard_routes.h"
 #include "support/temp_dir.h"
-#include "test_server/http_server.h"
-#include "test_server/standard_routes.h"
 
 namespace quorlane {
 namespace {

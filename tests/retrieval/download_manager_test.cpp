@@ -9,9 +9,9 @@
 #include <set>
 
 #include "base/settings.h"
-#include "test_server/http_server.h"
-#include "test_server/recording_sink.h"
-#include "test_server/standard_routes.h"
+#include "support/http_server.h"
+#include "support/recording_sink.h"
+#include "support/standard_routes.h"
 
 namespace quorlane {
 namespace {
@@ -257,7 +257,7 @@ TEST_F(DownloadManagerTest, ShutdownEndsRunningWorkersAndStartsNoMore) {
   ASSERT_TRUE(manager_.StartDownload("", silent.Url("/a.xml"), silent.Url("/a.xml"), ""));
   ASSERT_TRUE(manager_.StartDownload("", silent.Url("/b.xml"), silent.Url("/b.xml"), ""));
   EXPECT_FALSE(manager_.StartDownload("", silent.Url("/c.xml"), silent.Url("/c.xml"), ""));
-  ASSERT_TRUE(hooks_.WaitUntil([&] { return silent.Connections() == 2; }));
+  ASSERT_TRUE(silent.WaitForConnections(2));
 
   manager_.Shutdown();
   EXPECT_EQ(hooks_.Ended(), 2);

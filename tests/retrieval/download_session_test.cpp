@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/codepage.h"
-#include "test_server/recording_sink.h"
+#include "support/recording_sink.h"
 
 namespace quorlane {
 namespace {

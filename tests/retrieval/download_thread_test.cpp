@@ -12,10 +12,10 @@
 #include "base/codepage.h"
 #include "retrieval/internet_errors.h"
 #include "support/capture_diagnostics.h"
+#include "support/http_server.h"
+#include "support/recording_sink.h"
+#include "support/standard_routes.h"
 #include "support/temp_dir.h"
-#include "test_server/http_server.h"
-#include "test_server/recording_sink.h"
-#include "test_server/standard_routes.h"
 
 namespace quorlane {
 namespace {

@@ -8,9 +8,9 @@
 #include "base/codepage.h"
 #include "base/settings.h"
 #include "retrieval/status_texts.h"
-#include "test_server/http_server.h"
-#include "test_server/recording_sink.h"
-#include "test_server/standard_routes.h"
+#include "support/http_server.h"
+#include "support/recording_sink.h"
+#include "support/standard_routes.h"
 
 namespace quorlane {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "base/codepage.h"
 #include "store/statements.h"
-#include "test_server/http_server.h"
+#include "support/http_server.h"
 #include "ui/dialogs/credentials_dlg.h"
 #include "ui/dialogs/import_opml_dlg.h"
 #include "ui/frame/command_ids.h"

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "core/views.h"
-#include "test_server/http_server.h"
+#include "support/http_server.h"
 #include "ui_harness.h"
 #include "ui_test_main.h"
 

@@ -8,7 +8,7 @@
 #include <QTreeWidget>
 
 #include "base/settings.h"
-#include "test_server/http_server.h"
+#include "support/http_server.h"
 #include "ui/dialogs/settings_dlg.h"
 #include "ui/frame/command_ids.h"
 #include "ui/frame/message_box.h"

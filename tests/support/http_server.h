@@ -3,6 +3,8 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -50,6 +52,9 @@ class LocalHttpServer {
   std::string Url(std::string_view path) const;
 
   int Hits(const std::string& path) const;
+  // Waits until path has had at least count requests; false when the wait runs out first.
+  bool WaitForHits(const std::string& path, int count,
+                   std::chrono::milliseconds wait = std::chrono::seconds(20)) const;
   std::vector<RecordedRequest> Requests() const;
   // The latest request for path; a default one when there was none.
   RecordedRequest LastRequest(const std::string& path) const;
@@ -65,6 +70,7 @@ class LocalHttpServer {
   int port_ = 0;
   std::thread thread_;
   mutable std::mutex mutex_;
+  mutable std::condition_variable recorded_;
   std::vector<RecordedRequest> requests_;
   std::map<std::string, int> hits_;
 };
@@ -79,14 +85,18 @@ class SilentServer {
 
   int Port() const { return port_; }
   std::string Url(std::string_view path) const;
-  int Connections() const { return connections_.load(); }
+  int Connections() const;
+  // Waits until at least count connections have been accepted; false when the wait runs out.
+  bool WaitForConnections(int count, std::chrono::milliseconds wait = std::chrono::seconds(20)) const;
   void Stop();
 
  private:
   int listener_ = -1;
   int wake_[2] = {-1, -1};
   int port_ = 0;
-  std::atomic<int> connections_{0};
+  mutable std::mutex mutex_;
+  mutable std::condition_variable accepted_;
+  int connections_ = 0;
   std::thread thread_;
 };
 

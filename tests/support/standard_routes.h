@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "test_server/http_server.h"
+#include "support/http_server.h"
 
 namespace quorlane::testing {
 

@@ -1,4 +1,4 @@
-#include "test_server/standard_routes.h"
+#include "support/standard_routes.h"
 
 #include <algorithm>
 #include <chrono>

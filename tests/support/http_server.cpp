@@ -1,4 +1,4 @@
-#include "test_server/http_server.h"
+#include "support/http_server.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -70,9 +70,20 @@ std::string LocalHttpServer::Url(std::string_view path) const {
 }
 
 void LocalHttpServer::Record(const httplib::Request& request) {
-  std::lock_guard lock(mutex_);
-  requests_.push_back({request.method, request.target, request.path, request.version, request.headers});
-  ++hits_[request.path];
+  {
+    std::lock_guard lock(mutex_);
+    requests_.push_back({request.method, request.target, request.path, request.version, request.headers});
+    ++hits_[request.path];
+  }
+  recorded_.notify_all();
+}
+
+bool LocalHttpServer::WaitForHits(const std::string& path, int count, std::chrono::milliseconds wait) const {
+  std::unique_lock lock(mutex_);
+  return recorded_.wait_for(lock, wait, [&] {
+    const auto it = hits_.find(path);
+    return it != hits_.end() && it->second >= count;
+  });
 }
 
 int LocalHttpServer::Hits(const std::string& path) const {
@@ -115,11 +126,25 @@ SilentServer::SilentServer() {
       const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
       if (connection >= 0) {
         accepted.push_back(connection);
-        ++connections_;
+        {
+          std::lock_guard lock(mutex_);
+          ++connections_;
+        }
+        accepted_.notify_all();
       }
     }
     for (int connection : accepted) ::close(connection);
   });
+}
+
+int SilentServer::Connections() const {
+  std::lock_guard lock(mutex_);
+  return connections_;
+}
+
+bool SilentServer::WaitForConnections(int count, std::chrono::milliseconds wait) const {
+  std::unique_lock lock(mutex_);
+  return accepted_.wait_for(lock, wait, [&] { return connections_ >= count; });
 }
 
 SilentServer::~SilentServer() {
