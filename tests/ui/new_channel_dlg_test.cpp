@@ -10,7 +10,7 @@
 
 #include "base/codepage.h"
 #include "store/statements.h"
-#include "test_server/http_server.h"
+#include "support/http_server.h"
 #include "ui/dialogs/new_channel_dlg.h"
 #include "ui/frame/command_ids.h"
 #include "ui/frame/message_box.h"
@@ -82,6 +82,13 @@ struct Dialog {
   CNewChannelDlg dlg;
 };
 
+// Starts the program with the channel 世界新闻 in the directory 国际 (id 1).
+bool StartWithWorldChannel(CUiHarness& h) {
+  h.AddDirectory("国际", 1);
+  h.AddChannel(kWorld, "世界新闻", 1);
+  return h.Start();
+}
+
 std::string Feed(const std::string& title) {
   return "<?xml version=\"1.0\" encoding=\"utf-8\"?><rss version=\"2.0\"><channel><title>" + title +
          "</title><link>http://127.0.0.1/</link><item><title>a</title></item></channel></rss>";
@@ -106,9 +113,7 @@ class NewChannelDlgTest : public QObject {
 
 void NewChannelDlgTest::modesSetCaptionsAndControls() {
   CUiHarness h;
-  h.AddDirectory("国际", 1);
-  h.AddChannel(kWorld, "世界新闻", 1);
-  QVERIFY(h.Start());
+  QVERIFY(StartWithWorldChannel(h));
   Dialog d(h, CNewChannelDlg::kChannelMode);
   QCOMPARE(d.dlg.windowTitle(), QString("新建..."));
   QCOMPARE(d.Find<QLineEdit>("address")->text(), QString("http://"));
@@ -147,9 +152,7 @@ void NewChannelDlgTest::modesSetCaptionsAndControls() {
 
 void NewChannelDlgTest::duplicatesAreRefusedPerDirectory() {
   CUiHarness h;
-  h.AddDirectory("国际", 1);
-  h.AddChannel(kWorld, "世界新闻", 1);
-  QVERIFY(h.Start());
+  QVERIFY(StartWithWorldChannel(h));
   Dialog d(h, CNewChannelDlg::kChannelMode);
   struct Case {
     const char* directory;
@@ -315,10 +318,8 @@ void NewChannelDlgTest::onlyALeafDirectoryMayBeDeleted() {
 
 void NewChannelDlgTest::clearAllAsksThenEmptiesTheTables() {
   CUiHarness h;
-  h.AddDirectory("国际", 1);
-  h.AddChannel(kWorld, "世界新闻", 1);
   h.AddItem("世界 1", "http://127.0.0.1:9/w1", kWorld);
-  QVERIFY(h.Start());
+  QVERIFY(StartWithWorldChannel(h));
   Dialog d(h, CNewChannelDlg::kChannelMode);
   CMessageBox::SetNextAnswer(QMessageBox::No);
   d.Button3();
