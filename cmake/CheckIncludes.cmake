@@ -1,9 +1,15 @@
-# Fails when a file under src/ includes a header of a layer above its own. Run as
-#   cmake -DSOURCE_DIR=... -DLAYERS=base,store,... -P CheckIncludes.cmake
+# Fails when a file under src/ includes a header of a layer above its own, or when a front end
+# includes a layer it must not reach. Run as
+#   cmake -DSOURCE_DIR=... -DLAYERS=base,store,... -DFRONT_ENDS=cli,ui -DFRONT_END_REACH=base,core
+#         -P CheckIncludes.cmake
 # LAYERS lists the layer folders lowest first; a layer may include its own headers and those of
-# every layer before it. Includes that name no layer (system and generated headers) are not arrows.
+# every layer before it. A layer of FRONT_ENDS may include only its own headers and those of the
+# layers in FRONT_END_REACH. Includes that name no layer (system and generated headers) are not
+# arrows.
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "," ";" layers "${LAYERS}")
+string(REPLACE "," ";" frontEnds "${FRONT_ENDS}")
+string(REPLACE "," ";" frontEndReach "${FRONT_END_REACH}")
 set(src ${SOURCE_DIR}/src)
 
 # The layer that the path below src/ belongs to, or "" for none.
@@ -46,6 +52,8 @@ foreach(source IN LISTS sources)
       list(FIND layers ${target} targetIndex)
       if(targetIndex GREATER ownIndex)
         list(APPEND problems "src/${relative}: #include \"${included}\" reaches up from ${own} to ${target}")
+      elseif(own IN_LIST frontEnds AND NOT target STREQUAL own AND NOT target IN_LIST frontEndReach)
+        list(APPEND problems "src/${relative}: #include \"${included}\" reaches from the front end ${own} into ${target}, outside ${FRONT_END_REACH}")
       endif()
     endif()
   endforeach()
@@ -54,5 +62,5 @@ endforeach()
 if(problems)
   list(LENGTH problems count)
   list(JOIN problems "\n  " listed)
-  message(FATAL_ERROR "Against the layer order ${LAYERS}, ${count} found:\n  ${listed}")
+  message(FATAL_ERROR "Against the layer order ${LAYERS} and the front ends' reach, ${count} found:\n  ${listed}")
 endif()
