@@ -47,6 +47,19 @@ std::string WithReferences(std::string_view text, std::string_view special) {
   return written;
 }
 
+constexpr std::string_view kKeptDirectives[] = {"content-type", "content-language", "content-security-policy",
+                                                "default-style"};
+
+bool IsTagSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+bool IsKeptDirective(std::string_view value) {
+  const std::string directive = TrimmedWhiteSpace(value);
+  for (const std::string_view kept : kKeptDirectives) {
+    if (EqualsNoCase(directive, kept)) return true;
+  }
+  return false;
+}
+
 // Markup in a title shows as its text; character references keep reading as in the header.
 std::string TitleText(std::string_view title) { return WithReferences(title, "<>"); }
 
@@ -81,6 +94,54 @@ std::string HighBytesOutsideTags(std::string_view content) {
 
 std::string EscapeHtml(std::string_view text) { return WithReferences(text, "&<>\"'"); }
 
+std::string WithoutMetaRefresh(std::string_view page) {
+  // Attributes are read as a browser reads a start tag: names end at a space, '/', '=' or
+  // '>', values are quoted or end at a space or '>'.
+  static constexpr std::string_view kInert = "data-inert-";
+  std::string written;
+  size_t copied = 0;
+  const size_t size = page.size();
+  for (size_t at = FindNoCase(page, "<meta"); at != std::string_view::npos;
+       at = FindNoCase(page, "<meta", at)) {
+    size_t i = at + 5;
+    at = i;
+    if (i < size && !IsTagSpace(page[i]) && page[i] != '/' && page[i] != '>') continue;
+    while (i < size && page[i] != '>') {
+      if (IsTagSpace(page[i]) || page[i] == '/') {
+        ++i;
+        continue;
+      }
+      const size_t nameStart = i++;
+      while (i < size && !IsTagSpace(page[i]) && page[i] != '/' && page[i] != '>' && page[i] != '=') ++i;
+      const std::string_view name = page.substr(nameStart, i - nameStart);
+      while (i < size && IsTagSpace(page[i])) ++i;
+      std::string_view value;
+      if (i < size && page[i] == '=') {
+        ++i;
+        while (i < size && IsTagSpace(page[i])) ++i;
+        if (i < size && (page[i] == '"' || page[i] == '\'')) {
+          const size_t end = page.find(page[i], i + 1);
+          value = page.substr(i + 1, end == std::string_view::npos ? std::string_view::npos : end - i - 1);
+          i = end == std::string_view::npos ? size : end + 1;
+        } else {
+          const size_t valueStart = i;
+          while (i < size && !IsTagSpace(page[i]) && page[i] != '>') ++i;
+          value = page.substr(valueStart, i - valueStart);
+        }
+      }
+      if (EqualsNoCase(name, "http-equiv") && !IsKeptDirective(value)) {
+        written.append(page.substr(copied, nameStart - copied));
+        written += kInert;
+        copied = nameStart;
+      }
+    }
+    at = i;
+  }
+  if (copied == 0) return std::string(page);
+  written.append(page.substr(copied));
+  return written;
+}
+
 std::string WithContentSecurityPolicy(std::string_view document) {
   // Before a declaration the element would put the page in quirks mode.
   size_t at = document.find_first_not_of(" \t\r\n\f");
@@ -93,7 +154,7 @@ std::string WithContentSecurityPolicy(std::string_view document) {
   std::string page(document.substr(0, at));
   page += PolicyElement();
   page.append(document.substr(at));
-  return page;
+  return WithoutMetaRefresh(page);
 }
 
 std::string ComposeNewsPage(std::string_view title, std::string_view programPath, std::string_view content,
@@ -127,7 +188,7 @@ std::string ComposeNewsPage(std::string_view title, std::string_view programPath
       EscapeHtml(search.lookAndFeel) +
       "\"><input type=\"hidden\" name=\"hl\" value=\"zh-CN\"></td></tr></table></form><!-- " + name +
       " --></div></body></html>");
-  return page;
+  return WithoutMetaRefresh(page);
 }
 
 }  // namespace quorlane

@@ -45,8 +45,14 @@ std::string EscapeHtml(std::string_view text);
 std::string ComposeNewsPage(std::string_view title, std::string_view programPath, std::string_view content,
                             std::string_view url, const SearchService& search);
 
+// The page with every <meta http-equiv> directive but the content type, language, default
+// style and policy made inert by renaming its attribute: a refresh navigates even where no
+// script runs, and a policy cannot forbid it.
+std::string WithoutMetaRefresh(std::string_view page);
+
 // A whole stored document with the policy's meta element put in front of everything it holds
-// but a leading document type declaration, where a browser takes it into the document's head.
+// but a leading document type declaration, where a browser takes it into the document's head,
+// and without a refresh.
 std::string WithContentSecurityPolicy(std::string_view document);
 
 }  // namespace quorlane

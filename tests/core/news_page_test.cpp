@@ -98,10 +98,10 @@ TEST(NewsPageTest, EveryWrittenPageOpensWithThePolicy) {
     std::string document;
     std::string page;
   };
-  const std::string refresh = "<html><head><meta http-equiv=refresh content=\"0;url=file:///etc/passwd\">";
+  const std::string frame = "<iframe src=file:///etc/passwd></iframe>";
   const Case cases[] = {
-      {refresh + "</head><body><iframe src=file:///etc/passwd></iframe></body></html>",
-       policy + refresh + "</head><body><iframe src=file:///etc/passwd></iframe></body></html>"},
+      {"<html><head></head><body>" + frame + "</body></html>",
+       policy + "<html><head></head><body>" + frame + "</body></html>"},
       {"\r\n<!DOCTYPE html><html><body>x</body></html>",
        "\r\n<!DOCTYPE html>" + policy + "<html><body>x</body></html>"},
       {"<title>t</title>", policy + "<title>t</title>"},
@@ -109,6 +109,43 @@ TEST(NewsPageTest, EveryWrittenPageOpensWithThePolicy) {
   for (const Case& c : cases) EXPECT_EQ(WithContentSecurityPolicy(c.document), c.page);
   const std::string composed = ComposeNewsPage("t", "/p", "c", "http://n/1", {});
   EXPECT_EQ(composed.find(policy), std::string("<html><head>").size());
+}
+
+// A refresh navigates even where no script runs: in every written page, wherever it stands and
+// however it is spelt, it is made inert; the directives that only describe the page stay.
+TEST(NewsPageTest, WrittenPagesCarryNoRefreshDirective) {
+  struct Case {
+    std::string markup;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"<meta http-equiv=refresh content=\"0;url=http://127.0.0.1:9/r\">",
+       "<meta data-inert-http-equiv=refresh content=\"0;url=http://127.0.0.1:9/r\">"},
+      {"<META\nHTTP-EQUIV='Refresh' CONTENT='1'>", "<META\ndata-inert-HTTP-EQUIV='Refresh' CONTENT='1'>"},
+      {"<meta content=\"0;url=file:///etc/passwd\" http-equiv=\"&#114;efresh\"/>",
+       "<meta content=\"0;url=file:///etc/passwd\" data-inert-http-equiv=\"&#114;efresh\"/>"},
+      {"<meta/http-equiv=refresh/content=0>", "<meta/data-inert-http-equiv=refresh/content=0>"},
+      {"<meta title='x>y' http-equiv = refresh>", "<meta title='x>y' data-inert-http-equiv = refresh>"},
+      {"<meta http-equiv=\"content-type\" http-equiv=refresh>",
+       "<meta http-equiv=\"content-type\" data-inert-http-equiv=refresh>"},
+      {"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">",
+       "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">"},
+      {"<meta http-equiv=content-security-policy content=\"img-src 'none'\">",
+       "<meta http-equiv=content-security-policy content=\"img-src 'none'\">"},
+      {"<metadata http-equiv=refresh>", "<metadata http-equiv=refresh>"},
+      {"<p>http-equiv=refresh</p>", "<p>http-equiv=refresh</p>"},
+  };
+  for (const Case& c : cases) {
+    const std::string page = WithContentSecurityPolicy("<html><body>" + c.markup + "</body></html>");
+    EXPECT_NE(page.find("<body>" + c.written + "</body>"), std::string::npos) << c.markup;
+    const std::string composed = ComposeNewsPage("t" + c.markup, "/p", c.markup, "http://n/1", {});
+    EXPECT_NE(composed.find("<h1>t" + c.written + "</h1>"), std::string::npos) << c.markup;
+    EXPECT_NE(composed.find("\"news_description\">" + c.written + "</div>"), std::string::npos) << c.markup;
+  }
+  // The page's own directives stay as they are.
+  const std::string composed = ComposeNewsPage("t", "/p", "c", "http://n/1", {});
+  EXPECT_NE(composed.find("<head><meta http-equiv=\"Content-Security-Policy\""), std::string::npos);
+  EXPECT_NE(composed.find("<meta http-equiv=\"Content-Type\""), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,150 @@
+// Hostile items shown in the real browser of the display: no script runs, no local file is read,
+// no page moves on by itself, and texts made of SQL and path characters stay plain values.
+#include <QBuffer>
+#include <QImage>
+#include <QSignalSpy>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "core/display.h"
+#include "test_server/http_server.h"
+#include "ui/views/res_scheme.h"
+#include "ui_harness.h"
+#include "ui_test_main.h"
+
+using namespace quorlane;
+using quorlane::testing::CUiHarness;
+using quorlane::testing::LocalHttpServer;
+
+namespace {
+
+constexpr int kWaitMs = 30000;
+const std::string kChannel = "http://127.0.0.1:9/hostile.xml";
+// Every address below that a page could reach only by running script, framing, embedding or
+// moving on by itself.
+const char* const kForbidden[] = {"/script", "/handler", "/frame", "/object", "/refresh", "/link"};
+
+QByteArray Picture() {
+  QImage image(2, 2, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
+// Runs a script in the program's own world, which the page's settings and policy do not
+// govern, and returns its value (invalid when it gave none in time).
+QVariant Evaluate(QWebEnginePage* page, const QString& script) {
+  QVariant result;
+  bool done = false;
+  page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [&](const QVariant& value) {
+    result = value;
+    done = true;
+  });
+  if (!QTest::qWaitFor([&] { return done; }, kWaitMs)) return {};
+  return result;
+}
+
+}  // namespace
+
+class NewsDisplayViewTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void hostileItemRunsNothingAndReadsNothing_data();
+  void hostileItemRunsNothingAndReadsNothing();
+};
+
+void NewsDisplayViewTest::hostileItemRunsNothingAndReadsNothing_data() {
+  QTest::addColumn<bool>("wholeDocument");
+  QTest::newRow("fragment") << false;
+  QTest::newRow("whole document") << true;
+}
+
+void NewsDisplayViewTest::hostileItemRunsNothingAndReadsNothing() {
+  QFETCH(bool, wholeDocument);
+  LocalHttpServer server;
+  const QByteArray picture = Picture();
+  server.Get("/picture.png", [&picture](const httplib::Request&, httplib::Response& response) {
+    response.set_content(picture.toStdString(), "image/png");
+  });
+  for (const char* path : kForbidden) {
+    server.Get(path, [](const httplib::Request&, httplib::Response& response) {
+      response.set_content("<html><head><title>reached</title></head></html>", "text/html");
+    });
+  }
+  server.Start();
+  CUiHarness h;
+  const std::filesystem::path local = h.Folder() / "local.png";
+  std::ofstream(local, std::ios::binary).write(picture.constData(), picture.size());
+  const auto at = [&server](const char* path) { return server.Url(path); };
+  const std::string body =
+      "<p>正文</p>"
+      "<script>document.title='script ran';new Image().src='" +
+      at("/script") +
+      "'</script>"
+      "<img src='missing.png' onerror=\"document.title='handler ran';new Image().src='" +
+      at("/handler") +
+      "'\">"
+      "<a id='link' href=\"javascript:document.title='link ran';new Image().src='" +
+      at("/link") +
+      "'\" style='display:block;width:200px;height:40px'>链接</a>"
+      "<iframe src='" +
+      at("/frame") + "'></iframe><object data='" + at("/object") +
+      "'></object>"
+      "<img id='local' src='file://" +
+      local.string() +
+      "'>"
+      "<img id='remote' src='" +
+      at("/picture.png") + "'>";
+  const std::string refresh = "<meta http-equiv='refresh' content='0;url=" + at("/refresh") + "'>";
+  const std::string content =
+      wholeDocument ? "<html><head>" + refresh + "<title>整页</title></head><body>" + body + "</body></html>"
+                    : body + refresh;
+  // A title and an address of SQL and path characters are values like any other.
+  const std::string title = "标题'); DELETE FROM news_cont; -- ../../vellora.ncx";
+  const std::string address = "http://127.0.0.1:9/a'b\";--/../../../etc/passwd";
+  h.AddChannel(kChannel, "频道");
+  h.AddItem(title, address, kChannel, content, 1);
+  h.AddItem("旧闻", "http://127.0.0.1:9/old", kChannel, "旧", 5);
+  QVERIFY(h.Start());
+  CMainFrame& frame = h.Frame();
+  QCOMPARE(h.ListRows(), 2);
+  QWebEngineView* browser = frame.Display().Browser();
+  QTest::keyClick(&frame.List(), Qt::Key_Down);
+  QTRY_COMPARE_WITH_TIMEOUT(browser->url().fileName(), kComposedPageName, kWaitMs);
+  // The picture from the server stands after everything else: once it is in, so is the rest.
+  QTRY_COMPARE_WITH_TIMEOUT(
+      Evaluate(browser->page(), "document.getElementById('remote').naturalWidth").toInt(), 2, kWaitMs);
+  QCOMPARE(Evaluate(browser->page(), "document.getElementById('local').naturalWidth").toInt(), 0);
+  const QVariantList link =
+      Evaluate(browser->page(),
+               "(function(){const r=document.getElementById('link').getBoundingClientRect();"
+               "return [r.left+r.width/2,r.top+r.height/2];})()")
+          .toList();
+  QCOMPARE(link.size(), 2);
+  const QPoint linkAt(static_cast<int>(link[0].toDouble() * browser->zoomFactor()),
+                      static_cast<int>(link[1].toDouble() * browser->zoomFactor()));
+  QTest::mouseClick(browser->focusProxy(), Qt::LeftButton, {}, linkAt);
+  QTest::qWait(1500);  // a refresh of no delay, a click's script and the frames had their time
+  for (const char* path : kForbidden) QVERIFY2(server.Hits(path) == 0, path);
+  QCOMPARE(browser->url().fileName(), kComposedPageName);
+  QCOMPARE(browser->title(),
+           QString(wholeDocument ? "整页" : "标题'); DELETE FROM news_cont; -- ../../vellora.ncx"));
+  frame.WaitForDisplays();
+  QCOMPARE(h.ReadFlag(address), std::string("Y"));
+  QCOMPARE(h.ReadFlag("http://127.0.0.1:9/old"), std::string("N"));
+  std::set<std::string> written;
+  for (const auto& entry : std::filesystem::directory_iterator(h.Core().TempFolder())) {
+    written.insert(entry.path().filename().string());
+  }
+  QCOMPARE(written, (std::set<std::string>{"vellora.htm", "vellora.txt"}));
+}
+
+QUORLANE_UI_TEST_MAIN(NewsDisplayViewTest)
+#include "news_display_view_test.moc"
