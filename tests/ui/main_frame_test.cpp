@@ -100,6 +100,7 @@ class MainFrameTest : public QObject {
   void storeThatCannotOpenIsToldAndEnds();
   void sizeWrittenByHandIsBoundedByTheDesktop();
   void composedPageRunsNoScript();
+  void browserIsMadeOnceTheWindowIsShown();
 };
 
 void MainFrameTest::firstStartWithoutSettings() {
@@ -488,6 +489,21 @@ void MainFrameTest::composedPageRunsNoScript() {
   page.remove(policy, page.indexOf('>', policy) - policy + 1);
   browser->setContent(page, "text/html;charset=gb2312", browser->url());
   QTRY_VERIFY(browser->title() == "script ran" || browser->title() == "handler ran");
+}
+
+void MainFrameTest::browserIsMadeOnceTheWindowIsShown() {
+  CUiHarness h;
+  AddNews(h);
+  QVERIFY(h.Launch());
+  CNewsDisplayView& display = h.Frame().Display();
+  QVERIFY(!display.HasBrowser());  // the window and its list come first
+  QVERIFY(QTest::qWaitForWindowExposed(&h.Frame()));
+  QTRY_VERIFY_WITH_TIMEOUT(display.HasBrowser(), kWaitMs);
+  // The home page as ever, once the browser is there.
+  QTRY_VERIFY_WITH_TIMEOUT(display.Browser()->url().path().endsWith("/170"), kWaitMs);
+  QTRY_COMPARE_WITH_TIMEOUT(display.Browser()->title(), QString("关于 Quorlane"), kWaitMs);
+  QVERIFY(h.Settle());
+  QCOMPARE(h.ListRows(), 5);
 }
 
 QUORLANE_UI_TEST_MAIN(MainFrameTest)

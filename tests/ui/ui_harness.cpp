@@ -73,7 +73,7 @@ std::string CUiHarness::ReadFlag(const std::string& url) {
   return flag;
 }
 
-bool CUiHarness::Start() {
+bool CUiHarness::Launch() {
   app_ = std::make_unique<CDesktopApp>(CDesktopApp::Options{
       .dataDir = dir_.path().string(), .programPath = QCoreApplication::applicationFilePath()});
   if (!app_->Claim()) return false;
@@ -82,7 +82,11 @@ bool CUiHarness::Start() {
     return false;
   }
   QApplication::setActiveWindow(&Frame());
-  return QTest::qWaitForWindowExposed(&Frame()) &&
+  return true;
+}
+
+bool CUiHarness::Start() {
+  return Launch() && QTest::qWaitForWindowExposed(&Frame()) &&
          QTest::qWaitFor([this] { return Core().Ready(); }, kStartWaitMs) && Settle();
 }
 

@@ -26,6 +26,8 @@ class CUiHarness {
                const std::string& content = "text", int minutesAgo = 1);
   std::string ReadFlag(const std::string& url);  // "" when the item is not stored
 
+  // Starts the program and returns at once, before its window has been drawn.
+  bool Launch();
   // Starts the program and waits for its first list load.
   bool Start();
   // Closes the window as the user does and ends the program.

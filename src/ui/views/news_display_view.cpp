@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QVBoxLayout>
@@ -26,25 +27,13 @@ CNewsDisplayView::CNewsDisplayView(Profile& profile, QString programPath, QWidge
     : QWidget(parent),
       profile_(profile),
       programPath_(std::move(programPath)),
-      webProfile_(new QWebEngineProfile(this)),  // off the record: nothing kept on disk
       resources_(new CResSchemeHandler(this)),
       addressBar_(new QToolBar(this)),
       address_(new QComboBox(addressBar_)),
       personBar_(new QToolBar(this)),
       person_(new QLabel(QStringLiteral("新闻人物: "), personBar_)),
-      browser_(new QWebEngineView(this)) {
+      placeholder_(new QWidget(this)) {
   setObjectName("newsDisplay");
-  webProfile_->installUrlSchemeHandler("res", resources_);
-  auto* page = new QWebEnginePage(webProfile_, browser_);
-  QWebEngineSettings* settings = page->settings();
-  settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
-  settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-  settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-  settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-  settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-  browser_->setPage(page);
-  browser_->setObjectName("browser");
-
   addressBar_->setObjectName("addressBar");
   QAction* go = addressBar_->addAction(QIcon::fromTheme("go-jump", QIcon(":/icons/go.svg")), "转到");
   go->setData(32789);
@@ -72,15 +61,55 @@ CNewsDisplayView::CNewsDisplayView(Profile& profile, QString programPath, QWidge
   personBar_->addWidget(person_);
   personBar_->hide();
 
+  // The empty page's colour, so that the pane does not change when the browser takes its place.
+  QPalette blank = placeholder_->palette();
+  blank.setColor(QPalette::Window, Qt::white);
+  placeholder_->setPalette(blank);
+  placeholder_->setAutoFillBackground(true);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(addressBar_);
-  layout->addWidget(browser_, 1);
+  layout->addWidget(placeholder_, 1);
   layout->addWidget(personBar_);
+}
 
+void CNewsDisplayView::paintEvent(QPaintEvent* event) {
+  QWidget::paintEvent(event);
+  if (browser_ != nullptr || browserQueued_) return;
+  browserQueued_ = true;
+  QMetaObject::invokeMethod(this, &CNewsDisplayView::MakeBrowser, Qt::QueuedConnection);
+}
+
+QWebEngineView* CNewsDisplayView::Browser() {
+  MakeBrowser();
+  return browser_;
+}
+
+void CNewsDisplayView::MakeBrowser() {
+  if (browser_ != nullptr) return;
+  webProfile_ = new QWebEngineProfile(this);  // off the record: nothing kept on disk
+  webProfile_->installUrlSchemeHandler("res", resources_);
+  browser_ = new QWebEngineView(this);
+  auto* page = new QWebEnginePage(webProfile_, browser_);
+  QWebEngineSettings* settings = page->settings();
+  settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+  settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+  settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+  settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+  settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+  browser_->setPage(page);
+  browser_->setObjectName("browser");
+  browser_->setZoomFactor(zoom_);
   connect(browser_, &QWebEngineView::loadFinished, this, &CNewsDisplayView::OnLoadFinished);
-  browser_->setUrl(QUrl("about:blank"));
+  const bool focused = placeholder_->hasFocus();
+  delete layout()->replaceWidget(placeholder_, browser_);
+  placeholder_->hide();
+  placeholder_->deleteLater();
+  placeholder_ = nullptr;
+  if (focused) browser_->setFocus();
+  browser_->load(pending_.isEmpty() ? QUrl("about:blank") : pending_);
+  pending_.clear();
 }
 
 CNewsDisplayView::~CNewsDisplayView() {
@@ -95,7 +124,7 @@ void CNewsDisplayView::Navigate(const std::filesystem::path& page) {
     resources_->SetComposedPage(file);
     retrying_ = url;
     retriesLeft_ = kNavigationAttempts - 1;
-    browser_->load(url);
+    Browser()->load(url);
   });
 }
 
@@ -120,10 +149,17 @@ void CNewsDisplayView::PutAddressOnTop(const QString& address) {
 
 void CNewsDisplayView::NavigateTo(const QUrl& url) {
   retriesLeft_ = 0;
+  if (browser_ == nullptr) {
+    pending_ = url;
+    return;
+  }
   browser_->load(url);
 }
 
-void CNewsDisplayView::Stop() { browser_->stop(); }
+void CNewsDisplayView::Stop() {
+  pending_.clear();
+  if (browser_ != nullptr) browser_->stop();
+}
 
 void CNewsDisplayView::OnAddressEntered() {
   if (const auto text = TakeEnteredText(*address_)) NavigateTo(QUrl::fromUserInput(text->trimmed()));
@@ -131,7 +167,8 @@ void CNewsDisplayView::OnAddressEntered() {
 
 void CNewsDisplayView::SetFontLevel(int level) {
   if (level < 0 || level >= kFontLevels) return;
-  browser_->setZoomFactor(kZoom[level]);
+  zoom_ = kZoom[level];
+  if (browser_ != nullptr) browser_->setZoomFactor(zoom_);
   WriteSetting(profile_, settings::kFontSize, level);
 }
 
@@ -144,7 +181,7 @@ void CNewsDisplayView::ShowResource(int resource) {
 void CNewsDisplayView::Print() {
   printer_ = std::make_unique<QPrinter>();
   QPrintDialog dialog(printer_.get(), this);
-  if (dialog.exec() == QDialog::Accepted) browser_->print(printer_.get());
+  if (dialog.exec() == QDialog::Accepted) Browser()->print(printer_.get());
 }
 
 }  // namespace quorlane

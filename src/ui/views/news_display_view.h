@@ -30,7 +30,9 @@ class CNewsDisplayView : public QWidget, public DisplaySink {
   CNewsDisplayView(Profile& profile, QString programPath, QWidget* parent);
   ~CNewsDisplayView() override;
 
-  QWebEngineView* Browser() { return browser_; }
+  // The browser, made now when it is not there yet.
+  QWebEngineView* Browser();
+  bool HasBrowser() const { return browser_ != nullptr; }
   QComboBox* AddressBox() { return address_; }
   CResSchemeHandler* Resources() { return resources_; }
 
@@ -50,16 +52,24 @@ class CNewsDisplayView : public QWidget, public DisplaySink {
  private:
   void OnAddressEntered();
   void OnLoadFinished(bool ok);
+  void paintEvent(QPaintEvent* event) override;
+  // Starting the web engine takes longer than everything else the window shows at first, and
+  // most of the program's memory: it is made once the pane has been painted, or when needed.
+  void MakeBrowser();
 
   Profile& profile_;
   QString programPath_;
-  QWebEngineProfile* webProfile_;
+  QWebEngineProfile* webProfile_ = nullptr;
   CResSchemeHandler* resources_;
   QToolBar* addressBar_;
   QComboBox* address_;
   QToolBar* personBar_;
   QLabel* person_;
-  QWebEngineView* browser_;
+  QWidget* placeholder_;  // stands where the browser goes until it is made
+  QWebEngineView* browser_ = nullptr;
+  bool browserQueued_ = false;
+  QUrl pending_;  // asked for before the browser was there
+  double zoom_ = 1.0;
   QUrl retrying_;  // the page file being shown, tried again a few times when it fails
   int retriesLeft_ = 0;
   std::unique_ptr<QPrinter> printer_;  // lives until the browser has printed
