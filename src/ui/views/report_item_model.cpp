@@ -11,6 +11,7 @@ namespace {
 // Events applied in one pass of the event loop; the rest follow in the next, so a load of a
 // hundred thousand rows never freezes the window.
 constexpr size_t kEventsPerPass = 20000;
+constexpr qint64 kPassIntervalMs = 100;
 }  // namespace
 
 CReportItemModel::CReportItemModel(ReportModel& model, QObject* parent)
@@ -21,6 +22,8 @@ CReportItemModel::CReportItemModel(ReportModel& model, QObject* parent)
   sortAscending_ = model.SortAscending();
   for (int r = 0; r < model.RowCount(); ++r) rows_.push_back(model.Row(r));
   RebuildTree();
+  passTimer_.setSingleShot(true);
+  connect(&passTimer_, &QTimer::timeout, this, &CReportItemModel::ApplyWhenDue);
   model_.SetListener(this);
 }
 
@@ -29,6 +32,13 @@ CReportItemModel::~CReportItemModel() { model_.SetListener(nullptr); }
 void CReportItemModel::SetImages(std::function<QIcon(int, bool)> images, int stateImageColumn) {
   images_ = std::move(images);
   stateImageColumn_ = stateImageColumn;
+  icons_.clear();
+}
+
+QIcon CReportItemModel::Image(int image, bool state) const {
+  const auto [place, added] = icons_.try_emplace({image, state});
+  if (added) place->second = images_(image, state);
+  return place->second;
 }
 
 void CReportItemModel::OnReportEvent(const ReportEvent& event) {
@@ -36,7 +46,16 @@ void CReportItemModel::OnReportEvent(const ReportEvent& event) {
   pending_.push_back(event);
   if (scheduled_) return;
   scheduled_ = true;
-  QMetaObject::invokeMethod(this, &CReportItemModel::ApplyPending, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(this, &CReportItemModel::ApplyWhenDue, Qt::QueuedConnection);
+}
+
+void CReportItemModel::ApplyWhenDue() {
+  const qint64 wait = sinceLastPass_.isValid() ? kPassIntervalMs - sinceLastPass_.elapsed() : 0;
+  if (wait > 0) {
+    passTimer_.start(static_cast<int>(wait));
+    return;
+  }
+  ApplyPending();
 }
 
 void CReportItemModel::ApplyPending() {
@@ -53,13 +72,14 @@ void CReportItemModel::ApplyPending() {
     more = !pending_.empty();
     scheduled_ = more;
   }
+  sinceLastPass_.start();
   applying_ = true;
   for (ReportEvent& event : events) Apply(event);
   FlushInserts();
   EndStructure();
   FlushChanges();
   applying_ = false;
-  if (more) QMetaObject::invokeMethod(this, &CReportItemModel::ApplyPending, Qt::QueuedConnection);
+  if (more) QMetaObject::invokeMethod(this, &CReportItemModel::ApplyWhenDue, Qt::QueuedConnection);
 }
 
 void CReportItemModel::BeginStructure() {
@@ -279,8 +299,8 @@ QVariant CReportItemModel::data(const QModelIndex& index, int role) const {
       return {};
     case Qt::DecorationRole:
       if (!images_) return {};
-      if (column == 0) return images_(row.image, false);
-      if (column == stateImageColumn_ && row.stateImage > 0) return images_(row.stateImage, true);
+      if (column == 0) return Image(row.image, false);
+      if (column == stateImageColumn_ && row.stateImage > 0) return Image(row.stateImage, true);
       return {};
     case Qt::FontRole:
       if (row.bold) {

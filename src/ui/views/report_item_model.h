@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QAbstractItemModel>
+#include <QElapsedTimer>
 #include <QIcon>
+#include <QTimer>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -60,6 +63,10 @@ class CReportItemModel : public QAbstractItemModel, private ReportListener {
 
  private:
   void OnReportEvent(const ReportEvent& event) override;
+  // Applies what is pending, or, within a short time of the last pass, once that time is up:
+  // every pass lays the view out and paints it, so a flood of events (a list load) is shown a
+  // few times a second rather than at every turn of the event loop.
+  void ApplyWhenDue();
   void Apply(ReportEvent& event);
   void ChangeRow(int row, const std::function<void(ReportRow&)>& change);
   void FlushChanges();
@@ -74,6 +81,8 @@ class CReportItemModel : public QAbstractItemModel, private ReportListener {
   std::mutex pendingMutex_;
   std::deque<ReportEvent> pending_;
   bool scheduled_ = false;
+  QElapsedTimer sinceLastPass_;
+  QTimer passTimer_;
 
   std::vector<ReportRow> rows_;
   std::vector<ReportColumn> columns_;
@@ -94,7 +103,11 @@ class CReportItemModel : public QAbstractItemModel, private ReportListener {
   std::vector<int> placeOf_;
   std::vector<std::vector<int>> children_;
 
+  // The icon of every image number asked for so far: drawing a row must not read its picture.
+  QIcon Image(int image, bool state) const;
+
   std::function<QIcon(int, bool)> images_;
+  mutable std::map<std::pair<int, bool>, QIcon> icons_;
   int stateImageColumn_ = -1;
   std::function<QString(const ReportRow&)> toolTips_;
 };
