@@ -5,7 +5,10 @@ Quorlane is measured on a store of 100,000 items (100 local channels of 1,000 it
 quorlane-cli from a server on 127.0.0.1), the peers on empty profiles. For each program: the
 time from launch until its main window is mapped and the process has settled (no CPU used for
 half a second, which for Quorlane means its list is filled), and the peak resident memory of
-the program with its helper processes. Then Quorlane alone starts on a fresh store of 100
+the program with its helper processes (the sum of their peak resident sizes, which counts the
+pages they share once per process; beside it the peak of their proportional set sizes, which
+counts a shared page once in all). The time at which the main window first stood in the
+window tree is shown beside the start time. Then Quorlane alone starts on a fresh store of 100
 channels of 50 items in automatic mode, so that it refreshes all of them at once, and the time
 until that refresh has ended and its peak memory are reported.
 
@@ -83,6 +86,17 @@ def status(pid, field):
     return 0
 
 
+def pss(pid):
+    try:
+        with open(f"/proc/{pid}/smaps_rollup") as f:
+            for line in f:
+                if line.startswith("Pss:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
 def cpu(pids):
     total = 0
     for p in pids:
@@ -101,16 +115,18 @@ def mapped(display, title):
 
 
 def measure(command, display, title, env, until=None):
-    """Seconds to a mapped, settled main window, and peak memory (MiB) of the process tree."""
+    """Seconds to a mapped, settled main window and peak memory (MiB) of the process tree, then
+    seconds until the window first stood in the window tree and the peak proportional set size (MiB)."""
     start = time.monotonic()
     proc = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     shown = None
-    last_cpu, quiet_since, peak = -1, None, 0
+    last_cpu, quiet_since, peak, peak_pss = -1, None, 0, 0
     try:
         while time.monotonic() - start < LIMIT_SECONDS and proc.poll() is None:
             time.sleep(0.05)
             pids = tree(proc.pid)
             peak = max(peak, sum(status(p, "VmHWM") for p in pids))
+            peak_pss = max(peak_pss, sum(pss(p) for p in pids))
             if shown is None and mapped(display, title):
                 shown = time.monotonic()
             if shown is None:
@@ -120,8 +136,8 @@ def measure(command, display, title, env, until=None):
             if used != last_cpu:
                 last_cpu, quiet_since = used, now
             elif now - quiet_since >= SETTLE_SECONDS and (until is None or until()):
-                return quiet_since - start, peak / 1024
-        return float("nan"), peak / 1024
+                return quiet_since - start, peak / 1024, shown - start, peak_pss / 1024
+        return float("nan"), peak / 1024, float("nan") if shown is None else shown - start, peak_pss / 1024
     finally:
         proc.terminate()
         try:
@@ -175,7 +191,8 @@ def main():
         print(f"store filled: {args.channels * args.items} items in {time.monotonic() - began:.1f} s")
 
         def report(row):
-            print(f"{row[0]:40} start {row[1]:8.2f} s   peak {row[2]:8.1f} MiB", flush=True)
+            print(f"{row[0]:40} start {row[1]:8.2f} s (window {row[3]:5.2f} s)   peak {row[2]:8.1f} MiB"
+                  f" (PSS {row[4]:6.1f} MiB)", flush=True)
 
         report(("Quorlane, 100,000 items",) +
                     measure([args.quorlane, "--data-dir", full], display, "Quorlane", env))
