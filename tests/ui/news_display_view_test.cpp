@@ -10,7 +10,7 @@
 #include <set>
 
 #include "core/display.h"
-#include "test_server/http_server.h"
+#include "support/http_server.h"
 #include "ui/views/res_scheme.h"
 #include "ui_harness.h"
 #include "ui_test_main.h"
