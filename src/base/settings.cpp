@@ -9,9 +9,12 @@ namespace quorlane {
 namespace settings {
 
 namespace {
-constexpr std::array kIntSettings{
-    kThreadNumber, kAutomatic, kDownPeriod, kRssMinLenEnable, kRssMinLenValue, kSelectTimeType,
-    kFontSize,     kLeft,      kTop,        kWidth,           kHeight};
+constexpr std::array kIntSettings{kThreadNumber,   kAutomatic,
+                                  kDownPeriod,     kRssMinLenEnable,
+                                  kRssMinLenValue, kChannelsAtOnce,
+                                  kSelectTimeType, kFontSize,
+                                  kLeft,           kTop,
+                                  kWidth,          kHeight};
 }  // namespace
 
 std::span<const IntSetting> IntSettings() { return kIntSettings; }

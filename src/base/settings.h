@@ -40,6 +40,9 @@ inline constexpr IntSetting kAutomatic{kSettings, "Automatic", 0, 0, 1};
 inline constexpr IntSetting kDownPeriod{kSettings, "DownPeriod", 10, 10, kNoLimit};
 inline constexpr IntSetting kRssMinLenEnable{kSettings, "RssMinLenEnable", 0, 0, 1};
 inline constexpr IntSetting kRssMinLenValue{kSettings, "RssMinLenValue", 256, 0, 65536};
+// Channels the scheduler may hand over in one tick while workers are free; 1 hands over one
+// at a time, each after everything the one before caused has ended.
+inline constexpr IntSetting kChannelsAtOnce{kSettings, "ChannelsAtOnce", 1, 1, 16};
 // View state.
 inline constexpr IntSetting kSelectTimeType{
     kSettings, "SelectTimeType", 2, 0, 4, IntSetting::OutOfRange::kDefault};

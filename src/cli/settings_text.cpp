@@ -13,12 +13,13 @@ struct SettingMeaning {
   const char* meaning;
 };
 
-const std::array<SettingMeaning, 7> kBehaviour = {{
+const std::array<SettingMeaning, 8> kBehaviour = {{
     {settings::kThreadNumber, "downloads at a time (1 to 10)"},
     {settings::kAutomatic, "refresh by itself every DownPeriod minutes (0 no, 1 yes)"},
     {settings::kDownPeriod, "minutes between automatic refreshes (10 or more)"},
     {settings::kRssMinLenEnable, "fetch the article page of a short feed item (0 no, 1 yes)"},
     {settings::kRssMinLenValue, "bytes below which a feed item is short (0 to 65536)"},
+    {settings::kChannelsAtOnce, "channels a refresh starts at a time, within ThreadNumber (1 to 16)"},
     {settings::kSelectTimeType,
      "time window of the news list (0 1 hour, 1 6 hours, 2 1 day, 3 7 days, 4 1 year)"},
     {settings::kFontSize, "font size of the display (0 smallest to 4 largest)"},

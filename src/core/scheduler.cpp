@@ -1,5 +1,7 @@
 #include "core/scheduler.h"
 
+#include <algorithm>
+
 #include "base/codepage.h"
 #include "base/settings.h"
 #include "store/statements.h"
@@ -80,31 +82,54 @@ void CScheduler::HandOverChannel() {
       channelQueue_.push_back({std::move(channel.url), std::move(channel.desc)});
     return;  // the first channel is handed over at a later tick
   }
-  if (!Idle()) return;
-  const QueuedChannel head = std::move(channelQueue_.front());
-  channelQueue_.pop_front();
-  context_.downloads.Jobs().Append({"", head.url, head.url, ""});
+  // One channel at a time waits until everything the one before caused has ended; more
+  // than one are handed over while workers are free.
+  const int atOnce = ReadSetting(context_.profile, settings::kChannelsAtOnce);
+  const int freeWorkers = atOnce == 1 ? (Idle() ? 1 : 0)
+                                      : ReadSetting(context_.profile, settings::kThreadNumber) -
+                                            context_.downloads.RunningWorkers();
+  std::vector<QueuedChannel> handed;
+  while (static_cast<int>(handed.size()) < std::min(atOnce, freeWorkers) && !channelQueue_.empty()) {
+    handed.push_back(std::move(channelQueue_.front()));
+    channelQueue_.pop_front();
+    context_.downloads.Jobs().Append({"", handed.back().url, handed.back().url, ""});
+  }
+  if (handed.empty()) return;
   ReportModel& tree = context_.views.channelTree;
   for (int row = 0; row < tree.RowCount(); ++row) {
-    const bool handed =
-        tree.Text(row, tree_column::kName) == head.name && tree.Text(row, tree_column::kAddress) == head.url;
-    tree.SetText(row, tree_column::kStatus, handed ? DownloadingText() : std::string());
+    const std::string name = tree.Text(row, tree_column::kName);
+    const std::string url = tree.Text(row, tree_column::kAddress);
+    const bool isHanded = std::any_of(handed.begin(), handed.end(), [&](const QueuedChannel& channel) {
+      return channel.name == name && channel.url == url;
+    });
+    // Channels handed over before and still running keep their text.
+    if (isHanded) {
+      tree.SetText(row, tree_column::kStatus, DownloadingText());
+    } else if (atOnce == 1) {
+      tree.SetText(row, tree_column::kStatus, "");
+    }
   }
   context_.sink.StartTrayAnimation();
 }
 
 void CScheduler::JobQueueTick() {
   if (context_.listLoading()) return;
-  std::optional<WaitingJob> job;
-  {
-    CLockGuard queue(context_.locks.queue);
-    JobQueue& jobs = context_.downloads.Jobs();
-    if (context_.ready && !jobs.Empty()) {
+  // As many waiting jobs as channels may be handed over in one tick, while workers are free.
+  const int atOnce = ReadSetting(context_.profile, settings::kChannelsAtOnce);
+  for (int started = 0; started < atOnce; ++started) {
+    if (started > 0 &&
+        context_.downloads.RunningWorkers() >= ReadSetting(context_.profile, settings::kThreadNumber))
+      return;
+    std::optional<WaitingJob> job;
+    {
+      CLockGuard queue(context_.locks.queue);
+      JobQueue& jobs = context_.downloads.Jobs();
+      if (!context_.ready || jobs.Empty()) return;
       job = *jobs.Head();
       jobs.RemoveHead();
     }
+    context_.downloads.StartDownload(job->title, job->source, job->url, job->publicationTime);
   }
-  if (job) context_.downloads.StartDownload(job->title, job->source, job->url, job->publicationTime);
 }
 
 void CScheduler::RefreshAll() {

@@ -44,6 +44,8 @@ TEST(SettingsTest, ValuesEditedOutOfLimitsReadAsTheNearestLimitOrAsTheDefaultCho
       {settings::kAutomatic, 7, 1},       {settings::kRssMinLenValue, -5, 0},
       {settings::kSelectTimeType, 77, 2}, {settings::kSelectTimeType, -1, 2},
       {settings::kSelectTimeType, 4, 4},  {settings::kFontSize, 9, 2},
+      {settings::kChannelsAtOnce, 0, 1},  {settings::kChannelsAtOnce, 17, 16},
+      {settings::kChannelsAtOnce, 8, 8},
   };
   for (const Case& c : cases) {
     MemoryProfile profile;

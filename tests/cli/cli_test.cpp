@@ -657,6 +657,9 @@ TEST_F(CliTest, SettingsAreCheckedAsTheDialogChecksThem) {
       {"RssMinLenValue", "-1", 2, "聚合文章长度限制必须在 0 和 65536 之间。"},
       {"RssMinLenValue", "65536", 0, ""},
       {"Automatic", "1", 0, ""},
+      {"ChannelsAtOnce", "17", 2, "ChannelsAtOnce must be between 1 and 16."},
+      {"ChannelsAtOnce", "0", 2, "ChannelsAtOnce must be between 1 and 16."},
+      {"ChannelsAtOnce", "8", 0, ""},
       {"Colour", "1", 2, "unknown setting 'Colour'"},
   };
   for (const Case& c : cases) {

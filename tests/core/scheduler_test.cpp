@@ -477,5 +477,46 @@ TEST_F(SchedulerTest, ListLoadPausesBothTicksWithoutLosingAJob) {
   EXPECT_EQ(FeedRequests(), (std::vector<std::string>{"/a.xml", "/b.xml", "/c.xml"}));
 }
 
+// With ChannelsAtOnce 8 a tick hands over up to 8 channels, as many as workers are free; while
+// the first answers are held back, workers that come free take the next channels.
+class SchedulerAtOnceTest : public SchedulerTest {
+ protected:
+  void RefreshHeld(int threads, size_t firstTick) {
+    constexpr int kChannels = 12;
+    WriteSetting(profile, settings::kChannelsAtOnce, 8);
+    WriteSetting(profile, settings::kThreadNumber, threads);
+    std::vector<std::string> names;
+    for (int i = 0; i < kChannels; ++i) {
+      names.push_back("c" + std::to_string(i));
+      gate.Hold("/" + names.back() + ".xml");
+    }
+    Start(names);
+    Scheduler().RefreshAll();
+    app.SchedulerTick();  // fills the channel queue
+    app.SchedulerTick();  // hands the first channels over
+    EXPECT_EQ(WaitingJobs(), firstTick);
+    EXPECT_EQ(Scheduler().ChannelQueueSize(), kChannels - firstTick);
+    for (size_t i = 0; i < names.size(); ++i) {
+      EXPECT_EQ(Status(names[i]), i < firstTick ? kDownloading : "") << i;
+    }
+    app.JobQueueTick();  // starts all of them in one tick
+    EXPECT_EQ(WaitingJobs(), 0u);
+    EXPECT_EQ(app.Downloads().RunningWorkers(), static_cast<int>(firstTick));
+
+    ASSERT_TRUE(TickUntil([&] { return static_cast<int>(FeedRequests().size()) == threads; }));
+    Ticks(20);
+    EXPECT_EQ(static_cast<int>(FeedRequests().size()), threads);
+    EXPECT_EQ(app.Downloads().RunningWorkers(), threads);
+    EXPECT_EQ(Scheduler().ChannelQueueSize(), static_cast<size_t>(kChannels - threads));
+
+    gate.Open();
+    ASSERT_TRUE(TickUntil([&] { return CycleEnded(); }));
+    for (const std::string& name : names) EXPECT_EQ(Hits(name), 1) << name;
+  }
+};
+
+TEST_F(SchedulerAtOnceTest, MoreWorkersThanChannelsAtOnce) { RefreshHeld(10, 8); }
+TEST_F(SchedulerAtOnceTest, FewerWorkersThanChannelsAtOnce) { RefreshHeld(3, 3); }
+
 }  // namespace
 }  // namespace quorlane
