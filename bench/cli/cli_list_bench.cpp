@@ -1,4 +1,4 @@
-// `quorlane-cli list --window 4` over a data folder of 25,000 to 100,000 stored items: the whole
+// `quorlane-cli list --window 4` over a data folder of 25,000 to 1,000,000 stored items: the whole
 // run of the program (start, store open, tree, list load, output), its peak memory and CPU.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -25,13 +25,14 @@ namespace quorlane {
 namespace {
 
 constexpr int kChannels = 100;
-constexpr int kSecondsApart = 300;  // 100,000 items span about 347 days, all inside one year
+// The items of every size span about 359 days, all inside one year.
+constexpr int64_t kSpanSeconds = 31'000'000;
 
 std::string ChannelUrl(int channel) {
   return "http://news.example.com/feed-" + std::to_string(channel) + ".xml";
 }
 
-// A data folder with kChannels channels and their items, newest first every kSecondsApart.
+// A data folder with kChannels channels and their items, newest first, evenly over kSpanSeconds.
 void FillDataFolder(const testing::TempDir& dir, int items) {
   CRecursiveLock lock;
   Ovalith::Database channels;
@@ -45,10 +46,11 @@ void FillDataFolder(const testing::TempDir& dir, int items) {
   news.Executor().Execute("begin");
   const std::string content(600, 'c');
   const TimeValue now = CurrentTimeValue();
+  const TimeValue apart = kSpanSeconds / items;
   for (int i = 0; i < items; ++i) {
     const std::string url = "http://news.example.com/2026/item-" + std::to_string(i) + ".html";
     const std::string title = "Headline number " + std::to_string(i);
-    const std::string pubtime = FormatTimestamp(now - 60 - static_cast<TimeValue>(i) * kSecondsApart);
+    const std::string pubtime = FormatTimestamp(now - 60 - static_cast<TimeValue>(i) * apart);
     StoreNewsItemRow(news, lock, {title, url, pubtime, ChannelUrl(i % kChannels), content});
   }
   news.Executor().Execute("commit");
@@ -123,6 +125,7 @@ BENCHMARK(BM_ListWindowYear)
     ->Arg(25000)
     ->Arg(50000)
     ->Arg(100000)
+    ->Arg(1000000)
     ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
