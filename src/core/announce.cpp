@@ -19,11 +19,7 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
 std::string Increment(const std::string& count) { return std::to_string(std::atoi(count.c_str()) + 1); }
 
 int FindChannelRow(const ReportModel& tree, std::string_view source) {
-  for (int row = 0; row < tree.RowCount(); ++row) {
-    const std::string address = tree.Text(row, tree_column::kAddress);
-    if (!address.empty() && address == source) return row;
-  }
-  return -1;
+  return source.empty() ? -1 : tree.FindRow(tree_column::kAddress, source);
 }
 
 }  // namespace
@@ -40,41 +36,8 @@ std::string CleanListTitle(std::string_view title) {
   return text;
 }
 
-int ScanInsertPosition(const ReportModel& list, int column, bool ascending, std::string_view key) {
-  const int count = list.RowCount();
-  if (!ascending) {
-    for (int row = 0; row < count; ++row) {
-      if (list.Text(row, column) < key) return row;
-    }
-    return count;
-  }
-  for (int row = count - 1; row >= 0; --row) {
-    if (list.Text(row, column) < key) return row + 1;
-  }
-  return 0;
-}
-
-int SortedInsertPosition(const ReportModel& list, int column, bool ascending, std::string_view key) {
-  // Rows smaller than the key form a suffix (descending) or a prefix (ascending).
-  int low = 0;
-  int high = list.RowCount();
-  while (low < high) {
-    const int middle = low + (high - low) / 2;
-    const bool smaller = list.Text(middle, column) < key;
-    if (smaller == ascending) {
-      low = middle + 1;
-    } else {
-      high = middle;
-    }
-  }
-  return low;
-}
-
 std::string ChannelPath(const ReportModel& tree, std::string_view source) {
-  int row = -1;
-  for (int i = 0; i < tree.RowCount() && row < 0; ++i) {
-    if (tree.Text(i, tree_column::kAddress) == source) row = i;
-  }
+  int row = tree.FindRow(tree_column::kAddress, source);
   std::string path;
   for (int level = 0; level < 3 && row >= 0; ++level, row = tree.Parent(row)) {
     if (level > 0) path.insert(0, kPathSeparator);
@@ -83,8 +46,14 @@ std::string ChannelPath(const ReportModel& tree, std::string_view source) {
   return path;
 }
 
+const std::string& CChannelPaths::Of(const ReportModel& tree, std::string_view source) {
+  auto it = paths_.find(source);
+  if (it == paths_.end()) it = paths_.emplace(std::string(source), ChannelPath(tree, source)).first;
+  return it->second;
+}
+
 void AnnounceNewsItem(CRecursiveLock& viewLock, ViewModels& views, const CurrentChannel& current,
-                      const NewsItemRecord& record) {
+                      const NewsItemRecord& record, CChannelPaths* paths) {
   const std::string title = CleanListTitle(FieldText(record.title));
   const std::string_view source = record.source;
   const bool unread = record.readFlag[0] == 'N';
@@ -99,10 +68,7 @@ void AnnounceNewsItem(CRecursiveLock& viewLock, ViewModels& views, const Current
     if (sortColumn >= 0 && sortColumn <= 3) {
       const std::string_view keys[] = {FieldText(record.readFlag), title, source,
                                        FieldText(record.publicationTime)};
-      const bool ascending = list.SortAscending();
-      position = list.IsSortedBySortColumn()
-                     ? SortedInsertPosition(list, sortColumn, ascending, keys[sortColumn])
-                     : ScanInsertPosition(list, sortColumn, ascending, keys[sortColumn]);
+      position = list.InsertPosition(sortColumn, list.SortAscending(), keys[sortColumn]);
     }
     if (list.RowCount() == 0) {
       list.Redraw();
@@ -114,7 +80,8 @@ void AnnounceNewsItem(CRecursiveLock& viewLock, ViewModels& views, const Current
                                    unread ? 2 : 0);
     list.SetItemData(row, count);
     list.SetText(row, list_column::kTitle, title);
-    list.SetText(row, list_column::kPath, ChannelPath(tree, source));
+    list.SetText(row, list_column::kPath,
+                 paths != nullptr ? paths->Of(tree, source) : ChannelPath(tree, source));
     list.SetText(row, list_column::kPublished, FieldText(record.publicationTime));
     list.SetText(row, list_column::kAddress, FieldText(record.url));
   }

@@ -211,6 +211,48 @@ std::string ReportModel::Text(int row, int column) const {
   return rows_[row].cells[column];
 }
 
+std::string_view ReportModel::Cell(int row, int column) const {
+  const std::vector<std::string>& cells = rows_[row].cells;
+  return column >= 0 && column < static_cast<int>(cells.size()) ? std::string_view(cells[column]) : "";
+}
+
+int ReportModel::FindRow(int column, std::string_view text) const {
+  std::lock_guard lock(mutex_);
+  for (int row = 0; row < static_cast<int>(rows_.size()); ++row) {
+    if (Cell(row, column) == text) return row;
+  }
+  return -1;
+}
+
+int ReportModel::InsertPosition(int column, bool ascending, std::string_view key) const {
+  std::lock_guard lock(mutex_);
+  const int count = static_cast<int>(rows_.size());
+  if (column == sortColumn_ && ascending == sortAscending_ && outOfOrder_ == 0) {
+    // Rows smaller than the key form a suffix (descending) or a prefix (ascending).
+    int low = 0;
+    int high = count;
+    while (low < high) {
+      const int middle = low + (high - low) / 2;
+      if ((Cell(middle, column) < key) == ascending) {
+        low = middle + 1;
+      } else {
+        high = middle;
+      }
+    }
+    return low;
+  }
+  if (!ascending) {
+    for (int row = 0; row < count; ++row) {
+      if (Cell(row, column) < key) return row;
+    }
+    return count;
+  }
+  for (int row = count - 1; row >= 0; --row) {
+    if (Cell(row, column) < key) return row + 1;
+  }
+  return 0;
+}
+
 void ReportModel::SetText(int row, int column, std::string_view text) {
   std::lock_guard lock(mutex_);
   if (!Valid(row) || column < 0 || column >= static_cast<int>(rows_[row].cells.size())) return;

@@ -96,6 +96,13 @@ class ReportModel {
   ReportRow Row(int row) const;
 
   std::string Text(int row, int column) const;  // empty for a bad row or column
+  // The first row whose text in column is text; -1 when there is none.
+  int FindRow(int column, std::string_view text) const;
+  // Where a row whose text in column is key goes: descending, in place of the first row whose
+  // text is smaller; ascending, directly below the last such row. Found by bisection while the
+  // rows stand in the order of that column and direction (the same row), else by a scan; the
+  // cells are compared where they are, under one hold of the model.
+  int InsertPosition(int column, bool ascending, std::string_view key) const;
   void SetText(int row, int column, std::string_view text);
   int64_t ItemData(int row) const;
   void SetItemData(int row, int64_t data);
@@ -133,6 +140,7 @@ class ReportModel {
 
  private:
   bool Valid(int row) const { return row >= 0 && row < static_cast<int>(rows_.size()); }
+  std::string_view Cell(int row, int column) const;  // empty for a missing cell
   int InsertAt(int index, ReportRow row);
   void Emit(const ReportEvent& event);
   void EmitSimple(ReportEvent::Kind kind, int row);

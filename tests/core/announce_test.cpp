@@ -80,9 +80,17 @@ TEST_F(AnnounceTest, BisectionFindsTheScanRowOnSortedListsAndTheScanServesUnsort
         texts.begin(), texts.end(), [&](const auto& a, const auto& b) { return ascending ? a < b : b < a; });
     ASSERT_EQ(list.IsSortedBySortColumn(), ordered);
     for (const char* key : {"a", "c", "cc", "f", "g", ""}) {
-      if (list.IsSortedBySortColumn()) {
-        EXPECT_EQ(SortedInsertPosition(list, 3, ascending, key), ScanInsertPosition(list, 3, ascending, key));
+      // The rule: descending, the first row smaller than the key; ascending, below the last one.
+      int expected = ascending ? 0 : static_cast<int>(texts.size());
+      for (int i = 0; i < static_cast<int>(texts.size()); ++i) {
+        if (texts[i] >= key) continue;
+        if (!ascending) {
+          expected = i;
+          break;
+        }
+        expected = i + 1;
       }
+      EXPECT_EQ(list.InsertPosition(3, ascending, key), expected) << key;
     }
   }
 }
