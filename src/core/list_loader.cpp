@@ -1,22 +1,40 @@
 #include "core/list_loader.h"
 
-#include <chrono>
-#include <thread>
-
 #include "core/announce.h"
 #include "store/statements.h"
 
 namespace quorlane {
 
 namespace {
+
 constexpr int64_t kTimeWindows[] = {3600, 21600, 86400, 604800, 31536000};
-constexpr auto kWaitStep = std::chrono::milliseconds(500);
+
+// The filter views the texts it is made of.
+NewsListFilter Filter(const std::string& cutoff, const std::optional<std::string>& search,
+                      const std::string& channel) {
+  NewsListFilter filter{cutoff, std::nullopt, std::nullopt};
+  if (search) filter.search = *search;
+  if (!channel.empty()) filter.channel = channel;
+  return filter;
+}
+
 }  // namespace
 
 int64_t TimeWindowSeconds(int index) { return index >= 0 && index < 5 ? kTimeWindows[index] : 86400; }
 
+uint64_t CListLoader::NewRequest() {
+  uint64_t generation = 0;
+  {
+    std::lock_guard lock(gateMutex_);
+    generation = ++generation_;
+  }
+  // Waiting loads that this request supersedes give way at once.
+  gateChanged_.notify_all();
+  return generation;
+}
+
 bool CListLoader::Start(std::optional<std::string> search) {
-  const uint64_t generation = ++generation_;
+  const uint64_t generation = NewRequest();
   return threads_.Start([this, generation, search = std::move(search)] {
     // A failed load has been logged; its rows read so far stay in the list.
     (void)Load(search, generation);
@@ -24,7 +42,7 @@ bool CListLoader::Start(std::optional<std::string> search) {
 }
 
 StoreResult CListLoader::LoadNewsList(const std::optional<std::string>& search) {
-  return Load(search, ++generation_);
+  return Load(search, NewRequest());
 }
 
 void CListLoader::Shutdown() {
@@ -49,49 +67,77 @@ StoreResult CListLoader::Load(const std::optional<std::string>& search, uint64_t
   // Only one loader passes at a time; a waiting one asks the running one to stop. A request
   // that a newer one superseded while it waited gives way, so that waiting loads cannot pass
   // in the wrong order and leave the list with an older channel or window.
-  for (bool expected = false; !loading_.compare_exchange_strong(expected, true); expected = false) {
+  {
+    std::unique_lock lock(gateMutex_);
+    while (loading_) {
+      if (Superseded(generation)) return {};
+      stopRequest_ = true;
+      gateChanged_.wait(lock);
+    }
     if (Superseded(generation)) return {};
-    stopRequest_ = true;
-    std::this_thread::sleep_for(kWaitStep);
-  }
-  if (Superseded(generation)) {
-    loading_ = false;
-    return {};
+    loading_ = true;
+    // Only requests made from now on stop this load.
+    stopRequest_ = false;
   }
   const std::string channel = context_.current.Get();
   ResetCounts(channel);
   SharedLocks& locks = context_.locks;
   ViewModels& views = context_.views;
-  const std::string cutoff = FormatTimestamp(context_.now() - TimeWindowSeconds(context_.timeWindow));
+  const std::string cutoff = Cutoff();
   {
     CLockGuard view(locks.view);
     views.newsList.DeleteAllRows();
   }
-  StoreResult result;
-  {
-    CLockGuard database(locks.database);
-    stopRequest_ = false;
-    try {
-      EnsureNewsTables(context_.news, context_.diagnostics);
-      NewsListFilter filter{cutoff, std::nullopt, std::nullopt};
-      if (search) filter.search = *search;
-      if (!channel.empty()) filter.channel = channel;
-      SelectNewsList(context_.news, filter, [&](const NewsListRow& row) {
-        AnnounceNewsItem(locks.view, views, context_.current,
-                         MakeNewsItemRecord(row.title, row.source, row.url, row.pubtime, row.readflag));
-        CLockGuard view(locks.view);
-        return !stopRequest_ && !Superseded(generation);
-      });
-    } catch (const Ovalith::SQLException& e) {
-      // The rows announced so far stay in the list.
-      result.error = context_.failures.Record(e);
-    }
-  }
+  CChannelPaths paths;
+  const StoreResult result = ReadRows(Filter(cutoff, search, channel), [&](const NewsListRow& row) {
+    AnnounceNewsItem(locks.view, views, context_.current,
+                     MakeNewsItemRecord(row.title, row.source, row.url, row.pubtime, row.readflag), &paths);
+    CLockGuard view(locks.view);
+    return !stopRequest_ && !Superseded(generation);
+  });
   views.newsList.RequestLayout();
   context_.ready = true;
-  stopRequest_ = false;
-  loading_ = false;
+  {
+    std::lock_guard lock(gateMutex_);
+    stopRequest_ = false;
+    loading_ = false;
+  }
+  gateChanged_.notify_all();
   return result;
+}
+
+std::string CListLoader::Cutoff() const {
+  return FormatTimestamp(context_.now() - TimeWindowSeconds(context_.timeWindow));
+}
+
+StoreResult CListLoader::ReadRows(const NewsListFilter& filter,
+                                  const std::function<bool(const NewsListRow&)>& onRow) {
+  StoreResult result;
+  CLockGuard database(context_.locks.database);
+  try {
+    EnsureNewsTables(context_.news, context_.diagnostics);
+    SelectNewsList(context_.news, filter, onRow);
+  } catch (const Ovalith::SQLException& e) {
+    // The rows handed on so far stand.
+    result.error = context_.failures.Record(e);
+  }
+  return result;
+}
+
+StoreResult CListLoader::ListNewsItems(const std::optional<std::string>& search,
+                                       const std::function<void(const ListedItem&)>& onRow) {
+  const std::string channel = context_.current.Get();
+  const std::string cutoff = Cutoff();
+  CChannelPaths paths;
+  const ReportModel& tree = context_.views.channelTree;
+  return ReadRows(Filter(cutoff, search, channel), [&](const NewsListRow& row) {
+    // Through the record, so that every field is cut as the list's cells are.
+    const NewsItemRecord record =
+        MakeNewsItemRecord(row.title, row.source, row.url, row.pubtime, row.readflag);
+    onRow({record.readFlag[0] == 'N', CleanListTitle(FieldText(record.title)), paths.Of(tree, record.source),
+           FieldText(record.publicationTime), FieldText(record.url)});
+    return true;
+  });
 }
 
 }  // namespace quorlane

@@ -149,6 +149,46 @@ TEST_F(ListLoaderTest, ANewRequestStopsTheRunningLoadAfterItsCurrentRow) {
   EXPECT_EQ(listener.rowsPerLoad, (std::vector<int>{1, 50}));
 }
 
+TEST_F(ListLoaderTest, ListedItemsAreTheRowsALoadShowsInItsOrder) {
+  // Equal times, a title longer than the list's cell, markup and entities in titles, read
+  // and unread items, a channel inside a directory and an item of no known channel.
+  const int directory = views.channelTree.InsertChild(-1, false, "Dir", 5, false, 0);
+  const int inner = views.channelTree.InsertChild(directory, false, "C", 1, false, 0);
+  views.channelTree.SetText(inner, tree_column::kAddress, "http://c/");
+  Store(std::string(200, 'x'), "http://a/long", "2005-03-01 09:30:00", "http://a/");
+  Store("<b>bold</b>&nbsp;&quot;q&quot;", "http://b/1", "2005-03-01 09:30:00", "http://b/");
+  Store("same time", "http://c/1", "2005-03-01 09:30:00", "http://c/");
+  Store("older", "http://c/2", "2005-03-01 09:10:00", "http://c/");
+  Store("nowhere", "http://z/1", "2005-03-01 09:20:00", "http://z/");
+  news.Executor().Execute("update news_cont set readflag = 'Y' where url = 'http://b/1'");
+  for (const char* channel : {"", "http://c/"}) {
+    for (const std::optional<std::string>& search :
+         {std::optional<std::string>(), std::optional<std::string>("e")}) {
+      SCOPED_TRACE(std::string(channel) + " " + search.value_or("-"));
+      current.Set(channel);
+      ASSERT_TRUE(loader.LoadNewsList(search).Ok());
+      std::vector<std::vector<std::string>> shown;
+      for (int row = 0; row < views.newsList.RowCount(); ++row) {
+        const ReportRow r = views.newsList.Row(row);
+        shown.push_back({r.image == list_image::kUnread ? "N" : "Y", r.cells[list_column::kTitle],
+                         r.cells[list_column::kPath], r.cells[list_column::kPublished],
+                         r.cells[list_column::kAddress]});
+      }
+      std::vector<std::vector<std::string>> listed;
+      ASSERT_TRUE(loader
+                      .ListNewsItems(search,
+                                     [&](const ListedItem& item) {
+                                       listed.push_back({item.unread ? "N" : "Y", item.title,
+                                                         std::string(item.path), std::string(item.published),
+                                                         std::string(item.url)});
+                                     })
+                      .Ok());
+      EXPECT_EQ(listed, shown);
+      EXPECT_FALSE(listed.empty());
+    }
+  }
+}
+
 TEST_F(ListLoaderTest, AReadErrorEndsTheLoadWithAMessage) {
   news.Executor().Execute("drop table news_cont; create table news_cont(title)");  // no such columns
   news.LoadSchema();
