@@ -28,6 +28,9 @@ namespace {
 // The same two ticks as the desktop program's 100 ms timers; a terminal run need not wait as
 // long between them, and the cycle counts ticks, not time.
 constexpr auto kTick = std::chrono::milliseconds(20);
+// A refresh commits its stored items in batches rather than with a disk sync per channel; a run
+// killed meanwhile loses at most one batch, which the next refresh stores again.
+constexpr CStoreBatch::Holding kCommitEvery{std::chrono::milliseconds(500), 1000};
 
 std::string Gb(std::string_view utf8) { return Utf8ToGb(utf8); }
 
@@ -84,7 +87,8 @@ class CliRun {
               .programPath = programPath,
               .limits = RefreshLimits(arguments),
               .diagnostics = &quiet_,
-              .onChannelResult = [this](const ChannelResult& result) { ChannelEnded(result); }}) {}
+              .onChannelResult = [this](const ChannelResult& result) { ChannelEnded(result); },
+              .holdCommits = kCommitEvery}) {}
 
   int Run() {
     if (args_.command == "settings") return Settings();
@@ -302,21 +306,22 @@ class CliRun {
     }
     std::optional<std::string> search;
     if (const auto text = args_.Option("search")) search = Gb(TrimmedWhiteSpace(*text));
-    const StoreResult loaded = LoadTreeAndList(app_, search);
-    const ReportModel& list = app_.Views().newsList;
+    // The rows go out as they are read, in the order the list would show them.
+    const StoreResult tree = app_.ReloadChannelTree();
     const bool unreadOnly = args_.Flag("unread");
-    for (int row = 0; row < list.RowCount(); ++row) {
-      const ReportRow r = list.Row(row);
-      const bool unread = r.image == list_image::kUnread;
-      if (unreadOnly && !unread) continue;
-      std::string line = unread ? "N" : "Y";
-      for (int column :
-           {list_column::kTitle, list_column::kPath, list_column::kPublished, list_column::kAddress}) {
-        line += "\t" + r.cells[column];
+    std::string line;
+    const StoreResult listed = app_.Loader().ListNewsItems(search, [&](const ListedItem& item) {
+      if (unreadOnly && !item.unread) return;
+      line.assign(item.unread ? "N" : "Y");
+      for (const std::string_view cell :
+           {std::string_view(item.title), item.path, item.published, item.url}) {
+        line.append(1, '\t').append(cell);
       }
-      Print(stdout, line + "\n");
-    }
+      line.append(1, '\n');
+      Print(stdout, line);
+    });
     // The rows read before a read error are listed, then the error ends the command.
+    const StoreResult& loaded = tree.Ok() ? listed : tree;
     return loaded.Ok() ? kExitOk : Fail(Gb(loaded.error));
   }
 

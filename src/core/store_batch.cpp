@@ -4,54 +4,114 @@
 
 namespace quorlane {
 
-void CStoreBatch::Enter() {
-  CLockGuard guard(lock_);
-  if (depth_++ > 0 || !news_.IsOpen() || news_.InTransaction()) return;
+void CStoreBatch::Begin() {
+  if (!news_.IsOpen() || news_.InTransaction()) return;
   try {
     BeginTransaction(news_);
     open_ = true;
+    begun_ = clock_();
   } catch (const Ovalith::SQLException& e) {
     failures_.Record(e);  // the items are stored one statement at a time
   }
 }
 
+CStoreBatch::Outcome CStoreBatch::EndOpen() {
+  Outcome outcome;
+  if (!open_) return outcome;
+  open_ = false;
+  outcome.work.swap(heldWork_);
+  try {
+    CommitTransaction(news_);
+    outcome.committed = true;
+    outcome.records.swap(held_);
+  } catch (const Ovalith::SQLException& e) {
+    failures_.Record(e);
+    held_.clear();
+    EndFailedTransaction(news_);
+  }
+  return outcome;
+}
+
+void CStoreBatch::Deliver(Outcome outcome) {
+  for (const NewsItemRecord& record : outcome.records) announce_(record);
+  for (const auto& work : outcome.work) work(outcome.committed);
+}
+
+void CStoreBatch::Enter() {
+  CLockGuard guard(lock_);
+  if (depth_++ > 0 || open_) return;
+  Begin();
+}
+
 void CStoreBatch::Leave() {
-  std::vector<NewsItemRecord> committed;
+  Outcome outcome;
   {
     CLockGuard guard(lock_);
     if (--depth_ > 0 || !open_) return;
-    open_ = false;
-    try {
-      CommitTransaction(news_);
-      committed.swap(held_);
-    } catch (const Ovalith::SQLException& e) {
-      failures_.Record(e);
-      held_.clear();
-      EndFailedTransaction(news_);
-    }
+    if (holding_ && clock_() - begun_ < holding_->age && held_.size() < holding_->items) return;
+    outcome = EndOpen();
   }
-  for (const NewsItemRecord& record : committed) announce_(record);
+  Deliver(std::move(outcome));
 }
 
 void CStoreBatch::Stored(const NewsItemRecord& record) {
+  bool full = false;
   {
     CLockGuard guard(lock_);
     if (open_) {
       held_.push_back(record);
-      return;
+      full = holding_ && held_.size() >= holding_->items;
+      if (!full) return;
     }
+  }
+  if (full) {
+    Flush();
+    return;
   }
   announce_(record);
 }
 
 void CStoreBatch::Failed(const Ovalith::SQLException& failure) {
   failures_.Record(failure);
-  CLockGuard guard(lock_);
-  if (open_ && !news_.InTransaction()) {
+  Outcome outcome;
+  {
+    CLockGuard guard(lock_);
+    if (!open_ || news_.InTransaction()) return;
     // The engine rolled the transaction back: what it held is not on disk.
     open_ = false;
     held_.clear();
+    outcome.work.swap(heldWork_);
   }
+  Deliver(std::move(outcome));
+}
+
+void CStoreBatch::AfterCommit(std::function<void(bool committed)> work) {
+  {
+    CLockGuard guard(lock_);
+    if (open_) {
+      heldWork_.push_back(std::move(work));
+      return;
+    }
+  }
+  work(true);
+}
+
+void CStoreBatch::CommitIfDue() {
+  {
+    CLockGuard guard(lock_);
+    if (!open_ || !holding_ || clock_() - begun_ < holding_->age) return;
+  }
+  Flush();
+}
+
+void CStoreBatch::Flush() {
+  Outcome outcome;
+  {
+    CLockGuard guard(lock_);
+    outcome = EndOpen();
+    if (depth_ > 0) Begin();
+  }
+  Deliver(std::move(outcome));
 }
 
 }  // namespace quorlane

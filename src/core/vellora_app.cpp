@@ -19,13 +19,15 @@ CVelloraApp::CVelloraApp(Profile& profile, StatusSink& status, Options options)
       failures_(diagnostics_),
       timeWindow_(ReadSetting(profile, settings::kSelectTimeType)),
       pages_(news_, locks_.database),
-      batch_(news_, locks_.database, failures_,
-             [this](const NewsItemRecord& record) {
-               ++storedItems_;
-               results_.ItemStored(record.source);
-               announcements_.Post(
-                   [this, record] { quorlane::AnnounceNewsItem(locks_.view, views_, current_, record); });
-             }),
+      batch_(
+          news_, locks_.database, failures_,
+          [this](const NewsItemRecord& record) {
+            ++storedItems_;
+            results_.ItemStored(record.source);
+            announcements_.Post(
+                [this, record] { quorlane::AnnounceNewsItem(locks_.view, views_, current_, record); });
+          },
+          options_.holdCommits),
       store_({locks_, news_, profile_,
               [this](std::string_view title, std::string_view source, std::string_view url,
                      std::string_view time) { downloads_.StartDownload(title, source, url, time); },
@@ -84,6 +86,7 @@ void CVelloraApp::Shutdown() {
   shutDown_ = true;
   scheduler_.Stop();
   downloads_.Shutdown();
+  batch_.Flush();
   loader_.Shutdown();
   announcements_.Stop();
   statusThread_.Stop();
@@ -103,17 +106,21 @@ void CVelloraApp::TakeDocument(DownloadJob& job) {
   MarkChannelState(views_.channelTree, job.url, result);
   if (job.title.empty()) results_.DocumentRead(job.source, result);
   if (!job.title.empty() || !job.body) return;
-  try {
-    if (job.validators.Empty()) {
-      CLockGuard guard(locks_.database);
-      ForgetChannelCache(channels_, job.url);
-    } else {
-      StoreChannelCache(channels_, locks_.database, job.url,
-                        {job.validators.etag, job.validators.lastModified, result});
+  // What a conditional request may skip must be on disk first: a run killed before the
+  // commit downloads the channel again in full.
+  batch_.AfterCommit([this, url = job.url, validators = job.validators, result](bool committed) {
+    try {
+      if (validators.Empty() || !committed) {
+        CLockGuard guard(locks_.database);
+        ForgetChannelCache(channels_, url);
+      } else {
+        StoreChannelCache(channels_, locks_.database, url,
+                          {validators.etag, validators.lastModified, result});
+      }
+    } catch (const Ovalith::SQLException&) {
+      // The next download of the channel is then an unconditional one.
     }
-  } catch (const Ovalith::SQLException&) {
-    // The next download of the channel is then an unconditional one.
-  }
+  });
 }
 
 HttpValidators CVelloraApp::ChannelValidators(const DownloadJob& job) {
@@ -154,12 +161,14 @@ void CVelloraApp::AnnounceNewsItem(const NewsItemRecord& record) { batch_.Stored
 void CVelloraApp::StoreFailed(const Ovalith::SQLException& failure) { batch_.Failed(failure); }
 
 void CVelloraApp::SchedulerTick() {
+  batch_.CommitIfDue();
   if (results_.HasOpen() && scheduler_.RefreshAllEnabled()) FinishChannelResults();
   scheduler_.SchedulerTick();
 }
 
 void CVelloraApp::FinishChannelResults() {
   if (!scheduler_.RefreshAllEnabled()) return;
+  batch_.Flush();
   const std::vector<ChannelResult> finished =
       results_.FinishOpen(FormatTimestamp(options_.now()), [this](std::string_view url) {
         CLockGuard view(locks_.view);

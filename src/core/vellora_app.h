@@ -43,6 +43,8 @@ class CVelloraApp final : private DownloadHooks, private NewsAnnouncer {
     // Hears each channel's result when everything the channel caused has ended, on the thread
     // that runs the scheduler tick.
     std::function<void(const ChannelResult&)> onChannelResult = {};
+    // Stored items committed by age or count rather than document by document.
+    std::optional<CStoreBatch::Holding> holdCommits = std::nullopt;
   };
 
   // Opens (or creates) both databases and their tables and starts the status thread. A
@@ -55,8 +57,8 @@ class CVelloraApp final : private DownloadHooks, private NewsAnnouncer {
   bool StoreOpen() const { return storeError_.empty(); }
   const std::string& StoreError() const { return storeError_; }  // why the store is not open
 
-  // The two 100 ms ticks. The scheduler tick first ends the results of the channels whose
-  // downloads have all ended.
+  // The two 100 ms ticks. The scheduler tick first commits held items that are due and ends
+  // the results of the channels whose downloads have all ended.
   void SchedulerTick();
   void JobQueueTick() { scheduler_.JobQueueTick(); }
 
@@ -75,8 +77,9 @@ class CVelloraApp final : private DownloadHooks, private NewsAnnouncer {
   // Every store failure of this run, one line per cause.
   const StoreFailureLog& Failures() const { return failures_; }
 
-  // Ends the open channel results when nothing waits or runs: each is kept as its channel's
-  // last, written to the channel database and handed to onChannelResult.
+  // Ends the open channel results when nothing waits or runs, after committing every held
+  // item: each is kept as its channel's last, written to the channel database and handed to
+  // onChannelResult.
   void FinishChannelResults();
   // The last result of every channel refreshed in this run.
   const CRefreshResults& Results() const { return results_; }
