@@ -104,6 +104,11 @@ void CStoreBatch::CommitIfDue() {
   Flush();
 }
 
+bool CStoreBatch::Open() const {
+  CLockGuard guard(lock_);
+  return open_;
+}
+
 void CStoreBatch::Flush() {
   Outcome outcome;
   {

@@ -64,6 +64,9 @@ class CStoreBatch {
   void CommitIfDue();
   // Commits whatever is held; a scope still storing goes on in a new transaction.
   void Flush();
+  // Whether a transaction of the batch is open (always false between documents unless the
+  // batch holds its commits).
+  bool Open() const;
 
  private:
   struct Outcome {

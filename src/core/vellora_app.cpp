@@ -162,7 +162,9 @@ void CVelloraApp::StoreFailed(const Ovalith::SQLException& failure) { batch_.Fai
 
 void CVelloraApp::SchedulerTick() {
   batch_.CommitIfDue();
-  if (results_.HasOpen() && scheduler_.RefreshAllEnabled()) FinishChannelResults();
+  // Results wait for the commit of the items they count, so that a pause between channels
+  // does not cost a commit of its own.
+  if (results_.HasOpen() && !batch_.Open() && scheduler_.RefreshAllEnabled()) FinishChannelResults();
   scheduler_.SchedulerTick();
 }
 

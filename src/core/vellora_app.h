@@ -57,8 +57,8 @@ class CVelloraApp final : private DownloadHooks, private NewsAnnouncer {
   bool StoreOpen() const { return storeError_.empty(); }
   const std::string& StoreError() const { return storeError_; }  // why the store is not open
 
-  // The two 100 ms ticks. The scheduler tick first commits held items that are due and ends
-  // the results of the channels whose downloads have all ended.
+  // The two 100 ms ticks. The scheduler tick first commits held items that are due and then,
+  // with no items held, ends the results of the channels whose downloads have all ended.
   void SchedulerTick();
   void JobQueueTick() { scheduler_.JobQueueTick(); }
 

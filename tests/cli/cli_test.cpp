@@ -10,10 +10,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <ctime>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -311,6 +314,68 @@ TEST_F(CliTest, SubscribeMkdirAndRmdirBuildTheChannelTree) {
 }
 
 // A server with two feeds whose items are one hour, ... one month old.
+// A refresh killed while its batch of stored items waits for its commit loses that batch, and
+// with it what a conditional request would skip: the next refresh stores every item, once.
+TEST_F(CliTest, AKilledRefreshLosesAtMostItsBatchAndTheNextRefreshStoresItAgain) {
+  const std::string first = RssFeed("早报", {{"第一条", Article("/f/1.htm"), 600, "一"},
+                                             {"第二条", Article("/f/2.htm"), 700, "二"},
+                                             {"第三条", Article("/f/3.htm"), 800, "三"}});
+  server.Get("/first.xml", [&first](const httplib::Request& request, httplib::Response& response) {
+    if (request.get_header_value("If-None-Match") == "\"v1\"") {
+      response.status = 304;
+      return;
+    }
+    response.set_header("ETag", "\"v1\"");
+    response.set_content(first, "text/xml");
+  });
+  // The second channel's answer is held, once armed, until the first refresh has been killed.
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool armed = false, asked = false, killed = false;
+  server.Get("/second.xml", [&](const httplib::Request&, httplib::Response& response) {
+    std::unique_lock lock(mutex);
+    if (armed) {
+      asked = true;
+      changed.notify_all();
+      changed.wait_for(lock, std::chrono::seconds(20), [&] { return killed; });
+    }
+    response.set_content(RssFeed("晚报", {{"第四条", Article("/s/4.htm"), 900, "四"}}), "text/xml");
+  });
+  server.Start();
+  Ok({"subscribe", server.Url("/first.xml")});
+  Ok({"subscribe", server.Url("/second.xml")});
+  {
+    std::lock_guard lock(mutex);
+    armed = true;
+  }
+
+  // One channel after another: the second is asked for once the first has been stored.
+  const pid_t pid = Start({"refresh"}, true, [&](posix_spawn_file_actions_t& actions) {
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  });
+  ASSERT_GE(pid, 0);
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(20), [&] { return asked; }));
+  }
+  kill(pid, SIGKILL);
+  Wait(pid);
+  {
+    std::lock_guard lock(mutex);
+    killed = true;
+    armed = false;
+  }
+  changed.notify_all();
+
+  Ok({"refresh"});
+  std::vector<std::string> urls;
+  for (const auto& row : Rows(Ok({"list", "--window", "4"}))) urls.push_back(row.at(4));
+  std::sort(urls.begin(), urls.end());
+  EXPECT_EQ(urls, (std::vector<std::string>{Article("/f/1.htm"), Article("/f/2.htm"), Article("/f/3.htm"),
+                                            Article("/s/4.htm")}));
+}
+
 class CliNewsTest : public CliTest {
  protected:
   void SetUp() override {
