@@ -34,7 +34,10 @@ CStoreBatch::Outcome CStoreBatch::EndOpen() {
 
 void CStoreBatch::Deliver(Outcome outcome) {
   for (const NewsItemRecord& record : outcome.records) announce_(record);
-  for (const auto& work : outcome.work) work(outcome.committed);
+  if (outcome.work.empty()) return;
+  runWork_([&] {
+    for (const auto& work : outcome.work) work(outcome.committed);
+  });
 }
 
 void CStoreBatch::Enter() {

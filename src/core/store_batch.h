@@ -29,16 +29,21 @@ class CStoreBatch {
     size_t items;
   };
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
+  // Runs the work that follows one commit, all of it (a front end puts it into one transaction
+  // of its own).
+  using WorkRunner = std::function<void(const std::function<void()>& work)>;
 
-  CStoreBatch(Ovalith::Database& news, CRecursiveLock& databaseLock, StoreFailureLog& failures,
-              Announce announce, std::optional<Holding> holding = std::nullopt,
-              Clock clock = std::chrono::steady_clock::now)
+  CStoreBatch(
+      Ovalith::Database& news, CRecursiveLock& databaseLock, StoreFailureLog& failures, Announce announce,
+      std::optional<Holding> holding = std::nullopt, Clock clock = std::chrono::steady_clock::now,
+      WorkRunner runWork = [](const std::function<void()>& work) { work(); })
       : news_(news),
         lock_(databaseLock),
         failures_(failures),
         announce_(std::move(announce)),
         holding_(holding),
-        clock_(std::move(clock)) {}
+        clock_(std::move(clock)),
+        runWork_(std::move(runWork)) {}
 
   // The storing of one document; scopes of several workers share one transaction, which the
   // first one begins and the last one commits (unless the batch holds its commits).
@@ -86,6 +91,7 @@ class CStoreBatch {
   Announce announce_;
   const std::optional<Holding> holding_;
   Clock clock_;
+  WorkRunner runWork_;
   // All guarded by the database lock.
   int depth_ = 0;
   bool open_ = false;  // a transaction of ours is open

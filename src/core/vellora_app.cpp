@@ -27,7 +27,8 @@ CVelloraApp::CVelloraApp(Profile& profile, StatusSink& status, Options options)
             announcements_.Post(
                 [this, record] { quorlane::AnnounceNewsItem(locks_.view, views_, current_, record); });
           },
-          options_.holdCommits),
+          options_.holdCommits, std::chrono::steady_clock::now,
+          [this](const std::function<void()>& work) { InChannelTransaction(work); }),
       store_({locks_, news_, profile_,
               [this](std::string_view title, std::string_view source, std::string_view url,
                      std::string_view time) { downloads_.StartDownload(title, source, url, time); },
@@ -180,16 +181,37 @@ void CVelloraApp::FinishChannelResults() {
         }
         return std::string();
       });
-  for (const ChannelResult& result : finished) {
-    {
-      CLockGuard guard(locks_.database);
+  InChannelTransaction([&] {
+    for (const ChannelResult& result : finished) {
       try {
         SaveChannelResult(channels_, {result.url, DescribeChannelResult(result), result.at});
       } catch (const Ovalith::SQLException&) {
         // The result stays in memory; the table keeps the one before.
       }
     }
-    if (options_.onChannelResult) options_.onChannelResult(result);
+  });
+  if (!options_.onChannelResult) return;
+  for (const ChannelResult& result : finished) options_.onChannelResult(result);
+}
+
+void CVelloraApp::InChannelTransaction(const std::function<void()>& writes) {
+  CLockGuard guard(locks_.database);
+  bool own = false;
+  if (channels_.IsOpen() && !channels_.InTransaction()) {
+    try {
+      BeginTransaction(channels_);
+      own = true;
+    } catch (const Ovalith::SQLException& e) {
+      failures_.Record(e);  // the writes go one statement at a time
+    }
+  }
+  writes();
+  if (!own || !channels_.InTransaction()) return;
+  try {
+    CommitTransaction(channels_);
+  } catch (const Ovalith::SQLException& e) {
+    failures_.Record(e);
+    EndFailedTransaction(channels_);
   }
 }
 

@@ -124,6 +124,8 @@ class CVelloraApp final : private DownloadHooks, private NewsAnnouncer {
   void AnnounceNewsItem(const NewsItemRecord& record) override;
   void StoreFailed(const Ovalith::SQLException& failure) override;
   void OpenStore();
+  // Many small writes of the channel database with one disk sync instead of one each.
+  void InChannelTransaction(const std::function<void()>& writes);
 
   Profile& profile_;
   StatusSink& status_;
