@@ -5,7 +5,7 @@ Both read the same GB2312 feeds from one HTTP server on 127.0.0.1 into fresh sto
 own; for each the user and system CPU seconds of its process, the wall time and the items
 stored are reported, and CPU seconds per stored item compared.
 
-usage: refresh_vs_newsboat.py QUORLANE_CLI [--channels N] [--items N]
+usage: refresh_vs_newsboat.py QUORLANE_CLI [--channels N] [--items N] [--threads N] [--channels-at-once N]
 """
 
 import argparse
@@ -146,6 +146,7 @@ def setup():
     parser.add_argument("--channels", type=int, default=100)
     parser.add_argument("--items", type=int, default=50)
     parser.add_argument("--threads", type=int, default=2, help="download workers of both programs")
+    parser.add_argument("--channels-at-once", type=int, default=1, help="quorlane-cli's ChannelsAtOnce")
     options = parser.parse_args()
     newsboat_program = shutil.which("newsboat")
     if newsboat_program is None:
@@ -167,6 +168,8 @@ def main():
             data = os.path.join(folder, "quorlane")
             subprocess.run([options.quorlane_cli, "--data-dir", data, "settings", "ThreadNumber", str(options.threads)],
                            check=True, env=env)
+            subprocess.run([options.quorlane_cli, "--data-dir", data, "settings", "ChannelsAtOnce",
+                            str(options.channels_at_once)], check=True, env=env)
             results = {
                 "quorlane-cli": quorlane(options.quorlane_cli, urls, folder, env),
                 "newsboat": newsboat(newsboat_program, urls, folder, env, options.threads),
