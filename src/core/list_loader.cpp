@@ -89,7 +89,7 @@ StoreResult CListLoader::Load(const std::optional<std::string>& search, uint64_t
     views.newsList.DeleteAllRows();
   }
   CChannelPaths paths;
-  const StoreResult result = ReadRows(Filter(cutoff, search, channel), [&](const NewsListRow& row) {
+  StoreResult result = ReadRows(Filter(cutoff, search, channel), [&](const NewsListRow& row) {
     AnnounceNewsItem(locks.view, views, context_.current,
                      MakeNewsItemRecord(row.title, row.source, row.url, row.pubtime, row.readflag), &paths);
     CLockGuard view(locks.view);
