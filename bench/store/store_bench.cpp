@@ -28,13 +28,16 @@ std::string Timestamp(time_t when) {
   return text;
 }
 
-// Stores items [from, to) through the item store's check-before-insert sequence.
+// Stores items [from, to) through the item store's sequence: a look for the url, then the
+// check-before-insert.
 void StoreItems(Ovalith::Database& news, CRecursiveLock& lock, int from, int to) {
   const std::string content(600, 'c');
   for (int i = from; i < to; ++i) {
     const std::string url = "http://news.example.com/2005/item-" + std::to_string(i) + ".html";
     const std::string title = "Headline number " + std::to_string(i);
     const std::string pubtime = Timestamp(kFirstPubtime + static_cast<time_t>(i) * kSecondsApart);
+    CLockGuard guard(lock);
+    if (IsNewsItemStored(news, url)) continue;
     StoreNewsItemRow(news, lock, {title, url, pubtime, "http://news.example.com/rss.xml", content});
   }
 }
@@ -62,6 +65,55 @@ void BM_StoreNewsItems(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_StoreNewsItems)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// Fills the table with count items in one statement; filling is not what is measured.
+void FillItems(Ovalith::Database& news, int count) {
+  const std::string total = std::to_string(count);
+  news.Executor().Execute("begin");
+  news.Executor().Execute(
+      "with recursive n(i) as (select 0 union all select i + 1 from n where i + 1 < cast(? as integer)) "
+      "insert into news_cont (title, url, pubtime, source, content, readflag) "
+      "select 'Headline number ' || i, 'http://news.example.com/2005/item-' || i || '.html', "
+      "strftime('%Y-%m-%d %H:%M:%S', 1104537600 + i * 350, 'unixepoch'), "
+      "'http://news.example.com/rss.xml', substr(hex(zeroblob(300)), 1, 600), 'N' from n",
+      {total});
+  news.Executor().Execute("commit");
+}
+
+double ThreadCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// CPU per item of storing items the way a refresh does: one by one, committed 1,000 at a time,
+// over a table that already holds state.range(0) items; then the same items again, which are
+// all duplicates.
+void BM_StoreCpuPerItem(benchmark::State& state) {
+  constexpr int kMeasured = 10000;
+  constexpr int kBatch = 1000;
+  const auto stored = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    testing::TempDir dir;
+    CRecursiveLock lock;
+    Ovalith::Database news;
+    news.Open(dir.File("webhtml.ncx"));
+    EnsureNewsTables(news);
+    if (stored > 0) FillItems(news, stored);
+    const auto storeBatches = [&] {
+      const double start = ThreadCpuSeconds();
+      for (int from = stored; from < stored + kMeasured; from += kBatch) {
+        BeginTransaction(news);
+        StoreItems(news, lock, from, from + kBatch);
+        CommitTransaction(news);
+      }
+      return (ThreadCpuSeconds() - start) / kMeasured * 1e6;
+    };
+    state.counters["new_cpu_us_per_item"] = storeBatches();
+    state.counters["duplicate_cpu_us_per_item"] = storeBatches();
+  }
+}
+BENCHMARK(BM_StoreCpuPerItem)->Arg(0)->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 void BM_NewsListOneYear(benchmark::State& state) {
   testing::TempDir dir;
