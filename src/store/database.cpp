@@ -108,11 +108,34 @@ const char* SQLException::MessageOf(int32_t code) {
 void ConnectionCloser::operator()(sqlite3* connection) const { sqlite3_close(connection); }
 void StatementFinalizer::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 
-ResultSet::ResultSet(StatementHandle statement) : statement_(std::move(statement)) {
+ResultSet::ResultSet(StatementHandle statement) : owned_(std::move(statement)), statement_(owned_.get()) {
   if (!statement_) throw SQLException("NULL statement object");
-  lastStep_ = sqlite3_step(statement_.get());
+  StepFirst();
+}
+
+ResultSet::ResultSet(sqlite3_stmt* kept, bool& inUse) : statement_(kept), inUse_(&inUse) {
+  inUse = true;
+  try {
+    StepFirst();
+  } catch (const SQLException&) {
+    sqlite3_reset(kept);
+    inUse = false;
+    throw;
+  }
+}
+
+ResultSet::~ResultSet() {
+  if (inUse_ == nullptr) return;  // the owned statement is finalized with it
+  // Reset ends the statement's read of the file, as finalizing would; its result is the
+  // latest step's, which the steps have reported.
+  sqlite3_reset(statement_);
+  *inUse_ = false;
+}
+
+void ResultSet::StepFirst() {
+  lastStep_ = sqlite3_step(statement_);
   if (lastStep_ != SQLITE_OK && lastStep_ != SQLITE_ROW && lastStep_ != SQLITE_DONE) {
-    throw EngineFailure(sqlite3_db_handle(statement_.get()), lastStep_);
+    throw EngineFailure(sqlite3_db_handle(statement_), lastStep_);
   }
 }
 
@@ -122,49 +145,98 @@ bool ResultSet::Next() {
     firstRowPending_ = false;
     return true;
   }
-  lastStep_ = sqlite3_step(statement_.get());
+  lastStep_ = sqlite3_step(statement_);
   if (lastStep_ == SQLITE_ROW || lastStep_ == SQLITE_OK) return true;
   if (lastStep_ == SQLITE_DONE) return false;
-  throw EngineFailure(sqlite3_db_handle(statement_.get()), lastStep_);
+  throw EngineFailure(sqlite3_db_handle(statement_), lastStep_);
 }
 
 const char* ResultSet::GetField(int column) const {
   if (column < 1) throw SQLException("Invalid column number");
-  return reinterpret_cast<const char*>(sqlite3_column_text(statement_.get(), column - 1));
+  return reinterpret_cast<const char*>(sqlite3_column_text(statement_, column - 1));
 }
 
 std::string ResultSet::FieldText(int column) const {
   if (column < 1) throw SQLException("Invalid column number");
-  return ColumnText(statement_.get(), column - 1);
+  return ColumnText(statement_, column - 1);
+}
+
+Query::~Query() {
+  current_.reset();  // it may hold one of the kept statements
+}
+
+Query::KeptStatement& Query::Prepared(std::string_view sql) {
+  if (const auto found = kept_.find(sql); found != kept_.end()) return found->second;
+  // A bound on what texts built elsewhere (tests, tools) can pile up; the program's own
+  // statements are a few dozen.
+  if (kept_.size() >= kMaxKeptStatements) {
+    std::erase_if(kept_, [](const auto& entry) { return !entry.second.inUse; });
+  }
+  const char* rest = nullptr;
+  StatementHandle statement = Prepare(connection_, sql, &rest);
+  const auto consumed = static_cast<size_t>(rest - (sql.empty() ? rest : sql.data()));
+  return kept_.emplace(std::string(sql), KeptStatement{std::move(statement), consumed}).first->second;
 }
 
 void Query::Execute(std::string_view sql, std::span<const Value> values) {
   RequireConnection(connection_);
   size_t used = 0;
   while (!sql.empty()) {
-    const char* rest = nullptr;
-    StatementHandle statement = Prepare(connection_, sql, &rest);
-    const size_t consumed = static_cast<size_t>(rest - sql.data());
-    sql.remove_prefix(consumed);
-    if (!statement) {
-      if (consumed == 0) break;
+    KeptStatement& kept = Prepared(sql);
+    // The same text may be the current select, still being read; it then runs on a copy.
+    StatementHandle copy;
+    if (kept.inUse) copy = Prepare(connection_, sql, nullptr);
+    sqlite3_stmt* statement = copy ? copy.get() : kept.statement.get();
+    sql.remove_prefix(kept.consumed);
+    if (statement == nullptr) {
+      if (kept.consumed == 0) break;
       continue;  // only blanks or a comment were left
     }
-    // The values outlive the statement here, so the engine need not copy them.
-    used += Bind(statement.get(), values.subspan(used), SQLITE_STATIC);
-    int rc = SQLITE_ROW;
-    while (rc == SQLITE_ROW) rc = sqlite3_step(statement.get());
-    if (rc != SQLITE_DONE) throw EngineFailure(connection_, rc);
+    used += RunToEnd(statement, values.subspan(used), copy ? nullptr : &kept.inUse);
   }
   RequireAllUsed(used, values);
 }
 
+size_t Query::RunToEnd(sqlite3_stmt* statement, std::span<const Value> values, bool* inUse) {
+  if (inUse != nullptr) *inUse = true;
+  // Ready for its next use whatever happens, and holding none of the values, which the engine
+  // did not copy.
+  const auto release = [&] {
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    if (inUse != nullptr) *inUse = false;
+  };
+  try {
+    const size_t used = Bind(statement, values, SQLITE_STATIC);
+    int rc = SQLITE_ROW;
+    while (rc == SQLITE_ROW) rc = sqlite3_step(statement);
+    if (rc != SQLITE_DONE) throw EngineFailure(connection_, rc);
+    release();
+    return used;
+  } catch (const SQLException&) {
+    release();
+    throw;
+  }
+}
+
 ResultSet* Query::Select(std::string_view sql, std::span<const Value> values) {
   RequireConnection(connection_);
-  StatementHandle statement = Prepare(connection_, sql, nullptr);
-  if (statement) RequireAllUsed(Bind(statement.get(), values, SQLITE_TRANSIENT), values);
+  KeptStatement& kept = Prepared(sql);
+  if (!kept.statement) {
+    current_.reset();
+    current_ = std::make_unique<ResultSet>(StatementHandle());
+    return current_.get();
+  }
+  // Only the current result set can be reading a kept statement here; a new select ends it.
+  if (kept.inUse) current_.reset();
+  try {
+    RequireAllUsed(Bind(kept.statement.get(), values, SQLITE_TRANSIENT), values);
+  } catch (const SQLException&) {
+    sqlite3_clear_bindings(kept.statement.get());
+    throw;
+  }
   current_.reset();
-  current_ = std::make_unique<ResultSet>(std::move(statement));
+  current_ = std::make_unique<ResultSet>(kept.statement.get(), kept.inUse);
   return current_.get();
 }
 
@@ -204,6 +276,7 @@ void Database::Open(const std::string& path) {
 
 void Database::Close() noexcept {
   query_.reset();
+  schemaVersion_.reset();
   connection_.reset();
   schema_.reset();
 }
@@ -218,8 +291,22 @@ Query* Database::NewQuery() {
 
 Query& Database::Executor() { return query_ ? *query_ : *NewQuery(); }
 
+int Database::SchemaVersion() {
+  if (!schemaVersion_) schemaVersion_ = Prepare(connection_.get(), "pragma schema_version", nullptr);
+  sqlite3_stmt* statement = schemaVersion_.get();
+  const int rc = sqlite3_step(statement);
+  const int version = rc == SQLITE_ROW ? sqlite3_column_int(statement, 0) : 0;
+  sqlite3_reset(statement);
+  if (rc != SQLITE_ROW) throw EngineFailure(connection_.get(), rc);
+  return version;
+}
+
 void Database::LoadSchema() {
   RequireConnection(connection_.get());
+  // Every change of the schema, ours or another program's, changes its version; read before the
+  // table, a change between the two is seen by the next reload.
+  const int version = SchemaVersion();
+  if (schema_ && version == loadedVersion_) return;
   StatementHandle statement = Prepare(connection_.get(), "select type,name,sql from sqlite_master", nullptr);
   std::vector<SchemaEntry> entries;
   int rc = sqlite3_step(statement.get());
@@ -231,6 +318,7 @@ void Database::LoadSchema() {
   if (rc != SQLITE_OK && rc != SQLITE_DONE) throw EngineFailure(connection_.get(), rc);
   statement.reset();
   schema_ = std::make_unique<SchemaList>(std::move(entries));
+  loadedVersion_ = version;
 }
 
 }  // namespace Ovalith

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -55,6 +56,10 @@ class ResultSet {
  public:
   // Steps to the first row at once. Throws for a null statement and for a failed step.
   explicit ResultSet(StatementHandle statement);
+  // Over a statement that its Query keeps prepared: reset, not finalized, at the end, and
+  // marked busy (inUse) while this result set lives.
+  ResultSet(sqlite3_stmt* kept, bool& inUse);
+  ~ResultSet();
   ResultSet(const ResultSet&) = delete;
   ResultSet& operator=(const ResultSet&) = delete;
 
@@ -67,15 +72,21 @@ class ResultSet {
   std::string FieldText(int column) const;
 
  private:
-  StatementHandle statement_;
+  void StepFirst();
+
+  StatementHandle owned_;
+  sqlite3_stmt* statement_;
+  bool* inUse_ = nullptr;  // the kept statement's mark, null for an owned statement
   int32_t lastStep_ = 0;
   bool firstRowPending_ = true;
 };
 
-// Runs statements over a connection borrowed from its Database.
+// Runs statements over a connection borrowed from its Database. Every statement stays prepared
+// for the life of the Query and is reset and bound again when its text comes back.
 class Query {
  public:
   explicit Query(sqlite3* connection) : connection_(connection) {}
+  ~Query();
   Query(const Query&) = delete;
   Query& operator=(const Query&) = delete;
 
@@ -96,8 +107,27 @@ class Query {
   void EndSelect() { current_.reset(); }
 
  private:
+  struct KeptStatement {
+    StatementHandle statement;  // null when the text holds no statement
+    size_t consumed = 0;        // bytes of the text the statement took
+    bool inUse = false;         // stepped by a live result set or by Execute
+  };
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+
+  static constexpr size_t kMaxKeptStatements = 128;
+
+  // The statement prepared from the front of sql, kept for the next time.
+  KeptStatement& Prepared(std::string_view sql);
+  // Binds the front of values, steps to the end and resets; returns how many values it took.
+  // inUse, when given, marks the kept statement busy meanwhile.
+  size_t RunToEnd(sqlite3_stmt* statement, std::span<const Value> values, bool* inUse);
+
   sqlite3* connection_;
   std::unique_ptr<ResultSet> current_;
+  std::unordered_map<std::string, KeptStatement, TextHash, std::equal_to<>> kept_;
 };
 
 // One row of the engine's master table.
@@ -146,14 +176,20 @@ class Database {
   // The current executor, made by NewQuery on first use.
   Query& Executor();
 
+  // Reads the master table again unless the schema's version is the one last read.
   void LoadSchema();
   // Null before the first LoadSchema.
   const SchemaList* GetSchema() const { return schema_.get(); }
 
  private:
+  // The schema's version number, which every change of the schema advances.
+  int SchemaVersion();
+
   ConnectionHandle connection_;
   std::unique_ptr<Query> query_;
+  StatementHandle schemaVersion_;
   std::unique_ptr<SchemaList> schema_;
+  int loadedVersion_ = 0;
 };
 
 }  // namespace Ovalith

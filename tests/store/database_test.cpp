@@ -198,6 +198,78 @@ TEST_F(DatabaseTest, SecondSelectReleasesTheFirstResultSet) {
   writer.Executor().Execute("insert into t values (3)");  // the first statement is gone
 }
 
+// Statements stay prepared from one use to the next; each use must still see the file as it is.
+TEST_F(DatabaseTest, KeptStatementsFollowEachUseAndTheSchema) {
+  query().Execute("create table t(a); create table u(a unique)");
+  for (const char* value : {"1", "2"}) query().Execute("insert into t values (?)", {value});
+
+  // The text of the select being read runs again on its own while the first reading goes on.
+  ResultSet* rows = query().Select("select a from t order by a");
+  ASSERT_TRUE(rows->Next());
+  EXPECT_STREQ(rows->GetField(1), "1");
+  query().Execute("select a from t order by a");
+  ASSERT_TRUE(rows->Next());
+  EXPECT_STREQ(rows->GetField(1), "2");
+  EXPECT_FALSE(rows->Next());
+
+  // A failed step leaves the statement ready for its next values.
+  query().Execute("insert into u values (?)", {"x"});
+  EXPECT_EQ(Thrown([&] { query().Execute("insert into u values (?)", {"x"}); }).Code(), SQLITE_CONSTRAINT);
+  query().Execute("insert into u values (?)", {"y"});
+  rows = query().Select("select count(*) from u");
+  ASSERT_TRUE(rows->Next());
+  EXPECT_STREQ(rows->GetField(1), "2");
+  query().EndSelect();
+
+  // A table made again with other columns, by this connection and by another program.
+  query().Execute("drop table t; create table t(b, a)");
+  query().Execute("insert into t values (?, ?)", {"q", "p"});
+  rows = query().Select("select a from t order by a");
+  ASSERT_TRUE(rows->Next());
+  EXPECT_STREQ(rows->GetField(1), "p");
+  query().EndSelect();
+  {
+    Database other;
+    other.Open(path_);
+    other.Executor().Execute("drop table t; create table t(c, d, a); insert into t values (1, 2, 'r')");
+  }
+  rows = query().Select("select a from t order by a");
+  ASSERT_TRUE(rows->Next());
+  EXPECT_STREQ(rows->GetField(1), "r");
+}
+
+// The schema cache is read again only when the schema changed, by whichever connection.
+TEST_F(DatabaseTest, SchemaReloadSeesEveryChange) {
+  query().Execute("create table t(a)");
+  database_.LoadSchema();
+  EXPECT_TRUE(database_.GetSchema()->HasObject("t", "table"));
+  query().Execute("insert into t values (1)");
+  database_.LoadSchema();
+  ASSERT_EQ(database_.GetSchema()->Entries().size(), 1U);
+
+  {
+    Database other;
+    other.Open(path_);
+    other.Executor().Execute("create index t_a on t(a)");
+  }
+  database_.LoadSchema();
+  EXPECT_TRUE(database_.GetSchema()->HasObject("t_a", "index"));
+  query().Execute("drop index t_a");
+  database_.LoadSchema();
+  EXPECT_FALSE(database_.GetSchema()->HasObject("t_a", "index"));
+}
+
+// Closing with a result set read part-way ends every statement, so the file is free at once.
+TEST_F(DatabaseTest, CloseEndsTheKeptStatements) {
+  query().Execute("create table t(a); insert into t values (1); insert into t values (2)");
+  ASSERT_TRUE(query().Select("select a from t")->Next());
+  database_.Close();
+  Database other;
+  other.Open(path_);
+  other.Executor().Execute("begin exclusive");
+  other.Executor().Execute("commit");
+}
+
 TEST_F(DatabaseTest, NewQueryAndCloseEndTheExecutor) {
   Query* first = database_.NewQuery();
   EXPECT_EQ(&database_.Executor(), first);
