@@ -28,17 +28,16 @@ std::string Timestamp(time_t when) {
   return text;
 }
 
-// Stores items [from, to) through the item store's sequence: a look for the url, then the
-// check-before-insert.
+// Stores items [from, to) as the item store does, through the check-before-insert.
 void StoreItems(Ovalith::Database& news, CRecursiveLock& lock, int from, int to) {
   const std::string content(600, 'c');
   for (int i = from; i < to; ++i) {
     const std::string url = "http://news.example.com/2005/item-" + std::to_string(i) + ".html";
     const std::string title = "Headline number " + std::to_string(i);
     const std::string pubtime = Timestamp(kFirstPubtime + static_cast<time_t>(i) * kSecondsApart);
-    CLockGuard guard(lock);
-    if (IsNewsItemStored(news, url)) continue;
-    StoreNewsItemRow(news, lock, {title, url, pubtime, "http://news.example.com/rss.xml", content});
+    StoreNewsItemRow(news, lock, url, [&] {
+      return NewNewsItem{title, url, pubtime, "http://news.example.com/rss.xml", content};
+    });
   }
 }
 

@@ -97,16 +97,17 @@ void CNewsItemStore::Store(NewsItemRecord& record, std::string_view content,
   const std::string_view url = FieldText(record.url);
   CLockGuard guard(context_.locks.database);
   try {
-    if (IsNewsItemStored(context_.news, url)) return;
-    if (buffer) {
-      FilterBoilerplate(*buffer);
-      content = *buffer;
-    }
-    SetField(record.title, CleanStoredTitle(FieldText(record.title)));
-    const NewNewsItem item{FieldText(record.title), url, FieldText(record.publicationTime), record.source,
-                           content};
-    if (StoreNewsItemRow(context_.news, context_.locks.database, item))
-      context_.announcer.AnnounceNewsItem(record);
+    // The content is filtered and the title cleaned only for an item not stored yet.
+    const bool stored = StoreNewsItemRow(context_.news, context_.locks.database, url, [&] {
+      if (buffer) {
+        FilterBoilerplate(*buffer);
+        content = *buffer;
+      }
+      SetField(record.title, CleanStoredTitle(FieldText(record.title)));
+      return NewNewsItem{FieldText(record.title), url, FieldText(record.publicationTime), record.source,
+                         content};
+    });
+    if (stored) context_.announcer.AnnounceNewsItem(record);
   } catch (const Ovalith::SQLException& e) {
     context_.announcer.StoreFailed(e);
   }

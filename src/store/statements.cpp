@@ -89,22 +89,30 @@ void ExecuteAndReload(Database& database, std::string_view sql, const Values& va
 }
 
 // The check and the insert under one hold of the lock, so no other thread can insert the same
-// key between them, and in one write transaction, so no other program can either.
+// key between them, and in one write transaction, so no other program can either. The insert's
+// values are made only for a key not found. The schema is read again before the commit, so a
+// failure of either leaves nothing stored.
 bool InsertUnlessFound(Database& database, CRecursiveLock& lock, std::string_view check,
-                       const Values& checkValues, std::string_view insert, const Values& insertValues) {
+                       const Values& checkValues, std::string_view insert,
+                       const std::function<Values()>& insertValues) {
   CLockGuard guard(lock);
   const bool own = !database.InTransaction();
   if (own) BeginTransaction(database);
   try {
     const bool absent = !HasRow(database, check, checkValues);
-    if (absent) database.Executor().Execute(insert, insertValues);
-    if (own) CommitTransaction(database);
+    if (absent) database.Executor().Execute(insert, insertValues());
     database.LoadSchema();
+    if (own) CommitTransaction(database);
     return absent;
   } catch (const Ovalith::SQLException&) {
     if (own) EndFailedTransaction(database);
     throw;
   }
+}
+
+bool InsertUnlessFound(Database& database, CRecursiveLock& lock, std::string_view check,
+                       const Values& checkValues, std::string_view insert, const Values& insertValues) {
+  return InsertUnlessFound(database, lock, check, checkValues, insert, [&] { return insertValues; });
 }
 
 ChannelRow ChannelNameOf(const ResultSet& rows) { return {rows.FieldText(1), rows.FieldText(2), {}}; }
@@ -221,10 +229,18 @@ bool IsNewsItemStored(Database& news, std::string_view url) {
 }
 
 bool StoreNewsItemRow(Database& news, CRecursiveLock& database, const NewNewsItem& item) {
+  return StoreNewsItemRow(news, database, item.url, [&] { return item; });
+}
+
+bool StoreNewsItemRow(Database& news, CRecursiveLock& database, std::string_view url,
+                      const std::function<NewNewsItem()>& make) {
   return InsertUnlessFound(
-      news, database, "select url from news_cont where url = ?", {item.url},
+      news, database, "select url from news_cont where url = ?", {url},
       "insert into news_cont (title, url, pubtime, source, content, readflag) values (?, ?, ?, ?, ?, ?)",
-      {item.title, item.url, item.pubtime, item.source, item.content, "N"});
+      [&] {
+        const NewNewsItem item = make();
+        return Values{item.title, url, item.pubtime, item.source, item.content, "N"};
+      });
 }
 
 void ClearOfflineContent(Database& news) { ExecuteAndReload(news, "delete from news_cont"); }

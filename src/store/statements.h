@@ -127,6 +127,10 @@ bool IsNewsItemStored(Ovalith::Database& news, std::string_view url);
 // Inserts the item with readflag "N" unless an item with its url is stored (under one hold of
 // the lock), then reloads the schema. Returns true when the item was inserted.
 bool StoreNewsItemRow(Ovalith::Database& news, CRecursiveLock& database, const NewNewsItem& item);
+// The same for the item at url, which make gives only when no item with that url is stored, so
+// that an item stored before costs no more than the look (its url stays the one looked for).
+bool StoreNewsItemRow(Ovalith::Database& news, CRecursiveLock& database, std::string_view url,
+                      const std::function<NewNewsItem()>& make);
 
 // --- Menu commands.
 // "delete from news_cont", then a schema reload.

@@ -203,6 +203,18 @@ TEST_F(StatementsTest, AnItemIsStoredOnceWhateverItsChannel) {
   MarkNewsItemRead(news_, "http://a/1");
   EXPECT_EQ(SelectNewsItem(news_, "http://a/1")->readflag, "Y");
   EXPECT_FALSE(SelectNewsItem(news_, "http://a/2").has_value());
+
+  // The item is made only when its url is not stored yet, and stored under that url.
+  int made = 0;
+  const auto make = [&] {
+    ++made;
+    return NewNewsItem{"made", "http://elsewhere/", "2005-03-03 10:00:01", "http://feed/c", "content"};
+  };
+  EXPECT_FALSE(StoreNewsItemRow(news_, lock_, "http://a/1", make));
+  EXPECT_EQ(made, 0);
+  EXPECT_TRUE(StoreNewsItemRow(news_, lock_, "http://a/2", make));
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(SelectNewsItem(news_, "http://a/2")->title, "made");
 }
 
 TEST_F(StatementsTest, CheckAndInsertHoldTheLockOnce) {
