@@ -12,7 +12,9 @@ using Values = std::vector<Value>;
 
 constexpr IndexDefinition kNewsContIndexes[] = {
     {"news_cont_url", "create index if not exists news_cont_url on news_cont(url)"},
-    {"news_cont_pubtime", "create index if not exists news_cont_pubtime on news_cont(pubtime)"},
+    // Holds every column the news list reads, in its order, so the list never reads the table.
+    {"news_cont_list",
+     "create index if not exists news_cont_list on news_cont(pubtime, title, source, url, readflag)"},
 };
 constexpr IndexDefinition kNewsUrlIndexes[] = {
     {"news_url_url_source", "create index if not exists news_url_url_source on news_url(url, source)"},

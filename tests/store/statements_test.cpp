@@ -70,7 +70,7 @@ TEST_F(StatementsTest, FirstStartMakesFourEmptyTablesWithTheirIndexes) {
   for (const char* table : {"channels", "disp_tree"}) {
     EXPECT_TRUE(channels_.GetSchema()->HasObject(table, "table"));
   }
-  for (const char* index : {"news_cont_url", "news_cont_pubtime", "news_url_url_source"}) {
+  for (const char* index : {"news_cont_url", "news_cont_list", "news_url_url_source"}) {
     EXPECT_TRUE(news_.GetSchema()->HasObject(index, "index")) << index;
   }
   EXPECT_TRUE(channels_.GetSchema()->HasObject("channels_url", "index"));
@@ -122,6 +122,28 @@ TEST_F(StatementsTest, AStoreWithoutOurIndexesThatCannotBeChangedIsUsedWithoutTh
   EXPECT_EQ(log.Lines().size(), 2u);
   EXPECT_EQ(ListedTitles({"2005-01-01 00:00:00", std::nullopt, std::nullopt}),
             std::vector<std::string>{"kept"});
+}
+
+// A store made before the list had its own index gets it at the next start, and the list is then
+// read from the index alone, whatever the filter.
+TEST_F(StatementsTest, TheNewsListIsReadFromItsIndexAlone) {
+  news_.Executor().Execute("drop index news_cont_list; create index news_cont_pubtime on news_cont(pubtime)");
+  ASSERT_TRUE(Store("kept", "http://a/1", "2005-03-01 10:00:01"));
+  EnsureStoreTables(news_, channels_);
+  EXPECT_TRUE(news_.GetSchema()->HasObject("news_cont_list", "index"));
+  for (const char* filter :
+       {"", " and title like ?", " and source = ?", " and title like ? and source = ?"}) {
+    const std::string plan =
+        std::string("explain query plan select title, source, url, pubtime, readflag from news_cont ") +
+        "where pubtime > ?" + filter + " order by pubtime desc";
+    const std::vector<Ovalith::Value> values(static_cast<size_t>(std::count(plan.begin(), plan.end(), '?')),
+                                             "");
+    Ovalith::ResultSet* rows = news_.Executor().Select(plan, values);
+    std::string steps;
+    while (rows->Next()) steps += rows->FieldText(4) + "\n";
+    EXPECT_EQ(steps, "SEARCH news_cont USING COVERING INDEX news_cont_list (pubtime>?)\n") << filter;
+  }
+  EXPECT_EQ(ListedTitles({"2005-01-01 00:00:00", "kep", "http://feed/a"}), std::vector<std::string>{"kept"});
 }
 
 TEST_F(StatementsTest, AReadThatHasWhatItNeedsLeavesNoReadLock) {
