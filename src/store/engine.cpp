@@ -42,6 +42,9 @@ int Configure() {
              "the SQL engine was started before this program set it up (%s); it keeps its own allocator\n",
              sqlite3_errstr(configured));
   }
+  // The engine's own count of its memory would take a second lock on every allocation, beside
+  // the tracked heap's; nothing reads it.
+  sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
   int rc = sqlite3_initialize();
   if (rc == SQLITE_OK) rc = RegisterHeaderVfs();
   return rc;
