@@ -41,6 +41,17 @@ void StoreItems(Ovalith::Database& news, CRecursiveLock& lock, int from, int to)
   }
 }
 
+// A fresh news database with its tables, in a temporary folder.
+struct NewsStore {
+  NewsStore() {
+    news.Open(dir.File("webhtml.ncx"));
+    EnsureNewsTables(news);
+  }
+  testing::TempDir dir;
+  CRecursiveLock lock;
+  Ovalith::Database news;
+};
+
 double ItemsPerSecond(Ovalith::Database& news, CRecursiveLock& lock, int from, int to) {
   const auto start = std::chrono::steady_clock::now();
   StoreItems(news, lock, from, to);
@@ -50,11 +61,9 @@ double ItemsPerSecond(Ovalith::Database& news, CRecursiveLock& lock, int from, i
 
 void BM_StoreNewsItems(benchmark::State& state) {
   for (auto _ : state) {
-    testing::TempDir dir;
-    CRecursiveLock lock;
-    Ovalith::Database news;
-    news.Open(dir.File("webhtml.ncx"));
-    EnsureNewsTables(news);
+    NewsStore store;
+    Ovalith::Database& news = store.news;
+    CRecursiveLock& lock = store.lock;
     const double first = ItemsPerSecond(news, lock, 0, kSlice);
     StoreItems(news, lock, kSlice, kItems - kSlice);
     const double last = ItemsPerSecond(news, lock, kItems - kSlice, kItems);
@@ -93,11 +102,9 @@ void BM_StoreCpuPerItem(benchmark::State& state) {
   constexpr int kBatch = 1000;
   const auto stored = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    testing::TempDir dir;
-    CRecursiveLock lock;
-    Ovalith::Database news;
-    news.Open(dir.File("webhtml.ncx"));
-    EnsureNewsTables(news);
+    NewsStore store;
+    Ovalith::Database& news = store.news;
+    CRecursiveLock& lock = store.lock;
     if (stored > 0) FillItems(news, stored);
     const auto storeBatches = [&] {
       const double start = ThreadCpuSeconds();
@@ -115,11 +122,9 @@ void BM_StoreCpuPerItem(benchmark::State& state) {
 BENCHMARK(BM_StoreCpuPerItem)->Arg(0)->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 void BM_NewsListOneYear(benchmark::State& state) {
-  testing::TempDir dir;
-  CRecursiveLock lock;
-  Ovalith::Database news;
-  news.Open(dir.File("webhtml.ncx"));
-  EnsureNewsTables(news);
+  NewsStore store;
+  Ovalith::Database& news = store.news;
+  CRecursiveLock& lock = store.lock;
   news.Executor().Execute("begin");  // filling the table is not what is measured
   StoreItems(news, lock, 0, kItems);
   news.Executor().Execute("commit");
