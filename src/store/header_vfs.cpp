@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "store/stacked_vfs.h"
+
 namespace quorlane {
 namespace {
 
@@ -15,14 +17,11 @@ using Header = std::array<char, kHeaderSize>;
 
 // Our file object; the system VFS's own file object follows it in the same allocation.
 struct HeaderFile {
-  sqlite3_file base;
-  sqlite3_file* real;
+  StackedFile stacked;
   bool mainDatabase;
 };
 
 HeaderFile* Ours(sqlite3_file* file) { return reinterpret_cast<HeaderFile*>(file); }
-sqlite3_file* Real(sqlite3_file* file) { return Ours(file)->real; }
-sqlite3_vfs* System(sqlite3_vfs* vfs) { return static_cast<sqlite3_vfs*>(vfs->pAppData); }
 
 // One header string becomes the other; any other bytes stay as they are, so a standard file
 // shows the engine a header it refuses.
@@ -47,7 +46,7 @@ int ReadDiskHeader(sqlite3_file* real, Header& header) {
 }
 
 int Read(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset) {
-  sqlite3_file* real = Real(file);
+  sqlite3_file* real = Below(file);
   const int rc = real->pMethods->xRead(real, buffer, amount, offset);
   if (!Ours(file)->mainDatabase || offset >= static_cast<sqlite3_int64>(kHeaderSize) ||
       (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)) {
@@ -68,7 +67,7 @@ int Read(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset) {
 }
 
 int Write(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 offset) {
-  sqlite3_file* real = Real(file);
+  sqlite3_file* real = Below(file);
   if (!Ours(file)->mainDatabase || offset >= static_cast<sqlite3_int64>(kHeaderSize)) {
     return real->pMethods->xWrite(real, buffer, amount, offset);
   }
@@ -97,109 +96,16 @@ int Write(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 offs
   return real->pMethods->xWrite(real, bytes + skipped, static_cast<int>(length - skipped), kHeaderSize);
 }
 
-int Close(sqlite3_file* file) { return Real(file)->pMethods->xClose(Real(file)); }
-int Truncate(sqlite3_file* file, sqlite3_int64 size) {
-  return Real(file)->pMethods->xTruncate(Real(file), size);
-}
-int Sync(sqlite3_file* file, int flags) { return Real(file)->pMethods->xSync(Real(file), flags); }
-int FileSize(sqlite3_file* file, sqlite3_int64* size) {
-  return Real(file)->pMethods->xFileSize(Real(file), size);
-}
-int Lock(sqlite3_file* file, int level) { return Real(file)->pMethods->xLock(Real(file), level); }
-int Unlock(sqlite3_file* file, int level) { return Real(file)->pMethods->xUnlock(Real(file), level); }
-int CheckReservedLock(sqlite3_file* file, int* result) {
-  return Real(file)->pMethods->xCheckReservedLock(Real(file), result);
-}
-int FileControl(sqlite3_file* file, int op, void* argument) {
-  return Real(file)->pMethods->xFileControl(Real(file), op, argument);
-}
-int SectorSize(sqlite3_file* file) { return Real(file)->pMethods->xSectorSize(Real(file)); }
-int DeviceCharacteristics(sqlite3_file* file) {
-  return Real(file)->pMethods->xDeviceCharacteristics(Real(file));
-}
-
-// Version 1 on purpose: without shared memory and memory-mapped pages the engine can use
-// neither a write-ahead log nor reads that would pass by the header exchange.
-constexpr sqlite3_io_methods kMethods = {1,
-                                         Close,
-                                         Read,
-                                         Write,
-                                         Truncate,
-                                         Sync,
-                                         FileSize,
-                                         Lock,
-                                         Unlock,
-                                         CheckReservedLock,
-                                         FileControl,
-                                         SectorSize,
-                                         DeviceCharacteristics,
-                                         nullptr,
-                                         nullptr,
-                                         nullptr,
-                                         nullptr,
-                                         nullptr,
-                                         nullptr};
+const sqlite3_io_methods kMethods = [] {
+  sqlite3_io_methods methods = kPassingFileMethods;
+  methods.xRead = Read;
+  methods.xWrite = Write;
+  return methods;
+}();
 
 int Open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
-  HeaderFile* ours = Ours(file);
-  ours->base.pMethods = nullptr;
-  ours->real = reinterpret_cast<sqlite3_file*>(ours + 1);
-  ours->real->pMethods = nullptr;
-  ours->mainDatabase = (flags & SQLITE_OPEN_MAIN_DB) != 0;
-  const int rc = System(vfs)->xOpen(System(vfs), name, ours->real, flags, outFlags);
-  if (ours->real->pMethods != nullptr) ours->base.pMethods = &kMethods;
-  return rc;
-}
-
-int Delete(sqlite3_vfs* vfs, const char* name, int syncDir) {
-  return System(vfs)->xDelete(System(vfs), name, syncDir);
-}
-int Access(sqlite3_vfs* vfs, const char* name, int flags, int* result) {
-  return System(vfs)->xAccess(System(vfs), name, flags, result);
-}
-int FullPathname(sqlite3_vfs* vfs, const char* name, int size, char* out) {
-  return System(vfs)->xFullPathname(System(vfs), name, size, out);
-}
-void* DlOpen(sqlite3_vfs* vfs, const char* name) { return System(vfs)->xDlOpen(System(vfs), name); }
-void DlError(sqlite3_vfs* vfs, int size, char* message) { System(vfs)->xDlError(System(vfs), size, message); }
-using Symbol = void (*)();
-Symbol DlSym(sqlite3_vfs* vfs, void* handle, const char* name) {
-  return System(vfs)->xDlSym(System(vfs), handle, name);
-}
-void DlClose(sqlite3_vfs* vfs, void* handle) { System(vfs)->xDlClose(System(vfs), handle); }
-int Randomness(sqlite3_vfs* vfs, int size, char* out) {
-  return System(vfs)->xRandomness(System(vfs), size, out);
-}
-int Sleep(sqlite3_vfs* vfs, int microseconds) { return System(vfs)->xSleep(System(vfs), microseconds); }
-int CurrentTime(sqlite3_vfs* vfs, double* now) { return System(vfs)->xCurrentTime(System(vfs), now); }
-int GetLastError(sqlite3_vfs* vfs, int size, char* out) {
-  return System(vfs)->xGetLastError(System(vfs), size, out);
-}
-int CurrentTimeInt64(sqlite3_vfs* vfs, sqlite3_int64* now) {
-  return System(vfs)->xCurrentTimeInt64(System(vfs), now);
-}
-
-sqlite3_vfs MakeVfs(sqlite3_vfs* system) {
-  sqlite3_vfs vfs{};
-  vfs.iVersion = 2;
-  vfs.szOsFile = static_cast<int>(sizeof(HeaderFile)) + system->szOsFile;
-  vfs.mxPathname = system->mxPathname;
-  vfs.zName = kHeaderVfsName;
-  vfs.pAppData = system;
-  vfs.xOpen = Open;
-  vfs.xDelete = Delete;
-  vfs.xAccess = Access;
-  vfs.xFullPathname = FullPathname;
-  vfs.xDlOpen = DlOpen;
-  vfs.xDlError = DlError;
-  vfs.xDlSym = DlSym;
-  vfs.xDlClose = DlClose;
-  vfs.xRandomness = Randomness;
-  vfs.xSleep = Sleep;
-  vfs.xCurrentTime = CurrentTime;
-  vfs.xGetLastError = GetLastError;
-  vfs.xCurrentTimeInt64 = CurrentTimeInt64;
-  return vfs;
+  Ours(file)->mainDatabase = (flags & SQLITE_OPEN_MAIN_DB) != 0;
+  return OpenBelow(vfs, name, file, sizeof(HeaderFile), flags, outFlags, &kMethods);
 }
 
 }  // namespace
@@ -208,7 +114,7 @@ int RegisterHeaderVfs() {
   sqlite3_vfs* system = sqlite3_vfs_find(nullptr);
   if (system == nullptr) return SQLITE_ERROR;
   // Immutable once made; the engine keeps a pointer to it for the life of the process.
-  static sqlite3_vfs vfs = MakeVfs(system);
+  static sqlite3_vfs vfs = MakeStackedVfs(kHeaderVfsName, system, sizeof(HeaderFile), Open);
   return sqlite3_vfs_register(&vfs, 0);
 }
 
