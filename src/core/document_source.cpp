@@ -1,8 +1,8 @@
 #include "core/document_source.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+
+#include "base/whole_file.h"
 
 namespace quorlane {
 
@@ -17,15 +17,7 @@ DocumentSource ReadDocumentFrom(const std::string& place, std::string& document,
       source.error = place + " is a folder";
       return source;
     }
-    std::ifstream file(place, std::ios::binary);
-    if (file) {
-      try {
-        document.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-        source.read = !file.bad();
-      } catch (const std::ios_base::failure&) {
-        source.read = false;
-      }
-    }
+    source.read = ReadWholeFile(place, document);
     if (!source.read) source.error = "cannot read " + place;
     return source;
   }
