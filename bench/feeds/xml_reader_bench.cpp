@@ -8,42 +8,15 @@
 #include <string_view>
 
 #include "base/diagnostics.h"
+#include "feed_document.h"
 #include "feeds/feed_items.h"
 #include "feeds/xml_reader.h"
 
 namespace quorlane {
 namespace {
 
-constexpr size_t kDocumentSize = 20u << 20;
-
-// A feed shaped like the ones downloaded: escaped HTML descriptions, CDATA, UTF-8 Chinese
-// text, dates and attributes.
 const std::string& Document() {
-  static const std::string document = [] {
-    std::string d =
-        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rss version=\"2.0\">\n<channel>\n"
-        "<title>\xE6\x96\xB0\xE9\x97\xBB</title><link>http://news.example/</link>\n";
-    for (int i = 0; d.size() < kDocumentSize; ++i) {
-      const std::string n = std::to_string(i);
-      d += "<item>\n  <title>\xE4\xB8\xAD\xE5\x9B\xBD\xE6\x96\xB0\xE9\x97\xBB headline " + n +
-           "</title>\n  <link>http://news.example/2005/03/01/" + n +
-           ".html</link>\n"
-           "  <guid isPermaLink=\"false\">news-" +
-           n +
-           "</guid>\n"
-           "  <pubDate>Tue, 01 Mar 2005 10:20:30 GMT</pubDate>\n";
-      if (i % 3 == 0) {
-        d += "  <description><![CDATA[<p>\xE8\xBF\x99\xE6\x98\xAF\xE4\xB8\x80\xE6\x9D\xA1 <b>news</b> item " +
-             n + " with a longer body of text that runs on for a while.</p>]]></description>\n";
-      } else {
-        d += "  <description>&lt;p&gt;\xE8\xBF\x99\xE6\x98\xAF\xE4\xB8\x80\xE6\x9D\xA1 news item " + n +
-             " &amp; a longer body of text that runs on for a while.&lt;/p&gt;</description>\n";
-      }
-      d += "  <category domain=\"http://news.example/c\">world</category>\n</item>\n";
-    }
-    d += "</channel>\n</rss>\n";
-    return d;
-  }();
+  static const std::string document = bench::GeneratedFeed(bench::kFeedBytes);
   return document;
 }
 
