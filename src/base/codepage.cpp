@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 
 namespace quorlane {
@@ -38,9 +39,44 @@ const Tables& GetTables() {
   return *tables;
 }
 
-void AppendCode(std::string& out, uint16_t code) {
-  if (code >= 0x100) out.push_back(static_cast<char>(code >> 8));
-  out.push_back(static_cast<char>(code & 0xFF));
+// Writes the code's one or two bytes at w; returns the position after them.
+char* PutCode(char* w, uint16_t code) {
+  if (code >= 0x100) *w++ = static_cast<char>(code >> 8);
+  *w++ = static_cast<char>(code & 0xFF);
+  return w;
+}
+
+// Writes the UTF-8 form of a code point below 0x110000 at w; returns the position after it.
+char* PutUtf8(char* w, uint32_t codePoint) {
+  if (codePoint < 0x80) {
+    *w++ = static_cast<char>(codePoint);
+  } else if (codePoint < 0x800) {
+    *w++ = static_cast<char>(0xC0 | (codePoint >> 6));
+    *w++ = static_cast<char>(0x80 | (codePoint & 0x3F));
+  } else if (codePoint < 0x10000) {
+    *w++ = static_cast<char>(0xE0 | (codePoint >> 12));
+    *w++ = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    *w++ = static_cast<char>(0x80 | (codePoint & 0x3F));
+  } else {
+    *w++ = static_cast<char>(0xF0 | (codePoint >> 18));
+    *w++ = static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+    *w++ = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    *w++ = static_cast<char>(0x80 | (codePoint & 0x3F));
+  }
+  return w;
+}
+
+// The number of ASCII bytes that text starts with, taken eight at a time.
+size_t AsciiRunLength(std::string_view text) {
+  constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, 8);
+    if ((word & kHighBits) != 0) break;
+  }
+  while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+  return i;
 }
 
 // Length of the RFC 2279 sequence that starts with lead, 0 for a byte that cannot lead.
@@ -77,14 +113,21 @@ int32_t UnicodeToGbCode(uint32_t codePoint) {
 
 std::string Utf8ToGb(std::string_view utf8) {
   const Tables& tables = GetTables();
-  std::string out;
-  out.reserve(utf8.size());
+  // No sequence gives more bytes than it has, so the text's own size is enough.
+  std::string out(utf8.size(), '\0');
+  char* const begin = out.data();
+  char* w = begin;
   size_t i = 0;
   while (i < utf8.size()) {
+    const size_t ascii = AsciiRunLength(utf8.substr(i));
+    std::memcpy(w, utf8.data() + i, ascii);
+    w += ascii;
+    i += ascii;
+    if (i == utf8.size()) break;
     const auto lead = static_cast<unsigned char>(utf8[i]);
     const int length = SequenceLength(lead);
     if (length == 0 || i + static_cast<size_t>(length) > utf8.size()) break;
-    uint32_t codePoint = length == 1 ? lead : lead & (0x7F >> length);
+    uint32_t codePoint = lead & (0x7F >> length);
     bool valid = true;
     for (int k = 1; k < length; ++k) {
       const auto c = static_cast<unsigned char>(utf8[i + k]);
@@ -97,15 +140,18 @@ std::string Utf8ToGb(std::string_view utf8) {
     if (!valid) break;
     i += static_cast<size_t>(length);
     if (codePoint <= 0xFFFF && tables.toCode[codePoint] != kUnmapped) {
-      AppendCode(out, tables.toCode[codePoint]);
+      w = PutCode(w, tables.toCode[codePoint]);
     }
   }
+  out.resize(static_cast<size_t>(w - begin));
   return out;
 }
 
 void AppendGbCharacter(std::string& out, uint32_t codePoint) {
   const int32_t code = UnicodeToGbCode(codePoint);
-  if (code >= 0) AppendCode(out, static_cast<uint16_t>(code));
+  if (code < 0) return;
+  char bytes[2];
+  out.append(bytes, static_cast<size_t>(PutCode(bytes, static_cast<uint16_t>(code)) - bytes));
 }
 
 std::string WithoutFourByteSequences(std::string_view gb) {
@@ -143,30 +189,26 @@ std::string_view GbPrefix(std::string_view gb, size_t maxBytes) {
 }
 
 void AppendUtf8(std::string& out, uint32_t codePoint) {
-  if (codePoint < 0x80) {
-    out.push_back(static_cast<char>(codePoint));
-  } else if (codePoint < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (codePoint >> 6)));
-    out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-  } else if (codePoint < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (codePoint >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (codePoint >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-  }
+  char bytes[4];
+  out.append(bytes, static_cast<size_t>(PutUtf8(bytes, codePoint) - bytes));
 }
 
 std::string GbToUtf8(std::string_view gb) {
   constexpr uint32_t kReplacement = 0xFFFD;
+  const size_t leadingAscii = AsciiRunLength(gb);
+  if (leadingAscii == gb.size()) return std::string(gb);
   const Tables& tables = GetTables();
-  std::string out;
-  out.reserve(gb.size() * 3 / 2);
+  // Every byte gives at most three: a double-byte character three, 0x80 (the euro sign) three.
+  std::string out(leadingAscii + (gb.size() - leadingAscii) * 3, '\0');
+  char* const begin = out.data();
+  char* w = begin;
   size_t i = 0;
   while (i < gb.size()) {
+    const size_t ascii = AsciiRunLength(gb.substr(i));
+    std::memcpy(w, gb.data() + i, ascii);
+    w += ascii;
+    i += ascii;
+    if (i == gb.size()) break;
     const auto lead = static_cast<unsigned char>(gb[i]);
     uint16_t code = lead;
     size_t length = 1;
@@ -177,15 +219,18 @@ std::string GbToUtf8(std::string_view gb) {
       }
       if (length == 1 || tables.toUnicode[code] == kUnmapped) {
         // A cut or unmapped pair: replace the lead byte and read on from the next byte.
-        AppendUtf8(out, kReplacement);
+        w = PutUtf8(w, kReplacement);
         ++i;
         continue;
       }
     }
     const uint16_t u = tables.toUnicode[code];
-    AppendUtf8(out, u == kUnmapped ? kReplacement : u);
+    w = PutUtf8(w, u == kUnmapped ? kReplacement : u);
     i += length;
   }
+  out.resize(static_cast<size_t>(w - begin));
+  // The room left for the worst case would otherwise stay with a text that is kept.
+  out.shrink_to_fit();
   return out;
 }
 

@@ -65,6 +65,26 @@ TEST(CodepageTest, GbToUtf8RoundTripsEveryMappedCodeAndReplacesTheRest) {
   EXPECT_EQ(GbToUtf8("\x80\xFF"), "\xE2\x82\xAC\xEF\xA3\xB5");
 }
 
+// ASCII runs are copied in words of eight bytes: what stands around them must not depend on
+// where a run begins or ends.
+TEST(CodepageTest, ConversionsReadTheSameAroundAsciiRunsOfEveryLength) {
+  for (size_t before = 0; before <= 17; ++before) {
+    for (size_t after = 0; after <= 17; ++after) {
+      const std::string head(before, 'h');
+      const std::string tail(after, 't');
+      EXPECT_EQ(Utf8ToGb(head + "\xE4\xB8\xAD" + tail), head + "\xD6\xD0" + tail);
+      EXPECT_EQ(Utf8ToGb(head + "\xE2\x82\xAC" + tail + "\xE4\xB8\xAD"), head + "\x80" + tail + "\xD6\xD0");
+      EXPECT_EQ(Utf8ToGb(head + "\xFF" + tail), head);
+      EXPECT_EQ(Utf8ToGb(head + "\xE4\xB8"), head);
+      EXPECT_EQ(GbToUtf8(head + "\xD6\xD0" + tail), head + "\xE4\xB8\xAD" + tail);
+      EXPECT_EQ(GbToUtf8(head + "\x80" + tail + "\xD6"), head + "\xE2\x82\xAC" + tail + "\xEF\xBF\xBD");
+      EXPECT_EQ(GbToUtf8(head + tail), head + tail);
+    }
+  }
+  const std::string chinese(3000, '\xD6');
+  EXPECT_EQ(GbToUtf8(chinese).size(), 1500u * 3);  // every pair D6 D6 is one character
+}
+
 TEST(CodepageTest, GbPrefixEndsOnAWholeCharacter) {
   const std::string text = "a\xD6\xD0\xCE\xC4";  // a, two characters
   EXPECT_EQ(GbPrefix(text, 5), text);
