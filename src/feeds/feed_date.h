@@ -28,5 +28,8 @@ std::string FormatTimestamp(TimeValue value);
 // A feed item's date as timestamp text. A text without a letter stays unchanged when it begins
 // with "YYYY-MM-DD"; a date that cannot be read gives an empty text: no date.
 std::string ConvertFeedDate(std::string_view text, DiagnosticsSink& diagnostics = DefaultDiagnostics());
+// The same rule read by the strptime formats alone. ConvertFeedDate reads the common RFC 822 and
+// ISO 8601 forms directly and must agree with this on every text, diagnostics included.
+std::string ConvertFeedDateByFormats(std::string_view text, DiagnosticsSink& diagnostics);
 
 }  // namespace quorlane

@@ -89,6 +89,55 @@ TEST_F(FeedDateTest, ConvertsFeedDatesToLocalTimestamps) {
   }
 }
 
+// The common forms are read directly and everything else by the strptime formats: both ways
+// must give the same timestamp and the same lines for every text, the near misses of each
+// common form above all (a digit, space, letter or sign put in, taken out or changed anywhere).
+TEST_F(FeedDateTest, DirectReadingAgreesWithTheFormats) {
+  const std::string seeds[] = {
+      "Tue, 01 Mar 2005 10:20:30 GMT",
+      "Tue, 1 Mar 2005 10:20:30 +0800",
+      "Sat, 31 Dec 99 23:59:59 -0130",
+      "01 Jan 68 00:00:61 Z",
+      "Wed, 29 Feb 2006 12:00:00 EST",
+      "Mon, 15 May 2023 08:09:10 (PDT)",
+      "Thu, 01 Jan 1970 00:00:00 GMT",
+      "Fri, 31 Dec 9999 23:59:59 -1200",
+      "Tue,\t01\tmAR\t2005\t10:20:30",
+      "Tue, 01 March 2005 10:20:30 GMT",
+      "Tue, 01 Mar 2005 10:20 GMT",
+      "Tue, 01 Mar 2005 1:02:03 GMT",
+      "Sun, 3 Sep 17 19:05:00 +0000",
+      "2005-03-01T10:20:30+08:00",
+      "2005-03-01T10:20:30.123Z",
+      "2005-12-31T23:59-05:30",
+      "1970-01-01T00:00Z",
+      "0001-01-01T00:00Z",
+      "9999-12-31T23:59:59+14:00",
+      " \n2005-03-01T10:20 :07Z",
+      "2005-3-1T1:2Z",
+      "2005-03-01Tx",
+      "20050301T102030Z",
+      "+2005-03-01T10:20Z",
+  };
+  const std::string changes[] = {"", "0", "1", "3", "6", "9", " ", "\t", "x", "M", "T", ":", "-", "+", ","};
+  const auto check = [](const std::string& text) {
+    testing::CaptureDiagnostics direct;
+    testing::CaptureDiagnostics formats;
+    ASSERT_EQ(ConvertFeedDate(text, direct), ConvertFeedDateByFormats(text, formats)) << text;
+    ASSERT_EQ(direct.Lines(), formats.Lines()) << text;
+  };
+  for (const std::string& seed : seeds) {
+    check(seed);
+    for (size_t at = 0; at <= seed.size(); ++at) {
+      for (const std::string& change : changes) {
+        check(seed.substr(0, at) + change + seed.substr(at));  // put in
+        if (at < seed.size())
+          check(seed.substr(0, at) + change + seed.substr(at + 1));  // changed or taken out
+      }
+    }
+  }
+}
+
 TEST_F(FeedDateTest, ParsersReturnZeroForFailure) {
   EXPECT_EQ(ParseIsoDate("2005-03-01T10:20:30Z", diagnostics_), 1109672430);
   EXPECT_EQ(ParseIsoDate("1970-01-01", diagnostics_), 0);
