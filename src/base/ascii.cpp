@@ -1,5 +1,7 @@
 #include "base/ascii.h"
 
+#include <cstring>
+
 namespace quorlane {
 
 std::string AsciiLowercase(std::string_view text) {
@@ -22,8 +24,20 @@ bool MatchesNoCase(std::string_view text, size_t pos, std::string_view marker) {
 
 size_t FindNoCase(std::string_view text, std::string_view marker, size_t from) {
   if (marker.empty()) return from <= text.size() ? from : std::string_view::npos;
-  for (size_t pos = from; pos + marker.size() <= text.size(); ++pos) {
-    if (MatchesNoCase(text, pos, marker)) return pos;
+  if (from > text.size() || text.size() - from < marker.size()) return std::string_view::npos;
+  const char lower = AsciiLower(marker[0]);
+  const char upper = AsciiUpper(marker[0]);
+  const size_t last = text.size() - marker.size();
+  for (size_t pos = from; pos <= last; ++pos) {
+    // A marker that starts with no letter (a '<' most often) is found by memchr's fast scan.
+    if (lower == upper) {
+      const void* hit = std::memchr(text.data() + pos, lower, last - pos + 1);
+      if (hit == nullptr) break;
+      pos = static_cast<size_t>(static_cast<const char*>(hit) - text.data());
+    } else if (text[pos] != lower && text[pos] != upper) {
+      continue;
+    }
+    if (MatchesNoCase(text, pos + 1, marker.substr(1))) return pos;
   }
   return std::string_view::npos;
 }

@@ -21,16 +21,16 @@ XmlEncoding ScanFeed(CXmlSource& source, FeedKind kind, bool& recognised) {
   while (reader.NextToken()) {
     watch.Observe(reader);
     if ((reader.GetFlags() & XML_END_TAG) != 0) continue;
-    const std::string name = AsciiLowercase(reader.GetName());
+    const std::string_view name = reader.GetName();
     if (kind == FeedKind::kRdf) {
-      recognised = recognised || name == "rdf:rdf";
+      recognised = recognised || EqualsNoCase(name, "rdf:rdf");
       continue;
     }
-    if (name != "rss") continue;
+    if (!EqualsNoCase(name, "rss")) continue;
     const uint32_t count = reader.GetAttrCount();
     for (uint32_t i = 0; i < count; ++i) {
-      if (AsciiLowercase(reader.GetAttrName(i)) != "version") continue;
-      if (AsciiLowercase(reader.GetAttrValue(i)) != "2.0") {
+      if (!EqualsNoCase(reader.GetAttrName(i), "version")) continue;
+      if (!EqualsNoCase(reader.GetAttrValue(i), "2.0")) {
         recognised = false;
         return watch.Encoding();
       }

@@ -36,14 +36,14 @@ bool IsRecentPageDate(const DateInText& date, TimeValue now) {
 }
 
 bool LooksLikeFeed(std::string_view document) {
-  const std::string lowered = AsciiLowercase(document);
-  if (lowered.find("?xml") != std::string::npos || lowered.find("<rdf:rdf") != std::string::npos ||
-      lowered.find("<feed") != std::string::npos) {
+  constexpr size_t kNone = std::string_view::npos;
+  if (FindNoCase(document, "?xml") != kNone || FindNoCase(document, "<rdf:rdf") != kNone ||
+      FindNoCase(document, "<feed") != kNone) {
     return true;
   }
   // An rss root whatever its attributes and their order; the reader checks the version.
-  for (size_t at = lowered.find("<rss"); at != std::string::npos; at = lowered.find("<rss", at + 1)) {
-    if (at + 4 < lowered.size() && static_cast<unsigned char>(lowered[at + 4]) <= 0x20) return true;
+  for (size_t at = FindNoCase(document, "<rss"); at != kNone; at = FindNoCase(document, "<rss", at + 1)) {
+    if (at + 4 < document.size() && static_cast<unsigned char>(document[at + 4]) <= 0x20) return true;
   }
   return false;
 }

@@ -13,6 +13,13 @@ TEST(AsciiTest, IgnoresCaseOfAsciiLettersOnly) {
   EXPECT_EQ(FindNoCase("ab<BODY><body", "<body"), 2u);
   EXPECT_EQ(FindNoCase("ab<BODY><body", "<body", 3), 8u);
   EXPECT_EQ(FindNoCase("ab", "<body"), std::string_view::npos);
+  // Markers that start with a letter or with another byte, at the very end, after near misses.
+  EXPECT_EQ(FindNoCase("<rs <rS\t", "<rs\t"), 4u);
+  EXPECT_EQ(FindNoCase("rdfRDF:rdF", "rdf:rdf"), 3u);
+  EXPECT_EQ(FindNoCase("\xC1<feeD", "<FEED"), 1u);
+  EXPECT_EQ(FindNoCase("<feed", "<feed", 1), std::string_view::npos);
+  EXPECT_EQ(FindNoCase("<feed", "<feed", 9), std::string_view::npos);
+  EXPECT_EQ(FindNoCase(std::string_view("a\0<?XML", 7), "<?xml"), 2u);
   EXPECT_TRUE(EqualsNoCase("xmlUrl", "XMLURL"));
   EXPECT_FALSE(EqualsNoCase("xmlUrl", "xmlUr"));
   EXPECT_EQ(AsciiLowercase("RSS \xC1"), "rss \xC1");
