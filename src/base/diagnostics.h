@@ -12,17 +12,43 @@ class DiagnosticsSink {
  public:
   virtual ~DiagnosticsSink() = default;
   virtual void Write(std::string_view line) = 0;
+
+ protected:
+  friend class DiagnosticsBatch;
+  // A batch opens and ends on the calling thread; a sink that writes somewhere costly may hold
+  // that thread's lines until the outermost batch ends.
+  virtual void OpenBatch() {}
+  virtual void EndBatch() {}
 };
 
-// Writes each line to standard error as one write.
+// Writes each line to standard error as one write; within a batch, the calling thread's lines
+// go out together when the batch ends, or whenever 8 KB of them are held, or when the thread
+// or the program ends.
 class StderrDiagnostics final : public DiagnosticsSink {
  public:
   void Write(std::string_view line) override;
+
+ private:
+  void OpenBatch() override;
+  void EndBatch() override;
 };
 
 class SilentDiagnostics final : public DiagnosticsSink {
  public:
   void Write(std::string_view) override {}
+};
+
+// One batch of work on this thread, such as a document being read, that may write a line for
+// each of thousands of items: its lines reach the sink's destination in few writes.
+class DiagnosticsBatch {
+ public:
+  explicit DiagnosticsBatch(DiagnosticsSink& sink) : sink_(sink) { sink_.OpenBatch(); }
+  ~DiagnosticsBatch() { sink_.EndBatch(); }
+  DiagnosticsBatch(const DiagnosticsBatch&) = delete;
+  DiagnosticsBatch& operator=(const DiagnosticsBatch&) = delete;
+
+ private:
+  DiagnosticsSink& sink_;
 };
 
 // The stateless standard-error sink, for callers that were given no other.

@@ -155,6 +155,8 @@ bool ReadAtomItems(std::string_view source, std::string_view address, std::strin
   CXmlReader& reader = atom.reader;
   const XmlEncoding encoding = atom.scan.encoding;
   std::string feedBase(address);
+  // The date rules may write a line for every entry.
+  const DiagnosticsBatch batch(diagnostics);
   while (reader.NextToken()) {
     if (IsAtomRoot(reader)) feedBase = BaseInside(reader, std::string(address));
     if (!IsStartTagNamed(reader, "entry") || (reader.GetFlags() & XML_HAS_CHILD) == 0) continue;

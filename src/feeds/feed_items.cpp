@@ -76,6 +76,8 @@ bool ReadFeedItems(FeedKind kind, std::string_view sourceKey, std::string_view d
   CXmlReader reader(source);
   reader.SetEncoding(encoding);
   reader.Restart();
+  // The date rules may write a line for every item.
+  const DiagnosticsBatch batch(diagnostics);
   while (reader.NextToken()) {
     if (!IsStartTagNamed(reader, "item") || (reader.GetFlags() & XML_HAS_CHILD) == 0) continue;
     ItemFields item;

@@ -185,6 +185,27 @@ TEST_F(FeedItemsTest, PublicationTimeFromTheDateOrTheDescription) {
   }
 }
 
+// Tells where the batches of a reader open and end among its lines.
+class BatchRecordingSink final : public DiagnosticsSink {
+ public:
+  void Write(std::string_view line) override { events.emplace_back(line); }
+  std::vector<std::string> events;
+
+ private:
+  void OpenBatch() override { events.emplace_back("open"); }
+  void EndBatch() override { events.emplace_back("end"); }
+};
+
+TEST_F(FeedItemsTest, TheDateLinesOfADocumentFormOneBatch) {
+  const std::string document = Rss2(
+      "<item><title>a</title><pubDate>Tue, 01 Mar 2005 10:20:30 GMT</pubDate></item>"
+      "<item><title>b</title><pubDate>Wed, 02 Mar 2005 10:20:30 GMT</pubDate></item>");
+  const std::string iso = "Invalid ISO8601 date format! Ignoring <dc:date> information!\n";
+  BatchRecordingSink diagnostics;
+  EXPECT_TRUE(ReadRss2Items("src", document, sink_, Now(), diagnostics));
+  EXPECT_EQ(diagnostics.events, (std::vector<std::string>{"open", iso, iso, "end"}));
+}
+
 TEST_F(FeedItemsTest, ConvertsUtf8Texts) {
   // No declaration: UTF-8. The euro sign is one byte; U+1F600 has no code and vanishes.
   EXPECT_TRUE(
