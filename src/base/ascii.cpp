@@ -25,19 +25,24 @@ bool MatchesNoCase(std::string_view text, size_t pos, std::string_view marker) {
 size_t FindNoCase(std::string_view text, std::string_view marker, size_t from) {
   if (marker.empty()) return from <= text.size() ? from : std::string_view::npos;
   if (from > text.size() || text.size() - from < marker.size()) return std::string_view::npos;
+  const size_t last = text.size() - marker.size();
+  // A byte of the marker that has no case (a '<' or a ':' most often) is found by memchr's
+  // fast scan, and the marker is then compared around it.
+  size_t anchor = 0;
+  while (anchor < marker.size() && AsciiLower(marker[anchor]) != AsciiUpper(marker[anchor])) ++anchor;
+  if (anchor < marker.size()) {
+    for (size_t pos = from; pos <= last; ++pos) {
+      const void* hit = std::memchr(text.data() + pos + anchor, marker[anchor], last - pos + 1);
+      if (hit == nullptr) break;
+      pos = static_cast<size_t>(static_cast<const char*>(hit) - text.data()) - anchor;
+      if (MatchesNoCase(text, pos, marker)) return pos;
+    }
+    return std::string_view::npos;
+  }
   const char lower = AsciiLower(marker[0]);
   const char upper = AsciiUpper(marker[0]);
-  const size_t last = text.size() - marker.size();
   for (size_t pos = from; pos <= last; ++pos) {
-    // A marker that starts with no letter (a '<' most often) is found by memchr's fast scan.
-    if (lower == upper) {
-      const void* hit = std::memchr(text.data() + pos, lower, last - pos + 1);
-      if (hit == nullptr) break;
-      pos = static_cast<size_t>(static_cast<const char*>(hit) - text.data());
-    } else if (text[pos] != lower && text[pos] != upper) {
-      continue;
-    }
-    if (MatchesNoCase(text, pos + 1, marker.substr(1))) return pos;
+    if ((text[pos] == lower || text[pos] == upper) && MatchesNoCase(text, pos, marker)) return pos;
   }
   return std::string_view::npos;
 }

@@ -1,6 +1,9 @@
 #include "feeds/feed_items.h"
 
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/ascii.h"
 #include "feeds/date_finder.h"
@@ -12,34 +15,38 @@ namespace {
 
 enum class FeedKind { kRdf, kRss2 };
 
-// Scan pass: the encoding, and whether the root is the one of kind. False in recognised
-// when the document is not such a feed.
-XmlEncoding ScanFeed(CXmlSource& source, FeedKind kind, bool& recognised) {
-  CXmlReader reader(source);
-  EncodingWatch watch;
-  recognised = false;
-  while (reader.NextToken()) {
-    watch.Observe(reader);
-    if ((reader.GetFlags() & XML_END_TAG) != 0) continue;
+// Watches the tokens of a pass for the encoding and for whether the root is the one of kind.
+class FeedKindWatch {
+ public:
+  explicit FeedKindWatch(FeedKind kind) : kind_(kind) {}
+
+  // False as soon as the document is known not to be such a feed (an rss element of another
+  // version); the pass ends there.
+  bool Observe(const CXmlReader& reader) {
+    encoding_.Observe(reader);
+    if ((reader.GetFlags() & XML_END_TAG) != 0) return true;
     const std::string_view name = reader.GetName();
-    if (kind == FeedKind::kRdf) {
-      recognised = recognised || EqualsNoCase(name, "rdf:rdf");
-      continue;
+    if (kind_ == FeedKind::kRdf) {
+      recognised_ = recognised_ || EqualsNoCase(name, "rdf:rdf");
+      return true;
     }
-    if (!EqualsNoCase(name, "rss")) continue;
+    if (!EqualsNoCase(name, "rss")) return true;
     const uint32_t count = reader.GetAttrCount();
     for (uint32_t i = 0; i < count; ++i) {
       if (!EqualsNoCase(reader.GetAttrName(i), "version")) continue;
-      if (!EqualsNoCase(reader.GetAttrValue(i), "2.0")) {
-        recognised = false;
-        return watch.Encoding();
-      }
-      recognised = true;
-      break;
+      recognised_ = EqualsNoCase(reader.GetAttrValue(i), "2.0");
+      return recognised_;
     }
+    return true;
   }
-  return watch.Encoding();
-}
+  bool Recognised() const { return recognised_; }
+  XmlEncoding Encoding() const { return encoding_.Encoding(); }
+
+ private:
+  FeedKind kind_;
+  EncodingWatch encoding_;
+  bool recognised_ = false;
+};
 
 struct ItemFields {
   std::string title;
@@ -48,12 +55,15 @@ struct ItemFields {
   std::string date;
 };
 
-// Reads the children of an item up to the first end tag; false when the document ends or
-// breaks first, and the item is then not complete.
-bool ReadItemFields(CXmlReader& reader, std::string_view dateElement, XmlEncoding encoding,
-                    ItemFields& item) {
+enum class ItemEnd { kComplete, kDocumentEnd, kNotThisKind };
+
+// Reads the children of an item up to the first end tag, each seen by the watch too. The item is
+// complete only when that end tag comes before the document ends or breaks.
+ItemEnd ReadItemFields(CXmlReader& reader, FeedKindWatch& watch, std::string_view dateElement,
+                       XmlEncoding encoding, ItemFields& item) {
   while (reader.NextToken()) {
-    if ((reader.GetFlags() & XML_END_TAG) != 0) return true;
+    if (!watch.Observe(reader)) return ItemEnd::kNotThisKind;
+    if ((reader.GetFlags() & XML_END_TAG) != 0) return ItemEnd::kComplete;
     const std::string_view name = reader.GetName();
     std::string* field = EqualsNoCase(name, "title")         ? &item.title
                          : EqualsNoCase(name, "link")        ? &item.link
@@ -63,25 +73,55 @@ bool ReadItemFields(CXmlReader& reader, std::string_view dateElement, XmlEncodin
     if (field == nullptr) continue;
     *field = DocumentText(reader.GetText(), encoding);
   }
-  return false;
+  return ItemEnd::kDocumentEnd;
+}
+
+struct FeedPass {
+  bool recognised = false;
+  XmlEncoding encoding = XmlEncoding::kUtf8;  // as the whole document declares it
+  bool readInAnother = false;                 // some item was read before a declaration changed it
+  std::vector<ItemFields> items;              // every complete item, in document order
+};
+
+// One pass that both scans the document and reads its items. Each item's texts are read in the
+// encoding declared before it, or in fixed when given: a declaration that comes later and
+// changes the encoding makes a second pass in the document's own encoding necessary.
+FeedPass ReadFeedPass(FeedKind kind, std::string_view document, std::optional<XmlEncoding> fixed) {
+  FeedPass pass;
+  const std::string_view dateElement = kind == FeedKind::kRdf ? "dc:date" : "pubDate";
+  CXmlSource source(document);
+  CXmlReader reader(source);
+  FeedKindWatch watch(kind);
+  std::vector<XmlEncoding> itemEncodings;
+  while (reader.NextToken()) {
+    if (!watch.Observe(reader)) return pass;
+    if (!IsStartTagNamed(reader, "item") || (reader.GetFlags() & XML_HAS_CHILD) == 0) continue;
+    const XmlEncoding encoding = fixed.value_or(watch.Encoding());
+    reader.SetEncoding(encoding);
+    ItemFields item;
+    const ItemEnd end = ReadItemFields(reader, watch, dateElement, encoding, item);
+    if (end == ItemEnd::kNotThisKind) return pass;
+    if (end == ItemEnd::kDocumentEnd) break;
+    pass.items.push_back(std::move(item));
+    itemEncodings.push_back(encoding);
+  }
+  pass.recognised = watch.Recognised();
+  pass.encoding = watch.Encoding();
+  for (const XmlEncoding encoding : itemEncodings)
+    pass.readInAnother = pass.readInAnother || encoding != pass.encoding;
+  return pass;
 }
 
 bool ReadFeedItems(FeedKind kind, std::string_view sourceKey, std::string_view document, FeedItemSink& sink,
                    const FeedClock& clock, DiagnosticsSink& diagnostics) {
-  CXmlSource source(document);
-  bool recognised = false;
-  const XmlEncoding encoding = ScanFeed(source, kind, recognised);
-  if (!recognised) return false;
-  const std::string_view dateElement = kind == FeedKind::kRdf ? "dc:date" : "pubDate";
-  CXmlReader reader(source);
-  reader.SetEncoding(encoding);
-  reader.Restart();
+  // Names are taken as written: without the text rdf:rdf anywhere no element has that name.
+  if (kind == FeedKind::kRdf && FindNoCase(document, "rdf:rdf") == std::string_view::npos) return false;
+  FeedPass pass = ReadFeedPass(kind, document, std::nullopt);
+  if (!pass.recognised) return false;
+  if (pass.readInAnother) pass = ReadFeedPass(kind, document, pass.encoding);
   // The date rules may write a line for every item.
   const DiagnosticsBatch batch(diagnostics);
-  while (reader.NextToken()) {
-    if (!IsStartTagNamed(reader, "item") || (reader.GetFlags() & XML_HAS_CHILD) == 0) continue;
-    ItemFields item;
-    if (!ReadItemFields(reader, dateElement, encoding, item)) break;
+  for (const ItemFields& item : pass.items) {
     const std::string publicationTime =
         FeedItemPublicationTime(item.date, item.description, clock, diagnostics);
     // A link written on a line of its own carries the line's white space.

@@ -20,6 +20,9 @@ TEST(AsciiTest, IgnoresCaseOfAsciiLettersOnly) {
   EXPECT_EQ(FindNoCase("<feed", "<feed", 1), std::string_view::npos);
   EXPECT_EQ(FindNoCase("<feed", "<feed", 9), std::string_view::npos);
   EXPECT_EQ(FindNoCase(std::string_view("a\0<?XML", 7), "<?xml"), 2u);
+  EXPECT_EQ(FindNoCase("x:rdf rdf:RDF", "rdf:rdf"), 6u);
+  EXPECT_EQ(FindNoCase("rdf:rd", "rdf:rdf"), std::string_view::npos);
+  EXPECT_EQ(FindNoCase("abc", "ABC"), 0u);
   EXPECT_TRUE(EqualsNoCase("xmlUrl", "XMLURL"));
   EXPECT_FALSE(EqualsNoCase("xmlUrl", "xmlUr"));
   EXPECT_EQ(AsciiLowercase("RSS \xC1"), "rss \xC1");

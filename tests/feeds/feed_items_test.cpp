@@ -150,6 +150,32 @@ TEST_F(FeedItemsTest, ReadsFeedsDeclaredInCodePage936) {
             "ab\xD6\xD0\xBB\xAA");
 }
 
+// Items are read while the document is scanned: a declaration that comes after them still
+// decides the encoding of every item, and an rss element of another version after them still
+// rejects the document.
+TEST_F(FeedItemsTest, WhatComesAfterTheItemsDecidesAsBefore) {
+  const std::string gbItem = "<item><title>\xD6\xD0&#x534E;</title></item>";
+  const std::string utf8Item = "<item><title>\xE4\xB8\xAD&#x534E;</title></item>";
+  const std::string gbDeclaration = "<?xml version=\"1.0\" encoding=\"gb2312\"?>";
+  const std::string utf8Declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+  EXPECT_EQ(OnlyItem("<rss version=\"2.0\"><channel>" + gbItem + gbDeclaration + "</channel></rss>").title,
+            "\xD6\xD0\xBB\xAA");
+  EXPECT_EQ(OnlyItem(gbDeclaration + "<rss version=\"2.0\"><channel>" + utf8Item + utf8Declaration +
+                     "</channel></rss>")
+                .title,
+            "\xD6\xD0\xBB\xAA");
+  sink_.items.clear();
+  EXPECT_TRUE(Rss(gbDeclaration + "<rss version=\"2.0\"><channel>" + gbItem + utf8Declaration + utf8Item +
+                  gbDeclaration + "</channel></rss>"));
+  ASSERT_EQ(sink_.items.size(), 2u);
+  EXPECT_EQ(sink_.items[0].title, "\xD6\xD0\xBB\xAA");
+  EXPECT_EQ(sink_.items[1].title, "\xE4\xB8\xAD\xBB\xAA");  // the UTF-8 bytes taken as code page 936
+  sink_.items.clear();
+  EXPECT_FALSE(
+      Rss("<r><rss version=\"2.0\"><channel>" + utf8Item + "</channel></rss><rss version=\"1\"/></r>"));
+  EXPECT_TRUE(sink_.items.empty());
+}
+
 TEST_F(FeedItemsTest, CharacterReferencesAndLinksWithWhiteSpace) {
   EXPECT_EQ(OnlyItem(Rss2("<item><title>&#8220;&#x65B0;&#x534E;&#8221; &amp;#38;</title></item>")).title,
             "\xA1\xB0\xD0\xC2\xBB\xAA\xA1\xB1 &#38;");
