@@ -12,6 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string page = quorlane::PageToCodePage936(document, contentType);
   // A byte gives at most a few characters, each at most a reference of ten bytes.
   if (page.size() > document.size() * 20 + 64) std::abort();
-  (void)quorlane::FeedToUtf8(document);
+  (void)quorlane::FeedConvertedToUtf8(document);
   return 0;
 }

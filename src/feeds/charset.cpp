@@ -238,19 +238,19 @@ std::string PageToCodePage936(std::string_view page, std::string_view contentTyp
   return converted;
 }
 
-std::string FeedToUtf8(std::string_view document) {
+std::optional<std::string> FeedConvertedToUtf8(std::string_view document) {
   std::string charset = BomCharset(document);
   if (charset.empty()) {
     const auto declared = DeclaredEncoding(document);
-    if (!declared) return std::string(document);
+    if (!declared) return std::nullopt;
     charset = AsciiLowercase(document.substr(declared->at, declared->length));
   }
-  if (IsUtf8(charset) || IsCodePage936(charset)) return std::string(document);
+  if (IsUtf8(charset) || IsCodePage936(charset)) return std::nullopt;
   size_t dropped = 0;
   auto utf8 = DecodeToUtf8(document, charset, dropped);
-  if (!utf8) return std::string(document);
+  if (!utf8) return std::nullopt;
   if (const auto declared = DeclaredEncoding(*utf8)) ReplaceSpans(*utf8, {*declared}, "utf-8");
-  return std::move(*utf8);
+  return utf8;
 }
 
 }  // namespace quorlane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,7 +26,7 @@ std::string PageToCodePage936(std::string_view page, std::string_view contentTyp
 
 // A feed whose byte order mark shows UTF-16, or whose XML declaration names an encoding that
 // neither UTF-8 nor the code page 936 table reads, converted to UTF-8 with a declaration that
-// says so. Any other document is returned unchanged.
-std::string FeedToUtf8(std::string_view document);
+// says so. Empty for any other document, which is read as it is.
+std::optional<std::string> FeedConvertedToUtf8(std::string_view document);
 
 }  // namespace quorlane

@@ -1,6 +1,7 @@
 #include "newsproc/dispatcher.h"
 
 #include <ctime>
+#include <optional>
 #include <string>
 
 #include "base/ascii.h"
@@ -50,7 +51,8 @@ bool LooksLikeFeed(std::string_view document) {
 
 int ReadFeedDocument(std::string_view source, std::string_view address, std::string_view document,
                      FeedItemSink& sink, const FeedClock& now, DiagnosticsSink& diagnostics) {
-  const std::string feed = FeedToUtf8(document);
+  const std::optional<std::string> converted = FeedConvertedToUtf8(document);
+  const std::string_view feed = converted ? std::string_view(*converted) : document;
   if (!LooksLikeFeed(feed)) return dispatch_result::kOther;
   if (ReadRdfItems(source, feed, sink, now, diagnostics)) return dispatch_result::kRdf;
   if (ReadRss2Items(source, feed, sink, now, diagnostics)) return dispatch_result::kRss2;

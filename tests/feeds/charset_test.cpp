@@ -78,7 +78,9 @@ TEST(CharsetTest, FeedsInOtherEncodingsBecomeUtf8) {
       {"<rss version=\"2.0\">" + kBig5News, "<rss version=\"2.0\">" + kBig5News},  // no declaration
       {"<?xml encoding=\"x-nothing\"?>" + kBig5News, "<?xml encoding=\"x-nothing\"?>" + kBig5News},
   };
-  for (const Case& c : cases) EXPECT_EQ(FeedToUtf8(c.document), c.expected) << c.document;
+  for (const Case& c : cases) {
+    EXPECT_EQ(FeedConvertedToUtf8(c.document).value_or(c.document), c.expected) << c.document;
+  }
 }
 
 }  // namespace
