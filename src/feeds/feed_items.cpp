@@ -1,9 +1,9 @@
 #include "feeds/feed_items.h"
 
+#include <deque>
 #include <optional>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "base/ascii.h"
 #include "feeds/date_finder.h"
@@ -80,7 +80,7 @@ struct FeedPass {
   bool recognised = false;
   XmlEncoding encoding = XmlEncoding::kUtf8;  // as the whole document declares it
   bool readInAnother = false;                 // some item was read before a declaration changed it
-  std::vector<ItemFields> items;              // every complete item, in document order
+  std::deque<ItemFields> items;               // every complete item, in document order
 };
 
 // One pass that both scans the document and reads its items. Each item's texts are read in the
@@ -89,10 +89,10 @@ struct FeedPass {
 FeedPass ReadFeedPass(FeedKind kind, std::string_view document, std::optional<XmlEncoding> fixed) {
   FeedPass pass;
   const std::string_view dateElement = kind == FeedKind::kRdf ? "dc:date" : "pubDate";
-  CXmlSource source(document);
+  CXmlSource source(document, CXmlSource::Keeping::kLent);
   CXmlReader reader(source);
   FeedKindWatch watch(kind);
-  std::vector<XmlEncoding> itemEncodings;
+  std::optional<XmlEncoding> itemEncoding;  // the one all items so far were read in
   while (reader.NextToken()) {
     if (!watch.Observe(reader)) return pass;
     if (!IsStartTagNamed(reader, "item") || (reader.GetFlags() & XML_HAS_CHILD) == 0) continue;
@@ -103,12 +103,12 @@ FeedPass ReadFeedPass(FeedKind kind, std::string_view document, std::optional<Xm
     if (end == ItemEnd::kNotThisKind) return pass;
     if (end == ItemEnd::kDocumentEnd) break;
     pass.items.push_back(std::move(item));
-    itemEncodings.push_back(encoding);
+    pass.readInAnother = pass.readInAnother || (itemEncoding && *itemEncoding != encoding);
+    itemEncoding = encoding;
   }
   pass.recognised = watch.Recognised();
   pass.encoding = watch.Encoding();
-  for (const XmlEncoding encoding : itemEncodings)
-    pass.readInAnother = pass.readInAnother || encoding != pass.encoding;
+  pass.readInAnother = pass.readInAnother || (itemEncoding && *itemEncoding != pass.encoding);
   return pass;
 }
 

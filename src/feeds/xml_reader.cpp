@@ -32,7 +32,14 @@ constexpr std::string_view kCdataOpen = "<![CDATA[";
 
 }  // namespace
 
-CXmlSource::CXmlSource(std::string_view document) : text_(document.substr(0, document.find('\0'))) {}
+CXmlSource::CXmlSource(std::string_view document, Keeping keeping) {
+  document = document.substr(0, document.find('\0'));
+  if (keeping == Keeping::kCopy) {
+    copy_ = document;
+    document = copy_;
+  }
+  text_ = document;
+}
 
 size_t CXmlSource::Copy(char* dest, size_t max) {
   const size_t n = std::min(max, text_.size() - position_);

@@ -16,7 +16,13 @@ inline constexpr uint32_t XML_CDATA = 0x1000;
 // The document and a read position. A NUL byte ends the document.
 class CXmlSource {
  public:
-  explicit CXmlSource(std::string_view document);
+  // The document is copied unless it is lent: a lent document must stay as it is while the
+  // source lives, as the caller's document does for a reader inside one call.
+  enum class Keeping { kCopy, kLent };
+  explicit CXmlSource(std::string_view document, Keeping keeping = Keeping::kCopy);
+  // A copied document would be read through a view of the old copy.
+  CXmlSource(const CXmlSource&) = delete;
+  CXmlSource& operator=(const CXmlSource&) = delete;
 
   // Copies up to max bytes from the position into dest and advances the position.
   size_t Copy(char* dest, size_t max);
@@ -27,7 +33,8 @@ class CXmlSource {
   void Rewind() { position_ = 0; }
 
  private:
-  std::string text_;
+  std::string copy_;
+  std::string_view text_;
   size_t position_ = 0;
 };
 
