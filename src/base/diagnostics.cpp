@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace quorlane {
@@ -88,6 +89,12 @@ DiagnosticsSink& DefaultDiagnostics() {
 
 void Diagnose(DiagnosticsSink& sink, const char* format, ...) {
   char buffer[1024];
+  // A line without conversions, such as a reader's line for each item, needs no formatting.
+  if (std::strchr(format, '%') == nullptr) {
+    const std::string_view line(format);
+    sink.Write(line.substr(0, sizeof buffer - 1));
+    return;
+  }
   va_list args;
   va_start(args, format);
   const int n = std::vsnprintf(buffer, sizeof buffer, format, args);

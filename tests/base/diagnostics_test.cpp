@@ -41,6 +41,12 @@ class DiagnosticsTest : public ::testing::Test {
 TEST_F(DiagnosticsTest, LinesOutsideABatchGoOutAtOnce) {
   Diagnose(sink_, "item %d\n", 1);
   EXPECT_EQ(Take(), "item 1\n");
+  Diagnose(sink_, "no conversion\n");
+  Diagnose(sink_, "100%% done\n");
+  EXPECT_EQ(Take(), "no conversion\n100% done\n");
+  const std::string longLine(1500, 'x');
+  Diagnose(sink_, "%s", longLine.c_str());
+  EXPECT_EQ(Take(), longLine.substr(0, 1023));
 }
 
 TEST_F(DiagnosticsTest, ABatchHoldsItsLinesUntilTheOutermostBatchEnds) {
