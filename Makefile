@@ -41,10 +41,12 @@ test-reliability: deps
 	cmake --build build/reliability -j $(JOBS)
 	cd build/reliability && timeout 1800 ctest -L reliability --output-on-failure
 
+# Release build of the benchmarks, then the harness: every figure beside its peer's, medians of
+# alternating runs, written to docs/performance.md. Each program alone: cd build/bench && ctest -L bench.
 bench: deps
 	cmake -S . -B build/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DQUORLANE_BENCH=ON -DQUORLANE_TESTS=OFF
 	cmake --build build/bench -j $(JOBS)
-	cd build/bench && ctest -L bench --verbose
+	python3 bench/harness.py build/bench --runs 5 --output docs/performance.md
 
 # libFuzzer programs (clang); run one as build/fuzz/fuzz/<layer>/<name>_fuzzer fuzz/corpus/<name>.
 fuzz: deps

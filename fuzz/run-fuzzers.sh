@@ -25,8 +25,10 @@ while getopts "t:p:m" opt; do
 done
 shift $((OPTIND - 1))
 
-# Seed folders of the shared corpus per target, and the longest input each target is given
-# (real web pages are long; a shorter limit keeps the executions per second up).
+# Seed folders of the shared corpus per target, and the longest input each target is given:
+# real web pages are long, and the page targets (the boilerplate one compares with restarting
+# reference walks) run at a few inputs a second on whole pages; their first 8 KB keep the
+# executions per second up.
 seeds() {
   local fp=$shared/feedparser/tests nb=$shared/newsboat/test/data
   case $1 in
@@ -39,7 +41,7 @@ seeds() {
 }
 max_len() {
   case $1 in
-    html2text | boilerplate | harvest_links | title_search | dispatcher | charset_fuzz) echo 65536 ;;
+    html2text | boilerplate | harvest_links | title_search | dispatcher) echo 8192 ;;
     *) echo 16384 ;;
   esac
 }

@@ -9,7 +9,6 @@ usage: refresh_vs_newsboat.py QUORLANE_CLI [--channels N] [--items N] [--threads
 """
 
 import argparse
-import http.server
 import os
 import re
 import shutil
@@ -17,9 +16,11 @@ import sqlite3
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 from email.utils import formatdate
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from feed_server import FeedServer  # noqa: E402
 
 DESCRIPTION = "新华社北京电 今天上午，本市举行新闻发布会，介绍了今年城市建设与交通发展的主要情况。" * 3
 
@@ -39,35 +40,6 @@ def feed(channel, items, now):
         )
     parts.append("</channel></rss>")
     return "".join(parts).encode("gb2312")
-
-
-class FeedServer:
-    """Serves /feed-N.xml from memory on 127.0.0.1 at a port of the system's choosing."""
-
-    def __init__(self, bodies):
-        class Handler(http.server.BaseHTTPRequestHandler):
-            def do_GET(self):
-                body = bodies.get(self.path)
-                self.send_response(200 if body is not None else 404)
-                body = body or b"not here"
-                self.send_header("Content-Type", "text/xml")
-                self.send_header("Content-Length", str(len(body)))
-                self.end_headers()
-                self.wfile.write(body)
-
-            def log_message(self, *args):
-                pass
-
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
-        self.thread.start()
-
-    def url(self, path):
-        return f"http://127.0.0.1:{self.server.server_address[1]}{path}"
-
-    def stop(self):
-        self.server.shutdown()
-        self.server.server_close()
 
 
 def run_measured(args, env, cwd=None):

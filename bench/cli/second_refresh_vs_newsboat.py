@@ -9,82 +9,23 @@ bodies) and the user and system CPU seconds of its process, both per channel.
 usage: second_refresh_vs_newsboat.py QUORLANE_CLI [--channels N] [--items N]
 """
 
-import http.server
 import os
 import re
 import sys
 import tempfile
-import threading
-from email.utils import formatdate
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from feed_server import FeedServer  # noqa: E402
 from refresh_vs_newsboat import newsboat_reloader, quorlane_subscribe, run_measured, setup  # noqa: E402
 
 
-class ConditionalFeedServer:
-    """Serves /feed-N.xml with validators, answering 304 to a request that names them; counts
-    the bytes sent to each client (told apart by user agent)."""
+def is_quorlane(agent):
+    return agent == "Quorlane"
 
-    def __init__(self, bodies, modified):
-        sent = {}
-        lock = threading.Lock()
-        last_modified = formatdate(modified, usegmt=True)
 
-        class Handler(http.server.BaseHTTPRequestHandler):
-            protocol_version = "HTTP/1.0"
-
-            def count(self, size):
-                agent = "quorlane" if self.headers.get("User-Agent", "") == "Quorlane" else "newsboat"
-                with lock:
-                    sent[agent] = sent.get(agent, 0) + size
-
-            def end_headers(self):
-                self.count(sum(len(line) for line in self._headers_buffer) + 2)
-                super().end_headers()
-
-            def do_GET(self):
-                body = bodies.get(self.path)
-                if body is None:
-                    self.send_response(404)
-                    self.send_header("Content-Length", "0")
-                    self.end_headers()
-                    return
-                etag = f'"{self.path}-1"'
-                if self.headers.get("If-None-Match") == etag or (
-                    self.headers.get("If-None-Match") is None and self.headers.get("If-Modified-Since") == last_modified
-                ):
-                    self.send_response(304)
-                    self.send_header("ETag", etag)
-                    self.end_headers()
-                    return
-                self.send_response(200)
-                self.send_header("Content-Type", "text/xml")
-                self.send_header("Content-Length", str(len(body)))
-                self.send_header("ETag", etag)
-                self.send_header("Last-Modified", last_modified)
-                self.end_headers()
-                self.wfile.write(body)
-                self.count(len(body))
-
-            def log_message(self, *args):
-                pass
-
-        self.sent = sent
-        self.lock = lock
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
-        self.thread.start()
-
-    def url(self, path):
-        return f"http://127.0.0.1:{self.server.server_address[1]}{path}"
-
-    def take_sent(self, agent):
-        with self.lock:
-            return self.sent.pop(agent, 0)
-
-    def stop(self):
-        self.server.shutdown()
-        self.server.server_close()
+def is_newsboat(agent):
+    return agent != "Quorlane"
 
 
 def quorlane(program, urls, folder, env, threads, server):
@@ -99,7 +40,7 @@ def quorlane(program, urls, folder, env, threads, server):
         match = re.search(r"(\d+) new items stored", out)
         if code != 0 or not match:
             sys.exit(f"quorlane-cli refresh failed ({code}): {out} {err[-500:]}")
-        results.append((int(match.group(1)), cpu, server.take_sent("quorlane")))
+        results.append((int(match.group(1)), cpu, server.take_sent(is_quorlane)))
     return results
 
 
@@ -108,13 +49,13 @@ def newsboat(program, urls, folder, env, threads, server):
     results = []
     for _ in range(2):
         cpu, _ = reload()
-        results.append((None, cpu, server.take_sent("newsboat")))
+        results.append((None, cpu, server.take_sent(is_newsboat)))
     return results
 
 
 def main():
     options, newsboat_program, now, bodies, env = setup()
-    server = ConditionalFeedServer(bodies, now - 3600)
+    server = FeedServer(bodies, validators=True, modified=now - 3600)
     try:
         urls = [server.url(path) for path in bodies]
         with tempfile.TemporaryDirectory(prefix="quorlane-second-refresh-bench-") as folder:

@@ -16,15 +16,16 @@ usage: startup_vs_peers.py QUORLANE QUORLANE_CLI [--channels N] [--items N]
 """
 
 import argparse
-import http.server
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 from email.utils import formatdate
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from feed_server import FeedServer  # noqa: E402
 
 SETTLE_SECONDS = 0.5
 REFRESH_ITEMS = 50  # per channel in the refresh run
@@ -41,24 +42,6 @@ def feed(channel, items, now, port):
             f"<description>本市举行新闻发布会，介绍城市建设与交通发展情况。</description></item>")
     parts.append("</channel></rss>")
     return "".join(parts).encode("utf-8")
-
-
-def serve(feeds, hits):
-    class Handler(http.server.BaseHTTPRequestHandler):
-        def do_GET(self):
-            body = feeds.get(self.path)
-            hits[0] += 1
-            self.send_response(200 if body else 404)
-            self.send_header("Content-Length", str(len(body or b"")))
-            self.end_headers()
-            self.wfile.write(body or b"")
-
-        def log_message(self, *args):
-            pass
-
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server
 
 
 def tree(pid):
@@ -162,9 +145,9 @@ def main():
     xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     time.sleep(1)
-    feeds, hits = {}, [0]
-    server = serve(feeds, hits)
-    port = server.server_address[1]
+    feeds = {}
+    server = FeedServer(feeds)
+    port = server.port
     now = time.time()
     for c in range(args.channels):
         feeds[f"/c{c}.xml"] = feed(c, args.items, now, port)
@@ -201,12 +184,12 @@ def main():
             if shutil.which(command[0]):
                 report((name,) + measure(command, display, title, env))
         cli(fresh, "settings", "Automatic", "1")  # the first cycle starts with the program
-        hits[0] = 0
+        server.hits = 0
         report((f"Quorlane, refresh of {args.channels} channels",) +
                     measure([args.quorlane, "--data-dir", fresh], display, "Quorlane", env,
-                            until=lambda: hits[0] >= args.channels))
+                            until=lambda: server.hits >= args.channels))
     finally:
-        server.shutdown()
+        server.stop()
         xvfb.terminate()
         shutil.rmtree(work, ignore_errors=True)
     return 0

@@ -1,0 +1,558 @@
+#!/usr/bin/env python3
+"""Every performance figure of Quorlane beside its peer's, from one run, and docs/performance.md.
+
+For each figure the harness runs our program and the peer's in turn (alternating which goes
+first), takes the median of the runs, and prints ours, the peer's, their ratio and the target.
+The layer benchmarks stay where they are (bench/<layer>); the harness runs them by command line
+and reads their JSON output. A figure whose program or benchmark is not built says "not
+measured" and why; the table of PROGRAMS below is where one is wired in.
+
+usage: harness.py BUILD_DIR [--runs N] [--output FILE] [--only NAME ...]
+"""
+
+import argparse
+import json
+import os
+import platform
+import re
+import shutil
+import sqlite3
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "support"))
+sys.path.insert(0, os.path.join(HERE, "cli"))
+from feed_server import FeedServer  # noqa: E402
+from refresh_vs_newsboat import feed, newsboat_reloader, quorlane_subscribe, run_measured  # noqa: E402
+
+# The programs and benchmarks each figure needs, relative to the build folder. A benchmark is
+# (folder of Google Benchmark programs, regular expression of the benchmark's full name).
+PROGRAMS = {
+    "cli": "src/cli/quorlane-cli",
+    "desktop": "src/ui/quorlane",
+    # Reads an RSS file and hands every item's fields to a callback, as our readers do.
+    "expat_extractor": "bench/feeds/expat_item_extractor",
+    "items_ours": ("bench/feeds", r"BM_ReadRss2Items"),
+    "items_expat": ("bench/feeds", r"BM_Expat\w*Items?\b"),
+    "store_cpu": ("bench/store", r"BM_StoreCpuPerItem/(\d+)"),
+}
+
+CHANNELS = 100
+REFRESH_ITEMS = 50
+LIST_SIZES = (100_000, 1_000_000)
+LIST_SPAN_SECONDS = 31_000_000  # every list size fits the one-year window
+FEED_MEGABYTES = 20
+TIME = "/usr/bin/time"
+
+
+class NotMeasured(Exception):
+    """A figure that cannot be taken in this build, with the reason."""
+
+
+class Row:
+    def __init__(self, figure, ours, peer, ratio, target, met, unit, note=""):
+        self.figure, self.ours, self.peer, self.ratio = figure, ours, peer, ratio
+        self.target, self.met, self.unit, self.note = target, met, unit, note
+
+
+def median(values):
+    return statistics.median(values)
+
+
+def fmt(value, unit=""):
+    if value is None:
+        return "-"
+    text = f"{value:.3g}" if abs(value) < 1000 else f"{value:,.0f}"
+    return f"{text} {unit}".strip()
+
+
+class Context:
+    def __init__(self, build, runs, work, list_sizes=LIST_SIZES):
+        self.build, self.runs, self.work, self.list_sizes = build, runs, work, list_sizes
+        self.env = {k: v for k, v in os.environ.items() if k != "QUORLANE_DATA_DIR"}
+        self._benchmarks = {}
+
+    def program(self, key):
+        path = os.path.join(self.build, PROGRAMS[key])
+        if not os.access(path, os.X_OK):
+            raise NotMeasured(f"{PROGRAMS[key]} is not built")
+        return path
+
+    def folder(self, name):
+        path = tempfile.mkdtemp(prefix=name + "-", dir=self.work)
+        return path
+
+    def benchmark(self, key):
+        """The program of a benchmark and the benchmark's full name."""
+        folder, pattern = PROGRAMS[key]
+        directory = os.path.join(self.build, folder)
+        programs = sorted(os.path.join(directory, f) for f in os.listdir(directory)) if os.path.isdir(directory) else []
+        for program in programs:
+            if not (os.path.isfile(program) and os.access(program, os.X_OK)):
+                continue
+            if program not in self._benchmarks:
+                listed = subprocess.run([program, "--benchmark_list_tests"], capture_output=True, text=True)
+                self._benchmarks[program] = listed.stdout.split() if listed.returncode == 0 else []
+            names = [n for n in self._benchmarks[program] if re.fullmatch(pattern, n)]
+            if names:
+                return program, names
+        raise NotMeasured(f"no benchmark {pattern} in {folder}")
+
+    def run_benchmarks(self, program, names):
+        """Medians over self.runs repetitions, run interleaved: name -> (real time in its unit, counters)."""
+        pattern = "^(" + "|".join(re.escape(n) for n in names) + ")$"
+        args = [program, f"--benchmark_filter={pattern}", f"--benchmark_repetitions={self.runs}",
+                "--benchmark_enable_random_interleaving=true", "--benchmark_format=json"]
+        done = subprocess.run(args, capture_output=True, text=True, env=self.env)
+        if done.returncode != 0:
+            raise NotMeasured(f"{os.path.basename(program)} failed: {done.stderr[-300:]}")
+        results = {}
+        for entry in json.loads(done.stdout)["benchmarks"]:
+            if entry.get("aggregate_name") == "median":
+                results[entry["run_name"]] = entry
+        return results
+
+
+def alternate(ctx, ours, peer):
+    """Runs ours() and peer() ctx.runs times each, alternating which goes first; their results."""
+    a, b = [], []
+    for i in range(ctx.runs):
+        if i % 2 == 0:
+            a.append(ours())
+            b.append(peer())
+        else:
+            b.append(peer())
+            a.append(ours())
+    return a, b
+
+
+def measure_process(args, env, cwd=None):
+    """Wall seconds, CPU seconds and peak resident KiB of a program run to its end, output discarded.
+
+    GNU time starts the program and reports its peak: a program started from this process itself
+    would carry the interpreter's own peak, which the kernel keeps across exec.
+    """
+    with tempfile.NamedTemporaryFile("r", suffix=".time") as report, open(os.devnull, "rb") as stdin, \
+            open(os.devnull, "wb") as sink:
+        start = time.monotonic()
+        done = subprocess.run([TIME, "-q", "-f", "%U %S %M", "-o", report.name, *args], stdin=stdin, stdout=sink,
+                              stderr=subprocess.PIPE, env=env, cwd=cwd)
+        wall = time.monotonic() - start
+        if done.returncode != 0:
+            raise NotMeasured(f"{os.path.basename(args[0])} {' '.join(args[1:3])} failed: "
+                              f"{done.stderr.decode(errors='replace')[-300:]}")
+        user, system, peak = report.read().split()[-3:]
+    return wall, float(user) + float(system), int(peak)
+
+
+# --- inspect of a 20 MB feed and the in-process item reading, beside an expat item extractor ---
+
+def big_feed(path):
+    item = ("<item><title>第 {0} 条新闻：城市建设取得新进展</title><link>http://news.example.com/{0}.htm</link>"
+            "<pubDate>Tue, 01 Mar 2005 10:00:00 GMT</pubDate><description>新华社北京电 今天上午，本市举行新闻"
+            "发布会，介绍了今年城市建设与交通发展的主要情况。&lt;p&gt;更多&lt;/p&gt;</description></item>\n")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write('<?xml version="1.0" encoding="utf-8"?>\n<rss version="2.0"><channel><title>大频道</title>\n')
+        n = 0
+        while f.tell() < FEED_MEGABYTES * 1_000_000:
+            f.write(item.format(n))
+            n += 1
+        f.write("</channel></rss>\n")
+
+
+def inspect_vs_expat(ctx):
+    cli, extractor = ctx.program("cli"), ctx.program("expat_extractor")
+    folder = ctx.folder("inspect")
+    path = os.path.join(folder, "big.xml")
+    big_feed(path)
+    data = os.path.join(folder, "data")
+    ours, peer = alternate(ctx, lambda: measure_process([cli, "--data-dir", data, "inspect", path], ctx.env)[0],
+                           lambda: measure_process([extractor, path], ctx.env)[0])
+    o, p = median(ours), median(peer)
+    return [Row(f"`inspect` of a {FEED_MEGABYTES} MB feed vs the expat item extractor (whole process)",
+                o, p, o / p, "at most 1.0x", o / p <= 1.0, "s")]
+
+
+def items_in_process(ctx):
+    program, ours = ctx.benchmark("items_ours")
+    peer_program, peer = ctx.benchmark("items_expat")
+    if peer_program != program:
+        raise NotMeasured("our item reading and expat's are not in one benchmark program")
+    results = ctx.run_benchmarks(program, ours + peer)
+    o, p = results[ours[0]], results[peer[0]]
+    ratio = o["real_time"] / p["real_time"]
+    return [Row("item reading in process vs the expat extractor", o["real_time"], p["real_time"], ratio,
+                "at most 1.0x", ratio <= 1.0, o["time_unit"])]
+
+
+# --- refresh of 100 local channels beside Newsboat's reload ---
+
+def refresh_runs(ctx, threads, at_once):
+    cli = ctx.program("cli")
+    newsboat = shutil.which("newsboat")
+    if newsboat is None:
+        raise NotMeasured("newsboat is not installed")
+    now = time.time()
+    bodies = {f"/feed-{n}.xml": feed(n, REFRESH_ITEMS, now) for n in range(CHANNELS)}
+    server = FeedServer(bodies)
+    try:
+        urls = [server.url(path) for path in bodies]
+
+        def ours():
+            folder = ctx.folder("refresh-ours")
+            data = os.path.join(folder, "quorlane")
+            # ChannelsAtOnce 1 is the default, and a build without the setting can still measure it.
+            for name, value in (("ThreadNumber", threads), ("ChannelsAtOnce", at_once))[: 2 if at_once > 1 else 1]:
+                code, _, err, _, _ = run_measured([cli, "--data-dir", data, "settings", name, str(value)], ctx.env)
+                if code != 0:
+                    raise NotMeasured(f"quorlane-cli settings {name} {value}: {err.strip()[-200:]}")
+            quorlane_subscribe(cli, urls, folder, ctx.env)
+            code, out, err, cpu, wall = run_measured([cli, "--data-dir", data, "refresh"], ctx.env)
+            match = re.search(r"(\d+) new items stored", out)
+            if code != 0 or not match:
+                raise NotMeasured(f"quorlane-cli refresh failed ({code}): {err[-300:]}")
+            shutil.rmtree(folder)
+            return int(match.group(1)), cpu, wall
+
+        def peer():
+            folder = ctx.folder("refresh-newsboat")
+            reload, cache = newsboat_reloader(newsboat, urls, folder, ctx.env, threads)
+            cpu, wall = reload()
+            with sqlite3.connect(cache) as db:
+                stored = db.execute("select count(*) from rss_item").fetchone()[0]
+            shutil.rmtree(folder)
+            return stored, cpu, wall
+
+        return alternate(ctx, ours, peer)
+    finally:
+        server.stop()
+
+
+def per_item(runs):
+    return median([cpu / stored * 1e6 for stored, cpu, _ in runs if stored])
+
+
+def refresh_cpu(ctx):
+    ours, peer = refresh_runs(ctx, threads=2, at_once=1)
+    o, p = per_item(ours), per_item(peer)
+    expected = CHANNELS * REFRESH_ITEMS
+    note = "" if all(s == expected for s, _, _ in ours) else f"quorlane-cli stored {[s for s, _, _ in ours]}"
+    return [Row(f"refresh of {CHANNELS} local channels x {REFRESH_ITEMS} items, CPU per stored item vs Newsboat "
+                "`-x reload` (2 workers each)", o, p, o / p, "at most 0.25x", o / p <= 0.25, "us", note)]
+
+
+def refresh_wall(ctx):
+    ours, peer = refresh_runs(ctx, threads=8, at_once=8)
+    o, p = median([w for _, _, w in ours]), median([w for _, _, w in peer])
+    return [Row("the same, wall time with ChannelsAtOnce 8 (8 workers) vs Newsboat with 8 reload threads",
+                o, p, o / p, "at most 0.3x", o / p <= 0.3, "s")]
+
+
+# --- store CPU per item ---
+
+def store_cpu(ctx):
+    program, names = ctx.benchmark("store_cpu")
+    results = ctx.run_benchmarks(program, names)
+    rows = []
+    for name in names:
+        entry = results[name]
+        value = entry.get("new_cpu_us_per_item")
+        if value is None:
+            raise NotMeasured(f"{name} reports no new_cpu_us_per_item")
+        stored = int(re.fullmatch(PROGRAMS["store_cpu"][1], name).group(1))
+        rows.append(Row(f"store CPU per item at {stored:,} stored items", value, None, None, "at most 40 us",
+                        value <= 40, "us"))
+    return rows
+
+
+# --- list --window 4 beside Newsboat's print-unread on a cache of the same size ---
+
+def patched_header(path):
+    """Opens one of our database files with the engine's own header for the time of a with block."""
+    class Patched:
+        def __enter__(self):
+            with open(path, "r+b") as f:
+                self.header = f.read(16)
+                f.seek(0)
+                f.write(b"SQLite format 3\0")
+            return sqlite3.connect(path)
+
+        def __exit__(self, *exc):
+            with open(path, "r+b") as f:
+                f.write(self.header)
+    return Patched()
+
+
+def our_list_folder(ctx, cli, items):
+    folder = ctx.folder(f"list-ours-{items}")
+    urls = [f"http://127.0.0.1:9/feed-{n}.xml" for n in range(CHANNELS)]
+    data = quorlane_subscribe(cli, urls, folder, ctx.env)
+    news = os.path.join(data, "webhtml.ncx")
+    if not os.path.exists(news):
+        subprocess.run([cli, "--data-dir", data, "list"], env=ctx.env, capture_output=True)
+    # Filling is not what is measured: one statement.
+    db = patched_header(news)
+    with db as connection:
+        connection.execute(
+            "with recursive n(i) as (select 0 union all select i + 1 from n where i + 1 < ?) "
+            "insert into news_cont (title, url, pubtime, source, content, readflag) "
+            "select 'Headline number ' || i, 'http://news.example.com/2026/item-' || i || '.html', "
+            "strftime('%Y-%m-%d %H:%M:%S', ? - 60 - i * ?, 'unixepoch', 'localtime'), "
+            "'http://127.0.0.1:9/feed-' || (i % ?) || '.xml', substr(hex(zeroblob(300)), 1, 600), 'N' from n",
+            (items, int(time.time()), LIST_SPAN_SECONDS // items, CHANNELS))
+        connection.commit()
+        connection.close()
+    return data
+
+
+def newsboat_list_cache(ctx, newsboat, items, server):
+    """A Newsboat home whose cache holds items unread items of CHANNELS feeds; the print-unread command."""
+    folder = ctx.folder(f"list-newsboat-{items}")
+    urls = [server.url(f"/one-{n}.xml") for n in range(CHANNELS)]
+    reload, cache = newsboat_reloader(newsboat, urls, folder, ctx.env, 8)
+    reload()  # the cache and its feeds, made by Newsboat itself
+    with sqlite3.connect(cache) as db:
+        columns = [row[1] for row in db.execute("pragma table_info(rss_item)") if row[1] != "id"]
+        template = db.execute(f"select {', '.join(columns)} from rss_item limit 1").fetchone()
+        if template is None:
+            raise NotMeasured("Newsboat stored no item to copy")
+        values = []
+        varied = {"guid": "'g' || i", "url": "'http://news.example.com/2026/item-' || i || '.html'",
+                  "title": "'Headline number ' || i", "unread": "1", "deleted": "0",
+                  "feedurl": "feeds.url",
+                  "pubDate": f"{int(time.time())} - 60 - i * {LIST_SPAN_SECONDS // items}"}
+        parameters = [items]
+        for column, value in zip(columns, template):
+            if column in varied:
+                values.append(varied[column])
+            else:
+                values.append("?")
+                parameters.append(value)
+        db.execute("delete from rss_item")
+        db.execute("create temp table feeds(k integer primary key, url text)")
+        db.executemany("insert into feeds(k, url) values(?, ?)",
+                       enumerate(row[0] for row in db.execute("select rssurl from rss_feed").fetchall()))
+        feeds = db.execute("select count(*) from feeds").fetchone()[0]
+        db.execute(f"with recursive n(i) as (select 0 union all select i + 1 from n where i + 1 < ?) "
+                   f"insert into rss_item ({', '.join(columns)}) select {', '.join(values)} "
+                   f"from n join feeds on feeds.k = n.i % {feeds}", parameters)
+        db.commit()
+    home = os.path.join(folder, "newsboat-home")
+    args = [newsboat, "-u", os.path.join(home, "urls"), "-C", os.path.join(home, "config"), "-c", cache,
+            "-x", "print-unread"]
+    env = dict(ctx.env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+               XDG_DATA_HOME=os.path.join(home, ".local"))
+    return args, env, home
+
+
+def list_vs_print_unread(ctx):
+    cli = ctx.program("cli")
+    newsboat = shutil.which("newsboat")
+    if newsboat is None:
+        raise NotMeasured("newsboat is not installed")
+    now = time.time()
+    server = FeedServer({f"/one-{n}.xml": feed(n, 1, now) for n in range(CHANNELS)})
+    rows, times = [], {}
+    try:
+        for items in ctx.list_sizes:
+            data = our_list_folder(ctx, cli, items)
+            args, env, home = newsboat_list_cache(ctx, newsboat, items, server)
+            listed = subprocess.run([cli, "--data-dir", data, "list", "--window", "4"], capture_output=True,
+                                    env=ctx.env).stdout.count(b"\n")
+            unread = re.search(rb"\d+", subprocess.run(args, capture_output=True, env=env, cwd=home).stdout)
+            if listed != items or unread is None or int(unread.group(0)) != items:
+                raise NotMeasured(f"of {items} items quorlane-cli lists {listed}, Newsboat counts "
+                                  f"{unread.group(0).decode() if unread else 'none'}")
+            ours, peer = alternate(ctx, lambda: measure_process([cli, "--data-dir", data, "list", "--window", "4"],
+                                                                ctx.env),
+                                   lambda: measure_process(args, env, home))
+            o_time, p_time = median([r[0] for r in ours]), median([r[0] for r in peer])
+            o_mem, p_mem = median([r[2] for r in ours]) / 1024, median([r[2] for r in peer]) / 1024
+            times[items] = (o_time, p_time)
+            label = f"{items:,}"
+            rows.append(Row(f"`list --window 4` over {label} items vs `-x print-unread`, time", o_time, p_time,
+                            o_time / p_time, "at most 0.3x", o_time / p_time <= 0.3, "s"))
+            rows.append(Row(f"the same over {label} items, peak memory", o_mem, p_mem, o_mem / p_mem,
+                            "at most 0.25x", o_mem / p_mem <= 0.25, "MiB"))
+            shutil.rmtree(os.path.dirname(data))
+            shutil.rmtree(os.path.dirname(home))
+    finally:
+        server.stop()
+    small, large = ctx.list_sizes[0], ctx.list_sizes[-1]
+    o_growth = times[large][0] / times[small][0]
+    p_growth = times[large][1] / times[small][1]
+    rows.append(Row(f"list time {large:,} / {small:,} items (ours; Newsboat's)", o_growth, p_growth, None,
+                    "at most 10.5 (ours)", o_growth <= 10.5, "x"))
+    return rows
+
+
+# --- the desktop program beside RSS Guard and QuiteRSS ---
+
+def desktop(ctx):
+    program, cli = ctx.program("desktop"), ctx.program("cli")
+    script = os.path.join(HERE, "ui", "startup_vs_peers.py")
+    done = subprocess.run([sys.executable, script, program, cli], capture_output=True, text=True, env=ctx.env)
+    figures = {}
+    for line in done.stdout.splitlines():
+        match = re.match(r"(.+?)\s+start\s+(\S+) s\s+peak\s+(\S+) MiB", line)
+        if match:
+            figures[match.group(1).split(",")[0].strip() + ("/refresh" if "refresh" in line else "")] = (
+                float(match.group(2)), float(match.group(3)))
+    if "Quorlane" not in figures:
+        raise NotMeasured(f"startup_vs_peers.py gave no figures: {(done.stdout + done.stderr)[-300:]}")
+    start, memory = figures["Quorlane"]
+    peers = {name: figures[name] for name in ("RSS Guard", "QuiteRSS") if name in figures}
+    note = "one run of bench/ui/startup_vs_peers.py"
+    rows = []
+    if peers:
+        fastest_name = min(peers, key=lambda n: peers[n][0])
+        fastest = peers[fastest_name][0]
+        rows.append(Row(f"desktop start with 100,000 items vs {fastest_name} (the faster peer, empty profile)",
+                        start, fastest, start / fastest, "at most 1.0x", start <= fastest, "s", note))
+    if "RSS Guard" in peers:
+        guard = peers["RSS Guard"][1]
+        rows.append(Row("desktop peak memory with 100,000 items vs RSS Guard", memory, guard, memory / guard,
+                        "at most 0.5x", memory / guard <= 0.5, "MiB", note))
+    if "Quorlane/refresh" in figures:
+        refresh_time, refresh_memory = figures["Quorlane/refresh"]
+        guard = peers.get("RSS Guard", (None, None))[1]
+        rows.append(Row(f"desktop peak memory after a refresh of {CHANNELS} channels vs RSS Guard", refresh_memory,
+                        guard, refresh_memory / guard if guard else None, "at most 0.5x",
+                        bool(guard) and refresh_memory / guard <= 0.5, "MiB", f"refresh took {refresh_time:.1f} s"))
+    return rows
+
+
+FIGURES = [
+    ("inspect", "`inspect` of the 20 MB feed vs the expat item extractor (whole process)", "at most 1.0x",
+     inspect_vs_expat),
+    ("items", "item reading in process vs the expat extractor", "at least as fast", items_in_process),
+    ("refresh-cpu", "refresh of 100 local channels x 50 items, CPU per stored item vs Newsboat `-x reload`",
+     "at most 0.25x", refresh_cpu),
+    ("refresh-wall", "the same, wall time with ChannelsAtOnce 8 vs Newsboat with 8 reload threads", "at most 0.3x",
+     refresh_wall),
+    ("store", "store CPU per item, at 0 and at 1,000,000 stored items", "at most 40 us at both", store_cpu),
+    ("list", "`list --window 4` over 100k and 1M items vs `-x print-unread` on a cache of the same size",
+     "at most 0.3x time, at most 0.25x peak memory; 1M/100k at most 10.5x", list_vs_print_unread),
+    ("desktop", "desktop start with 100k items, memory after 100 channels",
+     "start no slower than the faster peer; memory at most half of RSS Guard's", desktop),
+]
+
+
+def machine():
+    cpu = platform.processor() or platform.machine()
+    try:
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    cpu = line.split(":", 1)[1].strip()
+                    break
+        with open("/proc/meminfo") as f:
+            memory = int(f.readline().split()[1]) / 1024 / 1024
+    except OSError:
+        memory = 0
+    system = platform.platform()
+    try:
+        with open("/etc/os-release") as f:
+            system = dict(line.rstrip().split("=", 1) for line in f if "=" in line).get("PRETTY_NAME", system).strip('"')
+    except OSError:
+        pass
+    peers = []
+    for package in ("newsboat", "rssguard", "quiterss", "libexpat1"):
+        version = subprocess.run(["dpkg-query", "-W", "-f=${Version}", package], capture_output=True, text=True)
+        peers.append(f"{package} {version.stdout or 'not installed'}")
+    return (f"{cpu}, {os.cpu_count()} logical cores, {memory:.0f} GiB; {system}, Linux {platform.release()}; "
+            f"load average {os.getloadavg()[0]:.1f} at the start; {', '.join(peers)}")
+
+
+def table(rows):
+    lines = ["| figure | ours | peer | ratio | target | met |", "|---|---|---|---|---|---|"]
+    for row in rows:
+        if isinstance(row, Row):
+            ratio = "-" if row.ratio is None else f"{row.ratio:.2f}x"
+            note = f" ({row.note})" if row.note else ""
+            lines.append(f"| {row.figure}{note} | {fmt(row.ours, row.unit)} | {fmt(row.peer, row.unit)} | {ratio} | "
+                         f"{row.target} | {'yes' if row.met else 'no'} |")
+        else:
+            figure, target, reason = row
+            lines.append(f"| {figure} | not measured: {reason} | | | {target} | |")
+    return "\n".join(lines)
+
+
+def write_report(path, rows, runs, started, seconds):
+    text = f"""# Performance
+
+Every figure beside its peer's, measured by `make bench` (`bench/harness.py`) in one run on
+{started}: each program and its peer alternately, {runs} runs each, medians. Ratios are ours
+divided by the peer's; lower is better.
+
+{table(rows)}
+
+Machine: {machine()}. The machine was shared with other builds while this ran; the ratios,
+taken from alternating runs, are steadier than the absolute figures.
+
+## How to run
+
+    make bench JOBS=4                        # Release build in build/bench, then every figure
+    python3 bench/harness.py build/bench --runs 5 --only list refresh-cpu   # some figures
+
+The harness serves the feeds from `bench/support/feed_server.py` on 127.0.0.1 (one write per
+answer, no Nagle delay, a listen backlog of 128) and runs Newsboat, RSS Guard and QuiteRSS
+from their Debian packages on profiles of their own. The figures and what stands behind them:
+
+- `inspect` of a {FEED_MEGABYTES} MB UTF-8 RSS feed, whole process, against
+  `bench/feeds/expat_item_extractor FILE`, a program that reads every item with expat.
+- Item reading in process: Google Benchmark `BM_ReadRss2Items` against the expat item
+  extraction benchmark in the same program of `bench/feeds`, repetitions interleaved.
+- Refresh: {CHANNELS} local channels of {REFRESH_ITEMS} GB2312 items, fresh stores each run;
+  CPU (user and system) of the process per stored item, and wall time.
+- Store: `BM_StoreCpuPerItem` of `bench/store/store_bench` (new items, committed 1,000 at a
+  time, into a table of 0 and of 1,000,000 items).
+- List: a data folder and a Newsboat cache of the same number of items, all within the last
+  year and unread; `quorlane-cli list --window 4` and `newsboat -x print-unread`, output to
+  /dev/null; wall time and peak resident memory.
+- Desktop: `bench/ui/startup_vs_peers.py` under Xvfb.
+
+Finished in {seconds / 60:.0f} minutes.
+"""
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build")
+    parser.add_argument("--runs", type=int, default=5, help="runs of each program per figure (at least 5 for the report)")
+    parser.add_argument("--output", help="write the report here (docs/performance.md)")
+    parser.add_argument("--only", nargs="*", choices=[f[0] for f in FIGURES])
+    parser.add_argument("--list-items", type=int, nargs=2, default=LIST_SIZES, help="the two list sizes")
+    options = parser.parse_args()
+    started = time.strftime("%Y-%m-%d %H:%M %Z")
+    began = time.monotonic()
+    rows = []
+    with tempfile.TemporaryDirectory(prefix="quorlane-harness-") as work:
+        ctx = Context(os.path.abspath(options.build), options.runs, work, tuple(options.list_items))
+        for key, figure, target, measure in FIGURES:
+            if options.only and key not in options.only:
+                continue
+            print(f"== {figure}", flush=True)
+            try:
+                found = measure(ctx)
+            except NotMeasured as reason:
+                found = [(figure, target, str(reason))]
+            for row in found:
+                print(table([row]).splitlines()[-1], flush=True)
+            rows.extend(found)
+    print()
+    print(table(rows))
+    if options.output:
+        write_report(options.output, rows, options.runs, started, time.monotonic() - began)
+        print(f"written to {options.output}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
