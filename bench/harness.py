@@ -36,8 +36,8 @@ PROGRAMS = {
     "desktop": "src/ui/quorlane",
     # Reads an RSS file and hands every item's fields to a callback, as our readers do.
     "expat_extractor": "bench/feeds/expat_item_extractor",
-    "items_ours": ("bench/feeds", r"BM_ReadRss2Items"),
-    "items_expat": ("bench/feeds", r"BM_Expat\w*Items?\b"),
+    "items_ours": ("bench/feeds", r"BM_ReadRss2Items(/\S+)?"),
+    "items_expat": ("bench/feeds", r"BM_Expat\w*Item\w*(/\S+)?"),
     "store_cpu": ("bench/store", r"BM_StoreCpuPerItem/(\d+)"),
 }
 
@@ -180,9 +180,11 @@ def inspect_vs_expat(ctx):
 def items_in_process(ctx):
     program, ours = ctx.benchmark("items_ours")
     peer_program, peer = ctx.benchmark("items_expat")
-    if peer_program != program:
-        raise NotMeasured("our item reading and expat's are not in one benchmark program")
-    results = ctx.run_benchmarks(program, ours + peer)
+    # In one program their repetitions interleave; otherwise each program runs on its own.
+    if peer_program == program:
+        results = ctx.run_benchmarks(program, ours[:1] + peer[:1])
+    else:
+        results = ctx.run_benchmarks(program, ours[:1]) | ctx.run_benchmarks(peer_program, peer[:1])
     o, p = results[ours[0]], results[peer[0]]
     ratio = o["real_time"] / p["real_time"]
     return [Row("item reading in process vs the expat extractor", o["real_time"], p["real_time"], ratio,
