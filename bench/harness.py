@@ -185,10 +185,9 @@ def items_in_process(ctx):
         results = ctx.run_benchmarks(program, ours[:1] + peer[:1])
     else:
         results = ctx.run_benchmarks(program, ours[:1]) | ctx.run_benchmarks(peer_program, peer[:1])
-    o, p = results[ours[0]], results[peer[0]]
-    ratio = o["real_time"] / p["real_time"]
-    return [Row("item reading in process vs the expat extractor", o["real_time"], p["real_time"], ratio,
-                "at most 1.0x", ratio <= 1.0, o["time_unit"])]
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+    o, p = (results[n[0]]["real_time"] * scale[results[n[0]]["time_unit"]] for n in (ours, peer))
+    return [Row("item reading in process vs the expat extractor", o, p, o / p, "at most 1.0x", o <= p, "ms")]
 
 
 # --- refresh of 100 local channels beside Newsboat's reload ---
