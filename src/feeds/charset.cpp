@@ -51,7 +51,9 @@ std::vector<Span> MetaCharsets(std::string_view page, size_t limit) {
   for (size_t at = FindNoCase(page, "<meta"); at != std::string_view::npos && at < limit;
        at = FindNoCase(page, "<meta", at + 5)) {
     const size_t end = std::min(page.find('>', at), page.size());
-    if (auto value = CharsetValue(page.substr(at, end - at)))
+    const auto value = CharsetValue(page.substr(at, end - at));
+    // A meta element left open before this one found the same value; it is rewritten once.
+    if (value && (spans.empty() || spans.back().at != at + value->at))
       spans.push_back({at + value->at, value->length});
   }
   return spans;

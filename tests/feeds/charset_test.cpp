@@ -57,6 +57,10 @@ TEST(CharsetTest, PagesAreConvertedToCodePage936WithReferencesForTheRest) {
       {gbPage, "text/html; charset=GBK", gbPage},
       {"<meta charset=\"x-nothing\">" + kBig5News, "", "<meta charset=\"x-nothing\">" + kBig5News},
       {"plain " + Utf8ToGb("中文"), "", "plain " + Utf8ToGb("中文")},
+      // A meta element left open before the next one: its charset is rewritten once, and the
+      // text after it stays whole.
+      {"<meta http-equiv=\"Content-Type\" <meta charset=\"utf-8\">中文</head>", "",
+       "<meta http-equiv=\"Content-Type\" <meta charset=\"gb2312\">" + Utf8ToGb("中文") + "</head>"},
   };
   for (const Case& c : cases) EXPECT_EQ(PageToCodePage936(c.page, c.contentType), c.expected) << c.page;
 }
