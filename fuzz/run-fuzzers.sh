@@ -75,8 +75,9 @@ merge_one() {
   work=$build/run/$name
   before=$(ls "$root/fuzz/corpus/$name" | wc -l)
   # The committed inputs stay (some are named regression cases); of the found ones only those
-  # that add coverage join them.
-  "$exe" -merge=1 -rss_limit_mb=2048 -timeout=20 -max_len="$(max_len "$name")" \
+  # that reach code no other input reaches join them (-use_counters=0: new edges, not new hit
+  # counts, which would keep ten times as many files).
+  "$exe" -merge=1 -use_counters=0 -rss_limit_mb=2048 -timeout=20 -max_len="$(max_len "$name")" \
     "$root/fuzz/corpus/$name" "$work/corpus" >"$work/merge.log" 2>&1
   echo "$name: $before -> $(ls "$root/fuzz/corpus/$name" | wc -l) inputs," \
     "$(grep -ho 'MERGE-OUTER: [0-9]* new files with [0-9]* new features' "$work/merge.log" | tail -n 1)"
