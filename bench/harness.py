@@ -483,7 +483,8 @@ def table(rows):
     return "\n".join(lines)
 
 
-def write_report(path, rows, runs, started, seconds):
+def write_report(path, rows, runs, started, seconds, complete=True):
+    progress = "" if complete else "\n(The run is still going; the figures after these are to come.)\n"
     text = f"""# Performance
 
 Every figure beside its peer's, measured by `make bench` (`bench/harness.py`) in one run on
@@ -491,7 +492,7 @@ Every figure beside its peer's, measured by `make bench` (`bench/harness.py`) in
 divided by the peer's; lower is better.
 
 {table(rows)}
-
+{progress}
 Machine: {machine()}. The machine was shared with other builds while this ran; the ratios,
 taken from alternating runs, are steadier than the absolute figures.
 
@@ -547,6 +548,9 @@ def main():
             for row in found:
                 print(table([row]).splitlines()[-1], flush=True)
             rows.extend(found)
+            # What is measured so far survives a run that is stopped.
+            if options.output:
+                write_report(options.output, rows, options.runs, started, time.monotonic() - began, complete=False)
     print()
     print(table(rows))
     if options.output:
