@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -92,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::string document =
       "<?xml version=\"1.0\" encoding=\"" + std::string(charset) + "\"?>" + std::string(body);
-  const std::string feed = quorlane::FeedToUtf8(document);
-  if (feed != document && !IsValidUtf8(feed)) std::abort();
+  const std::optional<std::string> feed = quorlane::FeedConvertedToUtf8(document);
+  if (feed && !IsValidUtf8(*feed)) std::abort();
   return 0;
 }
