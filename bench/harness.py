@@ -34,11 +34,13 @@ from refresh_vs_newsboat import feed, newsboat_reloader, quorlane_subscribe, run
 PROGRAMS = {
     "cli": "src/cli/quorlane-cli",
     "desktop": "src/ui/quorlane",
+    # Writes the generated feed of FILE [MEGABYTES] that both sides of `inspect` read.
+    "feed_write": "bench/feeds/feed_write",
     # Reads an RSS file and hands every item's fields to a callback, as our readers do.
-    "expat_extractor": "bench/feeds/expat_item_extractor",
-    "items_ours": ("bench/feeds", r"BM_ReadRss2Items(/\S+)?"),
-    "items_expat": ("bench/feeds", r"BM_Expat\w*Item\w*(/\S+)?"),
-    "store_cpu": ("bench/store", r"BM_StoreCpuPerItem/(\d+)"),
+    "expat_extractor": "bench/feeds/feed_extract_expat",
+    # Our readers and the expat extractor in one process: `name value` lines of medians.
+    "items": "bench/feeds/feed_items_vs_expat",
+    "store_cpu": ("bench/store", r"BM_StoreCpuPerItem/(\d+)(/\S+)?"),
 }
 
 CHANNELS = 100
@@ -111,9 +113,12 @@ class Context:
         if done.returncode != 0:
             raise NotMeasured(f"{os.path.basename(program)} failed: {done.stderr[-300:]}")
         results = {}
+        # One repetition has no aggregates: its own run is the median.
         for entry in json.loads(done.stdout)["benchmarks"]:
             if entry.get("aggregate_name") == "median":
                 results[entry["run_name"]] = entry
+            elif entry.get("run_type") == "iteration":
+                results.setdefault(entry["run_name"], entry)
         return results
 
 
@@ -151,43 +156,31 @@ def measure_process(args, env, cwd=None):
 
 # --- inspect of a 20 MB feed and the in-process item reading, beside an expat item extractor ---
 
-def big_feed(path):
-    item = ("<item><title>第 {0} 条新闻：城市建设取得新进展</title><link>http://news.example.com/{0}.htm</link>"
-            "<pubDate>Tue, 01 Mar 2005 10:00:00 GMT</pubDate><description>新华社北京电 今天上午，本市举行新闻"
-            "发布会，介绍了今年城市建设与交通发展的主要情况。&lt;p&gt;更多&lt;/p&gt;</description></item>\n")
-    with open(path, "w", encoding="utf-8") as f:
-        f.write('<?xml version="1.0" encoding="utf-8"?>\n<rss version="2.0"><channel><title>大频道</title>\n')
-        n = 0
-        while f.tell() < FEED_MEGABYTES * 1_000_000:
-            f.write(item.format(n))
-            n += 1
-        f.write("</channel></rss>\n")
-
-
 def inspect_vs_expat(ctx):
     cli, extractor = ctx.program("cli"), ctx.program("expat_extractor")
     folder = ctx.folder("inspect")
     path = os.path.join(folder, "big.xml")
-    big_feed(path)
-    data = os.path.join(folder, "data")
-    ours, peer = alternate(ctx, lambda: measure_process([cli, "--data-dir", data, "inspect", path], ctx.env)[0],
-                           lambda: measure_process([extractor, path], ctx.env)[0])
-    o, p = median(ours), median(peer)
+    subprocess.run([ctx.program("feed_write"), path, str(FEED_MEGABYTES)], check=True, env=ctx.env)
+    inspect = [cli, "--data-dir", os.path.join(folder, "data"), "inspect", path]
+    measure_process(inspect, ctx.env)  # the data folder and the page cache, before any figure is taken
+    ours, peer = alternate(ctx, lambda: measure_process(inspect, ctx.env),
+                           lambda: measure_process([extractor, path], ctx.env))
+    o, p = median([r[0] for r in ours]), median([r[0] for r in peer])
+    o_cpu, p_cpu = median([r[1] for r in ours]), median([r[1] for r in peer])
     return [Row(f"`inspect` of a {FEED_MEGABYTES} MB feed vs the expat item extractor (whole process)",
-                o, p, o / p, "at most 1.0x", o / p <= 1.0, "s")]
+                o, p, o / p, "at most 1.0x", o / p <= 1.0, "s", f"CPU {o_cpu:.3g} s vs {p_cpu:.3g} s, "
+                f"{o_cpu / p_cpu:.2f}x")]
 
 
 def items_in_process(ctx):
-    program, ours = ctx.benchmark("items_ours")
-    peer_program, peer = ctx.benchmark("items_expat")
-    # In one program their repetitions interleave; otherwise each program runs on its own.
-    if peer_program == program:
-        results = ctx.run_benchmarks(program, ours[:1] + peer[:1])
-    else:
-        results = ctx.run_benchmarks(program, ours[:1]) | ctx.run_benchmarks(peer_program, peer[:1])
-    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
-    o, p = (results[n[0]]["real_time"] * scale[results[n[0]]["time_unit"]] for n in (ours, peer))
-    return [Row("item reading in process vs the expat extractor", o, p, o / p, "at most 1.0x", o <= p, "ms")]
+    done = subprocess.run([ctx.program("items"), str(ctx.runs)], capture_output=True, text=True, env=ctx.env)
+    if done.returncode != 0:
+        raise NotMeasured(f"{PROGRAMS['items']} failed: {done.stderr[-300:]}")
+    figures = dict(line.split() for line in done.stdout.splitlines())
+    o, p = float(figures["read_rss2_items_ms"]), float(figures["expat_items_ms"])
+    whole = float(figures["read_feed_document_ms"])
+    return [Row(f"item reading in process vs the expat extractor ({figures['items']} items)", o, p, o / p,
+                "at most 1.0x", o <= p, "ms", f"through the dispatcher {fmt(whole, 'ms')}, {whole / p:.2f}x")]
 
 
 # --- refresh of 100 local channels beside Newsboat's reload ---
@@ -483,18 +476,27 @@ def table(rows):
     return "\n".join(lines)
 
 
+def source_commit():
+    """The commit the measured build is made from, marked when the tree differs from it."""
+    def git(*args):
+        return subprocess.run(["git", "-C", HERE, *args], capture_output=True, text=True).stdout.strip()
+    changed = git("status", "--porcelain", "--untracked-files=no", "--", "src", "bench", "CMakeLists.txt", "cmake")
+    return git("log", "-1", "--format=%h (%s)") + (", with uncommitted changes" if changed else "")
+
+
 def write_report(path, rows, runs, started, seconds, complete=True):
     progress = "" if complete else "\n(The run is still going; the figures after these are to come.)\n"
     text = f"""# Performance
 
 Every figure beside its peer's, measured by `make bench` (`bench/harness.py`) in one run on
-{started}: each program and its peer alternately, {runs} runs each, medians. Ratios are ours
-divided by the peer's; lower is better.
+{started}, from commit {source_commit()}: each program and its peer alternately, {runs} runs
+each, medians. Ratios are ours divided by the peer's; lower is better.
 
 {table(rows)}
 {progress}
-Machine: {machine()}. The machine was shared with other builds while this ran; the ratios,
-taken from alternating runs, are steadier than the absolute figures.
+Machine: {machine()}; load average {os.getloadavg()[0]:.1f} at the end. The machine was shared
+with other builds while this ran; the ratios, taken from alternating runs, are steadier than the
+absolute figures.
 
 ## How to run
 
@@ -505,10 +507,11 @@ The harness serves the feeds from `bench/support/feed_server.py` on 127.0.0.1 (o
 answer, no Nagle delay, a listen backlog of 128) and runs Newsboat, RSS Guard and QuiteRSS
 from their Debian packages on profiles of their own. The figures and what stands behind them:
 
-- `inspect` of a {FEED_MEGABYTES} MB UTF-8 RSS feed, whole process, against
-  `bench/feeds/expat_item_extractor FILE`, a program that reads every item with expat.
-- Item reading in process: Google Benchmark `BM_ReadRss2Items` against the expat item
-  extraction benchmark in the same program of `bench/feeds`, repetitions interleaved.
+- `inspect` of a {FEED_MEGABYTES} MB UTF-8 RSS feed written by `bench/feeds/feed_write`, whole
+  process, against `bench/feeds/feed_extract_expat FILE`, a program that reads every item with expat.
+- Item reading in process: `bench/feeds/feed_items_vs_expat`, the RSS 2.0 reader (and the
+  dispatcher's whole feed path, in the note) against the expat item extractor on the same
+  generated feed in one process, rounds alternating, medians.
 - Refresh: {CHANNELS} local channels of {REFRESH_ITEMS} GB2312 items, fresh stores each run;
   CPU (user and system) of the process per stored item, and wall time.
 - Store: `BM_StoreCpuPerItem` of `bench/store/store_bench` (new items, committed 1,000 at a
