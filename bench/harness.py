@@ -392,7 +392,7 @@ def desktop(ctx):
     done = subprocess.run([sys.executable, script, program, cli], capture_output=True, text=True, env=ctx.env)
     figures = {}
     for line in done.stdout.splitlines():
-        match = re.match(r"(.+?)\s+start\s+(\S+) s\s+peak\s+(\S+) MiB", line)
+        match = re.match(r"(.+?)\s+start\s+(\S+) s\b.*?\speak\s+(\S+) MiB", line)
         if match:
             figures[match.group(1).split(",")[0].strip() + ("/refresh" if "refresh" in line else "")] = (
                 float(match.group(2)), float(match.group(3)))
@@ -472,6 +472,7 @@ def table(rows):
                          f"{row.target} | {'yes' if row.met else 'no'} |")
         else:
             figure, target, reason = row
+            reason = " ".join(reason.split())  # one table line, whatever a failing program printed
             lines.append(f"| {figure} | not measured: {reason} | | | {target} | |")
     return "\n".join(lines)
 
@@ -479,12 +480,13 @@ def table(rows):
 def source_commit():
     """The commit the measured build is made from, marked when the tree differs from it."""
     def git(*args):
-        return subprocess.run(["git", "-C", HERE, *args], capture_output=True, text=True).stdout.strip()
+        done = subprocess.run(["git", "-C", os.path.dirname(HERE), *args], capture_output=True, text=True)
+        return done.stdout.strip()
     changed = git("status", "--porcelain", "--untracked-files=no", "--", "src", "bench", "CMakeLists.txt", "cmake")
-    return git("log", "-1", "--format=%h (%s)") + (", with uncommitted changes" if changed else "")
+    return git("log", "-1", "--format=%h") + (", with uncommitted changes" if changed else "")
 
 
-def write_report(path, rows, runs, started, seconds, complete=True):
+def write_report(path, rows, runs, started, host, seconds, complete=True):
     progress = "" if complete else "\n(The run is still going; the figures after these are to come.)\n"
     text = f"""# Performance
 
@@ -494,7 +496,7 @@ each, medians. Ratios are ours divided by the peer's; lower is better.
 
 {table(rows)}
 {progress}
-Machine: {machine()}; load average {os.getloadavg()[0]:.1f} at the end. The machine was shared
+Machine: {host}; load average {os.getloadavg()[0]:.1f} at the end. The machine was shared
 with other builds while this ran; the ratios, taken from alternating runs, are steadier than the
 absolute figures.
 
@@ -536,6 +538,7 @@ def main():
     parser.add_argument("--list-items", type=int, nargs=2, default=LIST_SIZES, help="the two list sizes")
     options = parser.parse_args()
     started = time.strftime("%Y-%m-%d %H:%M %Z")
+    host = machine()  # its load average is the one at the start
     began = time.monotonic()
     rows = []
     with tempfile.TemporaryDirectory(prefix="quorlane-harness-") as work:
@@ -553,11 +556,12 @@ def main():
             rows.extend(found)
             # What is measured so far survives a run that is stopped.
             if options.output:
-                write_report(options.output, rows, options.runs, started, time.monotonic() - began, complete=False)
+                write_report(options.output, rows, options.runs, started, host, time.monotonic() - began,
+                             complete=False)
     print()
     print(table(rows))
     if options.output:
-        write_report(options.output, rows, options.runs, started, time.monotonic() - began)
+        write_report(options.output, rows, options.runs, started, host, time.monotonic() - began)
         print(f"written to {options.output}")
     return 0
 
