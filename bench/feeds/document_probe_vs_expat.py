@@ -5,7 +5,7 @@ Both are whole processes over the same file; runs alternate, and each figure is 
 the rounds: wall seconds and CPU seconds (user + system) of each, and the ratios. One line per
 figure.
 
-usage: inspect_vs_expat.py QUORLANE_CLI FEED_WRITE FEED_EXTRACT_EXPAT [--rounds N] [--megabytes N]
+usage: document_probe_vs_expat.py QUORLANE_CLI FEED_WRITE FEED_EXTRACT_EXPAT [--rounds N] [--megabytes N]
 """
 
 import argparse
