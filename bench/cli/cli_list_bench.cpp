@@ -34,12 +34,12 @@ std::string ChannelUrl(int channel) {
 
 // A data folder with kChannels channels and their items, newest first, evenly over kSpanSeconds.
 void FillDataFolder(const testing::TempDir& dir, int items) {
-  CRecursiveLock lock;
+  DatabaseLock lock;
   Ovalith::Database channels;
   Ovalith::Database news;
   channels.Open(dir.File("vellora.ncx"));
   news.Open(dir.File("webhtml.ncx"));
-  EnsureStoreTables(news, channels);
+  EnsureStoreTables(CLockGuard(lock), news, channels);
   for (int c = 0; c < kChannels; ++c)
     AddChannel(channels, lock, ChannelUrl(c), "Channel " + std::to_string(c), "00000000");
   // Filling is not what is measured: one transaction.

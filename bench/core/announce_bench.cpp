@@ -14,7 +14,7 @@ size_t HeapInUse() { return mallinfo2().uordblks; }
 
 void BM_AnnounceListLoad(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
-  CRecursiveLock lock;
+  ViewLock lock;
   CurrentChannel current;
   std::vector<NewsItemRecord> records;
   records.reserve(rows);

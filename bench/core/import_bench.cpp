@@ -27,10 +27,10 @@ void BM_ImportOpml(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     testing::TempDir dir;
-    CRecursiveLock lock;
+    DatabaseLock lock;
     Ovalith::Database channels;
     channels.Open(dir.File("vellora.ncx"));
-    EnsureTable(channels, kChannelsTable);
+    EnsureTable(CLockGuard(lock), channels, kChannelsTable);
     state.ResumeTiming();
     const ImportResult result = ImportOpmlDocument({channels, lock}, document);
     benchmark::DoNotOptimize(result.subscribed);

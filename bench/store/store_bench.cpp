@@ -29,7 +29,7 @@ std::string Timestamp(time_t when) {
 }
 
 // Stores items [from, to) as the item store does, through the check-before-insert.
-void StoreItems(Ovalith::Database& news, CRecursiveLock& lock, int from, int to) {
+void StoreItems(Ovalith::Database& news, DatabaseLock& lock, int from, int to) {
   const std::string content(600, 'c');
   for (int i = from; i < to; ++i) {
     const std::string url = "http://news.example.com/2005/item-" + std::to_string(i) + ".html";
@@ -45,14 +45,14 @@ void StoreItems(Ovalith::Database& news, CRecursiveLock& lock, int from, int to)
 struct NewsStore {
   NewsStore() {
     news.Open(dir.File("webhtml.ncx"));
-    EnsureNewsTables(news);
+    EnsureNewsTables(CLockGuard(lock), news);
   }
   testing::TempDir dir;
-  CRecursiveLock lock;
+  DatabaseLock lock;
   Ovalith::Database news;
 };
 
-double ItemsPerSecond(Ovalith::Database& news, CRecursiveLock& lock, int from, int to) {
+double ItemsPerSecond(Ovalith::Database& news, DatabaseLock& lock, int from, int to) {
   const auto start = std::chrono::steady_clock::now();
   StoreItems(news, lock, from, to);
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
@@ -63,7 +63,7 @@ void BM_StoreNewsItems(benchmark::State& state) {
   for (auto _ : state) {
     NewsStore store;
     Ovalith::Database& news = store.news;
-    CRecursiveLock& lock = store.lock;
+    DatabaseLock& lock = store.lock;
     const double first = ItemsPerSecond(news, lock, 0, kSlice);
     StoreItems(news, lock, kSlice, kItems - kSlice);
     const double last = ItemsPerSecond(news, lock, kItems - kSlice, kItems);
@@ -104,14 +104,14 @@ void BM_StoreCpuPerItem(benchmark::State& state) {
   for (auto _ : state) {
     NewsStore store;
     Ovalith::Database& news = store.news;
-    CRecursiveLock& lock = store.lock;
+    DatabaseLock& lock = store.lock;
     if (stored > 0) FillItems(news, stored);
     const auto storeBatches = [&] {
       const double start = ThreadCpuSeconds();
       for (int from = stored; from < stored + kMeasured; from += kBatch) {
-        BeginTransaction(news);
+        BeginTransaction(CLockGuard(lock), news);
         StoreItems(news, lock, from, from + kBatch);
-        CommitTransaction(news);
+        CommitTransaction(CLockGuard(lock), news);
       }
       return (ThreadCpuSeconds() - start) / kMeasured * 1e6;
     };
@@ -124,7 +124,7 @@ BENCHMARK(BM_StoreCpuPerItem)->Arg(0)->Arg(1000000)->Iterations(1)->Unit(benchma
 void BM_NewsListOneYear(benchmark::State& state) {
   NewsStore store;
   Ovalith::Database& news = store.news;
-  CRecursiveLock& lock = store.lock;
+  DatabaseLock& lock = store.lock;
   news.Executor().Execute("begin");  // filling the table is not what is measured
   StoreItems(news, lock, 0, kItems);
   news.Executor().Execute("commit");
@@ -134,7 +134,7 @@ void BM_NewsListOneYear(benchmark::State& state) {
   for (auto _ : state) {
     CLockGuard guard(lock);
     listed = 0;
-    SelectNewsList(news, {cutoff, {}, {}}, [&](const NewsListRow& row) {
+    SelectNewsList(guard, news, {cutoff, {}, {}}, [&](const NewsListRow& row) {
       benchmark::DoNotOptimize(row.title.data());
       ++listed;
       return true;

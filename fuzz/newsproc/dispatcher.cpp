@@ -31,8 +31,9 @@ void CheckStart(std::string_view title, std::string_view source, std::string_vie
 struct Pipeline {
   Pipeline() {
     news.Open(":memory:");
-    EnsureTable(news, kNewsContTable);
-    EnsureTable(news, kNewsUrlTable);
+    const CLockGuard guard(locks.database);
+    EnsureTable(guard, news, kNewsContTable);
+    EnsureTable(guard, news, kNewsUrlTable);
     WriteSetting(profile, settings::kRssMinLenEnable, 1);
   }
   SharedLocks locks;
@@ -52,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int result = pipeline.dispatcher.DispatchDocument(title, "http://portal.example/news/",
                                                           "http://portal.example/news/a.htm", "", document);
   if (result < 0 || result > 2) std::abort();
-  ClearOfflineContent(pipeline.news);  // keep the store small across runs
+  ClearOfflineContent(CLockGuard(pipeline.locks.database),
+                      pipeline.news);  // keep the store small across runs
   return 0;
 }

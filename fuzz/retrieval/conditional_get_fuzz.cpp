@@ -56,7 +56,7 @@ void CheckRequest(const std::vector<std::string>& lines, const HttpValidators& v
 struct Cache {
   Cache() {
     database.Open(":memory:");
-    (void)EnsureTable(database, kChannelCacheTable);
+    (void)EnsureTable(CLockGuard(locks.database), database, kChannelCacheTable);
   }
   SharedLocks locks;
   Ovalith::Database database;
@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view url = "http://a/feed.xml";
   StoreChannelCache(cache.database, cache.locks.database, url, {validators.etag, validators.lastModified, 1});
   CLockGuard guard(cache.locks.database);
-  const auto row = SelectChannelCache(cache.database, url);
+  const auto row = SelectChannelCache(guard, cache.database, url);
   if (!row) std::abort();
   // A text column ends at a NUL byte, which no request could carry anyway.
   const bool nul = validators.etag.find('\0') != std::string::npos ||

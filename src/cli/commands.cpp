@@ -427,7 +427,7 @@ class CliRun {
     bool recorded = false;
     {
       CLockGuard guard(app_.Locks().database);
-      recorded = IsPageRecordedAnywhere(app_.NewsDatabase(), url);
+      recorded = IsPageRecordedAnywhere(guard, app_.NewsDatabase(), url);
     }
     Complain(std::string("as an article: ") + (recorded ? "already" : "not") + " in the page register");
   }

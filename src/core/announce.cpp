@@ -52,7 +52,7 @@ const std::string& CChannelPaths::Of(const ReportModel& tree, std::string_view s
   return it->second;
 }
 
-void AnnounceNewsItem(CRecursiveLock& viewLock, ViewModels& views, const CurrentChannel& current,
+void AnnounceNewsItem(ViewLock& viewLock, ViewModels& views, const CurrentChannel& current,
                       const NewsItemRecord& record, CChannelPaths* paths) {
   const std::string title = CleanListTitle(FieldText(record.title));
   const std::string_view source = record.source;

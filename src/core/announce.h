@@ -31,7 +31,7 @@ class CChannelPaths {
 // Puts one item into the news list at its sorted place (when the list shows its channel)
 // and raises its channel's counts in the tree. Takes the view lock. A list load passes its
 // channel paths.
-void AnnounceNewsItem(CRecursiveLock& viewLock, ViewModels& views, const CurrentChannel& current,
+void AnnounceNewsItem(ViewLock& viewLock, ViewModels& views, const CurrentChannel& current,
                       const NewsItemRecord& record, CChannelPaths* paths = nullptr);
 
 }  // namespace quorlane

@@ -122,7 +122,7 @@ std::string DescribeSubscribeFailure(const SubscribeResult& result, std::string_
 std::vector<DirectoryEntry> ListDirectories(ChannelsAccess channels) {
   std::vector<DirectoryEntry> entries;
   CLockGuard guard(channels.lock);
-  for (DirectoryTreeRow& row : SelectDirectoryTree(channels.database)) {
+  for (DirectoryTreeRow& row : SelectDirectoryTree(guard, channels.database)) {
     entries.push_back({std::move(row.id), std::move(row.fatherId), std::move(row.name)});
   }
   return entries;
@@ -130,7 +130,7 @@ std::vector<DirectoryEntry> ListDirectories(ChannelsAccess channels) {
 
 std::vector<ChannelResultRow> SavedChannelResults(ChannelsAccess channels) {
   CLockGuard guard(channels.lock);
-  return SelectChannelResults(channels.database);
+  return SelectChannelResults(guard, channels.database);
 }
 
 std::vector<DirectoryNode> ReadDirectoryNodes(ChannelsAccess channels, bool withChannels) {
@@ -141,7 +141,7 @@ std::vector<DirectoryNode> ReadDirectoryNodes(ChannelsAccess channels, bool with
   while (!queue.empty()) {
     const int parent = queue.front();
     queue.pop_front();
-    for (DirectoryRow& row : SelectChildDirectories(channels.database, DirectoryIdText(parent))) {
+    for (DirectoryRow& row : SelectChildDirectories(guard, channels.database, DirectoryIdText(parent))) {
       const int number = DirectoryNumber(row.id);
       if (nodeOf.contains(number)) continue;  // a loop of parents
       nodeOf[number] = static_cast<int>(nodes.size());
@@ -151,7 +151,7 @@ std::vector<DirectoryNode> ReadDirectoryNodes(ChannelsAccess channels, bool with
   }
   if (!withChannels) return nodes;
   std::vector<ChannelRow> rows;
-  SelectChannels(channels.database, rows);
+  SelectChannels(guard, channels.database, rows);
   for (ChannelRow& row : rows) {
     const auto place = nodeOf.find(DirectoryNumber(row.directoryId));
     nodes.push_back({place == nodeOf.end() ? -1 : place->second, std::move(row.desc), 0, true});
@@ -162,7 +162,7 @@ std::vector<DirectoryNode> ReadDirectoryNodes(ChannelsAccess channels, bool with
 bool DirectoryExists(ChannelsAccess channels, int number) {
   if (number == 0) return true;
   CLockGuard guard(channels.lock);
-  const std::vector<DirectoryRow> rows = SelectAllDirectories(channels.database);
+  const std::vector<DirectoryRow> rows = SelectAllDirectories(guard, channels.database);
   return std::any_of(rows.begin(), rows.end(),
                      [&](const DirectoryRow& row) { return DirectoryNumber(row.id) == number; });
 }
@@ -170,7 +170,7 @@ bool DirectoryExists(ChannelsAccess channels, int number) {
 int NextDirectoryNumber(ChannelsAccess channels) {
   int highest = 0;
   CLockGuard guard(channels.lock);
-  for (const std::string& id : SelectNamedDirectoryIds(channels.database)) {
+  for (const std::string& id : SelectNamedDirectoryIds(guard, channels.database)) {
     highest = std::max(highest, DirectoryNumber(id));
   }
   return highest + 1;
@@ -203,7 +203,7 @@ DirectoryResult RemoveDirectory(ChannelsAccess channels, int number) {
     result.status = DirectoryStatus::kNotFound;
     return result;
   }
-  DeleteDirectory(channels.database, result.id);
+  DeleteDirectory(guard, channels.database, result.id);
   return result;
 }
 
@@ -211,7 +211,7 @@ ChannelLookup FindChannel(ChannelsAccess channels, std::string_view urlOrName) {
   std::vector<ChannelRow> rows;
   {
     CLockGuard guard(channels.lock);
-    SelectChannels(channels.database, rows);
+    SelectChannels(guard, channels.database, rows);
   }
   ChannelLookup lookup;
   const auto add = [&lookup](const ChannelRow& row) {
@@ -280,7 +280,7 @@ std::string ExportOpmlDocument(ChannelsAccess channels, size_t& count) {
   {
     CLockGuard guard(channels.lock);
     try {
-      SelectChannelNames(channels.database, read);
+      SelectChannelNames(guard, channels.database, read);
     } catch (const Ovalith::SQLException&) {
       // The rows read so far are written.
     }

@@ -19,7 +19,7 @@ namespace quorlane {
 // The channel database with the lock that guards it.
 struct ChannelsAccess {
   Ovalith::Database& database;
-  CRecursiveLock& lock;
+  DatabaseLock& lock;
 };
 
 // Names and addresses are at most this many bytes.

@@ -28,7 +28,7 @@ int DirectoryNumber(std::string_view id) {
   return value;
 }
 
-StoreResult ReloadChannelTree(Ovalith::Database& channels, CRecursiveLock& databaseLock, ReportModel& tree,
+StoreResult ReloadChannelTree(Ovalith::Database& channels, DatabaseLock& databaseLock, ReportModel& tree,
                               StoreFailureLog& failures) {
   StoreResult result;
   const auto fail = [&](const Ovalith::SQLException& e) {
@@ -47,7 +47,7 @@ StoreResult ReloadChannelTree(Ovalith::Database& channels, CRecursiveLock& datab
       if (!visited.insert(DirectoryNumber(id)).second) continue;
       try {
         const int parent = DirectoryRowOf(tree, DirectoryNumber(id));
-        for (const DirectoryRow& directory : SelectChildDirectories(channels, id)) {
+        for (const DirectoryRow& directory : SelectChildDirectories(guard, channels, id)) {
           const int row = tree.InsertChild(parent, false, directory.name, tree_image::kDirectory, false, 0);
           tree.SetItemData(row, DirectoryNumber(directory.id));
           work.push_back(directory.id);
@@ -59,7 +59,7 @@ StoreResult ReloadChannelTree(Ovalith::Database& channels, CRecursiveLock& datab
     }
     std::vector<ChannelRow> rows;
     try {
-      SelectChannels(channels, rows);
+      SelectChannels(guard, channels, rows);
     } catch (const Ovalith::SQLException& e) {
       // The channels read so far go into the tree.
       fail(e);

@@ -16,7 +16,7 @@ int DirectoryNumber(std::string_view id);
 // first, and a channel whose directory no longer exists stands at the top level. Counts stay
 // empty; every row is expanded. Holds the database lock while it reads. A read error loses
 // only what was not read yet; it is logged and its message returned.
-StoreResult ReloadChannelTree(Ovalith::Database& channels, CRecursiveLock& databaseLock, ReportModel& tree,
+StoreResult ReloadChannelTree(Ovalith::Database& channels, DatabaseLock& databaseLock, ReportModel& tree,
                               StoreFailureLog& failures);
 
 }  // namespace quorlane

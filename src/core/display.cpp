@@ -88,12 +88,12 @@ CNewsDisplay::Result CNewsDisplay::ShowNewsItem(std::string_view address, Displa
   {
     CLockGuard guard(context_.locks.database);
     try {
-      if (const auto item = SelectNewsItem(context_.news, url)) {
+      if (const auto item = SelectNewsItem(guard, context_.news, url)) {
         if (std::string error = WritePage(item->title, item->url, item->content); !error.empty()) {
           return {Outcome::kFailed, std::move(error)};
         }
         if (item->readflag == "N") {
-          MarkNewsItemRead(context_.news, url);
+          MarkNewsItemRead(guard, context_.news, url);
           LowerUnreadCount(item->source);
         }
         outcome = Outcome::kShown;

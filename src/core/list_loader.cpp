@@ -115,8 +115,8 @@ StoreResult CListLoader::ReadRows(const NewsListFilter& filter,
   StoreResult result;
   CLockGuard database(context_.locks.database);
   try {
-    EnsureNewsTables(context_.news, context_.diagnostics);
-    SelectNewsList(context_.news, filter, onRow);
+    EnsureNewsTables(database, context_.news, context_.diagnostics);
+    SelectNewsList(database, context_.news, filter, onRow);
   } catch (const Ovalith::SQLException& e) {
     // The rows handed on so far stand.
     result.error = context_.failures.Record(e);

@@ -72,7 +72,7 @@ void CScheduler::HandOverChannel() {
     {
       CLockGuard database(context_.locks.database);
       try {
-        SelectChannelNames(context_.channels, rows);
+        SelectChannelNames(database, context_.channels, rows);
       } catch (const Ovalith::SQLException& e) {
         // The channels read before the failure are queued.
         context_.failures.Record(e);

@@ -4,10 +4,10 @@
 
 namespace quorlane {
 
-void CStoreBatch::Begin() {
+void CStoreBatch::Begin(const HeldLock<DatabaseLock>& guard) {
   if (!news_.IsOpen() || news_.InTransaction()) return;
   try {
-    BeginTransaction(news_);
+    BeginTransaction(guard, news_);
     open_ = true;
     begun_ = clock_();
   } catch (const Ovalith::SQLException& e) {
@@ -15,19 +15,19 @@ void CStoreBatch::Begin() {
   }
 }
 
-CStoreBatch::Outcome CStoreBatch::EndOpen() {
+CStoreBatch::Outcome CStoreBatch::EndOpen(const HeldLock<DatabaseLock>& guard) {
   Outcome outcome;
   if (!open_) return outcome;
   open_ = false;
   outcome.work.swap(heldWork_);
   try {
-    CommitTransaction(news_);
+    CommitTransaction(guard, news_);
     outcome.committed = true;
     outcome.records.swap(held_);
   } catch (const Ovalith::SQLException& e) {
     failures_.Record(e);
     held_.clear();
-    EndFailedTransaction(news_);
+    EndFailedTransaction(guard, news_);
   }
   return outcome;
 }
@@ -43,7 +43,7 @@ void CStoreBatch::Deliver(Outcome outcome) {
 void CStoreBatch::Enter() {
   CLockGuard guard(lock_);
   if (depth_++ > 0 || open_) return;
-  Begin();
+  Begin(guard);
 }
 
 void CStoreBatch::Leave() {
@@ -52,7 +52,7 @@ void CStoreBatch::Leave() {
     CLockGuard guard(lock_);
     if (--depth_ > 0 || !open_) return;
     if (holding_ && clock_() - begun_ < holding_->age && held_.size() < holding_->items) return;
-    outcome = EndOpen();
+    outcome = EndOpen(guard);
   }
   Deliver(std::move(outcome));
 }
@@ -116,8 +116,8 @@ void CStoreBatch::Flush() {
   Outcome outcome;
   {
     CLockGuard guard(lock_);
-    outcome = EndOpen();
-    if (depth_ > 0) Begin();
+    outcome = EndOpen(guard);
+    if (depth_ > 0) Begin(guard);
   }
   Deliver(std::move(outcome));
 }

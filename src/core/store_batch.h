@@ -34,7 +34,7 @@ class CStoreBatch {
   using WorkRunner = std::function<void(const std::function<void()>& work)>;
 
   CStoreBatch(
-      Ovalith::Database& news, CRecursiveLock& databaseLock, StoreFailureLog& failures, Announce announce,
+      Ovalith::Database& news, DatabaseLock& databaseLock, StoreFailureLog& failures, Announce announce,
       std::optional<Holding> holding = std::nullopt, Clock clock = std::chrono::steady_clock::now,
       WorkRunner runWork = [](const std::function<void()>& work) { work(); })
       : news_(news),
@@ -81,12 +81,13 @@ class CStoreBatch {
   };
   void Enter();
   void Leave();
-  void Begin();                   // with the lock held
-  Outcome EndOpen();              // with the lock held: commits the open transaction
+  void Begin(const HeldLock<DatabaseLock>& guard);
+  // Commits the open transaction.
+  Outcome EndOpen(const HeldLock<DatabaseLock>& guard);
   void Deliver(Outcome outcome);  // without the lock
 
   Ovalith::Database& news_;
-  CRecursiveLock& lock_;
+  DatabaseLock& lock_;
   StoreFailureLog& failures_;
   Announce announce_;
   const std::optional<Holding> holding_;

@@ -28,7 +28,9 @@ CVelloraApp::CVelloraApp(Profile& profile, StatusSink& status, Options options)
                 [this, record] { quorlane::AnnounceNewsItem(locks_.view, views_, current_, record); });
           },
           options_.holdCommits, std::chrono::steady_clock::now,
-          [this](const std::function<void()>& work) { InChannelTransaction(work); }),
+          [this](const std::function<void()>& work) {
+            InChannelTransaction([&](const HeldLock<DatabaseLock>&) { work(); });
+          }),
       store_({locks_, news_, profile_,
               [this](std::string_view title, std::string_view source, std::string_view url,
                      std::string_view time) { downloads_.StartDownload(title, source, url, time); },
@@ -74,8 +76,8 @@ void CVelloraApp::OpenStore() {
     opening = options_.folder.NewsDatabase();
     news_.Open(opening.string());
     opening = options_.folder.path;
-    EnsureStoreTables(news_, channels_, diagnostics_);
-    EnsureTable(channels_, kChannelCacheTable, IndexPolicy::kWhenMissing, diagnostics_);
+    EnsureStoreTables(guard, news_, channels_, diagnostics_);
+    EnsureTable(guard, channels_, kChannelCacheTable, IndexPolicy::kWhenMissing, diagnostics_);
   } catch (const Ovalith::SQLException& e) {
     storeError_ = "the store " + opening.string() + " cannot be opened: " + DescribeStoreFailure(e);
     if (!e.EngineMessage().empty()) storeError_ += " (" + e.EngineMessage() + ")";
@@ -113,7 +115,7 @@ void CVelloraApp::TakeDocument(DownloadJob& job) {
     try {
       if (validators.Empty() || !committed) {
         CLockGuard guard(locks_.database);
-        ForgetChannelCache(channels_, url);
+        ForgetChannelCache(guard, channels_, url);
       } else {
         StoreChannelCache(channels_, locks_.database, url,
                           {validators.etag, validators.lastModified, result});
@@ -127,7 +129,7 @@ void CVelloraApp::TakeDocument(DownloadJob& job) {
 HttpValidators CVelloraApp::ChannelValidators(const DownloadJob& job) {
   CLockGuard guard(locks_.database);
   try {
-    if (auto row = SelectChannelCache(channels_, job.url)) return {row->etag, row->lastModified};
+    if (auto row = SelectChannelCache(guard, channels_, job.url)) return {row->etag, row->lastModified};
   } catch (const Ovalith::SQLException&) {
     // Asked for unconditionally.
   }
@@ -139,7 +141,7 @@ void CVelloraApp::TakeNotModified(DownloadJob& job) {
   {
     CLockGuard guard(locks_.database);
     try {
-      row = SelectChannelCache(channels_, job.url);
+      row = SelectChannelCache(guard, channels_, job.url);
     } catch (const Ovalith::SQLException&) {
       // The channel keeps the state it has.
     }
@@ -181,10 +183,10 @@ void CVelloraApp::FinishChannelResults() {
         }
         return std::string();
       });
-  InChannelTransaction([&] {
+  InChannelTransaction([&](const HeldLock<DatabaseLock>& guard) {
     for (const ChannelResult& result : finished) {
       try {
-        SaveChannelResult(channels_, {result.url, DescribeChannelResult(result), result.at});
+        SaveChannelResult(guard, channels_, {result.url, DescribeChannelResult(result), result.at});
       } catch (const Ovalith::SQLException&) {
         // The result stays in memory; the table keeps the one before.
       }
@@ -194,24 +196,24 @@ void CVelloraApp::FinishChannelResults() {
   for (const ChannelResult& result : finished) options_.onChannelResult(result);
 }
 
-void CVelloraApp::InChannelTransaction(const std::function<void()>& writes) {
+void CVelloraApp::InChannelTransaction(const std::function<void(const HeldLock<DatabaseLock>&)>& writes) {
   CLockGuard guard(locks_.database);
   bool own = false;
   if (channels_.IsOpen() && !channels_.InTransaction()) {
     try {
-      BeginTransaction(channels_);
+      BeginTransaction(guard, channels_);
       own = true;
     } catch (const Ovalith::SQLException& e) {
       failures_.Record(e);  // the writes go one statement at a time
     }
   }
-  writes();
+  writes(guard);
   if (!own || !channels_.InTransaction()) return;
   try {
-    CommitTransaction(channels_);
+    CommitTransaction(guard, channels_);
   } catch (const Ovalith::SQLException& e) {
     failures_.Record(e);
-    EndFailedTransaction(channels_);
+    EndFailedTransaction(guard, channels_);
   }
 }
 
@@ -246,8 +248,8 @@ StoreResult CVelloraApp::DeleteChannel(const std::string& url) {
   {
     CLockGuard guard(locks_.database);
     try {
-      quorlane::DeleteChannel(channels_, url);
-      ForgetChannelCache(channels_, url);
+      quorlane::DeleteChannel(guard, channels_, url);
+      ForgetChannelCache(guard, channels_, url);
     } catch (const Ovalith::SQLException& e) {
       // Nothing deleted; the tree is reloaded all the same.
       result.error = failures_.Record(e);
@@ -264,8 +266,8 @@ StoreResult CVelloraApp::ClearOfflineContent() {
   {
     CLockGuard guard(locks_.database);
     try {
-      quorlane::ClearOfflineContent(news_);
-      ForgetChannelCache(channels_);
+      quorlane::ClearOfflineContent(guard, news_);
+      ForgetChannelCache(guard, channels_);
     } catch (const Ovalith::SQLException& e) {
       // The news table stays as it was.
       result.error = failures_.Record(e);
@@ -281,8 +283,8 @@ StoreResult CVelloraApp::ClearAllChannels() {
   {
     CLockGuard guard(locks_.database);
     try {
-      DeleteEverything(channels_, news_);
-      ForgetChannelCache(channels_);
+      DeleteEverything(guard, channels_, news_);
+      ForgetChannelCache(guard, channels_);
     } catch (const Ovalith::SQLException& e) {
       // What was deleted stays deleted; the tree shows what is left.
       result.error = failures_.Record(e);

@@ -125,7 +125,7 @@ class CVelloraApp final : private DownloadHooks, private NewsAnnouncer {
   void StoreFailed(const Ovalith::SQLException& failure) override;
   void OpenStore();
   // Many small writes of the channel database with one disk sync instead of one each.
-  void InChannelTransaction(const std::function<void()>& writes);
+  void InChannelTransaction(const std::function<void(const HeldLock<DatabaseLock>&)>& writes);
 
   Profile& profile_;
   StatusSink& status_;

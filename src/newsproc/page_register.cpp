@@ -7,7 +7,7 @@ namespace quorlane {
 bool CPageRegister::IsPageRecorded(std::string_view url, std::string_view source) {
   CLockGuard guard(lock_);
   try {
-    return quorlane::IsPageRecorded(news_, url, source);
+    return quorlane::IsPageRecorded(guard, news_, url, source);
   } catch (const Ovalith::SQLException&) {
     return false;
   }

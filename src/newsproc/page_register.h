@@ -12,7 +12,7 @@ namespace quorlane {
 // fetched again for it. Database failures count as not recorded.
 class CPageRegister final : public PageRegister {
  public:
-  CPageRegister(Ovalith::Database& news, CRecursiveLock& databaseLock) : news_(news), lock_(databaseLock) {}
+  CPageRegister(Ovalith::Database& news, DatabaseLock& databaseLock) : news_(news), lock_(databaseLock) {}
 
   bool IsPageRecorded(std::string_view url, std::string_view source) override;
   // Every finished job, whatever its outcome.
@@ -20,7 +20,7 @@ class CPageRegister final : public PageRegister {
 
  private:
   Ovalith::Database& news_;
-  CRecursiveLock& lock_;
+  DatabaseLock& lock_;
 };
 
 }  // namespace quorlane

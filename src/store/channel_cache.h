@@ -21,13 +21,14 @@ struct ChannelCacheRow {
   int result = 0;  // what the document was read as
 };
 
-// The caller holds the database lock around these two.
-std::optional<ChannelCacheRow> SelectChannelCache(Ovalith::Database& channels, std::string_view url);
+std::optional<ChannelCacheRow> SelectChannelCache(const HeldLock<DatabaseLock>&, Ovalith::Database& channels,
+                                                  std::string_view url);
 // Every address, or one address, is forgotten.
-void ForgetChannelCache(Ovalith::Database& channels, std::optional<std::string_view> url = std::nullopt);
+void ForgetChannelCache(const HeldLock<DatabaseLock>&, Ovalith::Database& channels,
+                        std::optional<std::string_view> url = std::nullopt);
 
 // Replaces the row of url under one hold of the lock.
-void StoreChannelCache(Ovalith::Database& channels, CRecursiveLock& database, std::string_view url,
+void StoreChannelCache(Ovalith::Database& channels, DatabaseLock& database, std::string_view url,
                        const ChannelCacheRow& row);
 
 }  // namespace quorlane

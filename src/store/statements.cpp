@@ -94,25 +94,25 @@ void ExecuteAndReload(Database& database, std::string_view sql, const Values& va
 // key between them, and in one write transaction, so no other program can either. The insert's
 // values are made only for a key not found. The schema is read again before the commit, so a
 // failure of either leaves nothing stored.
-bool InsertUnlessFound(Database& database, CRecursiveLock& lock, std::string_view check,
+bool InsertUnlessFound(Database& database, DatabaseLock& lock, std::string_view check,
                        const Values& checkValues, std::string_view insert,
                        const std::function<Values()>& insertValues) {
   CLockGuard guard(lock);
   const bool own = !database.InTransaction();
-  if (own) BeginTransaction(database);
+  if (own) BeginTransaction(guard, database);
   try {
     const bool absent = !HasRow(database, check, checkValues);
     if (absent) database.Executor().Execute(insert, insertValues());
     database.LoadSchema();
-    if (own) CommitTransaction(database);
+    if (own) CommitTransaction(guard, database);
     return absent;
   } catch (const Ovalith::SQLException&) {
-    if (own) EndFailedTransaction(database);
+    if (own) EndFailedTransaction(guard, database);
     throw;
   }
 }
 
-bool InsertUnlessFound(Database& database, CRecursiveLock& lock, std::string_view check,
+bool InsertUnlessFound(Database& database, DatabaseLock& lock, std::string_view check,
                        const Values& checkValues, std::string_view insert, const Values& insertValues) {
   return InsertUnlessFound(database, lock, check, checkValues, insert, [&] { return insertValues; });
 }
@@ -140,8 +140,8 @@ const TableDefinition kChannelResultsTable = {
     "channel_results", "create table channel_results(url TEXT, result TEXT, at CHAR(19))",
     kChannelResultsIndexes};
 
-bool EnsureTable(Database& database, const TableDefinition& table, IndexPolicy indexes,
-                 DiagnosticsSink& log) {
+bool EnsureTable(const HeldLock<DatabaseLock>&, Database& database, const TableDefinition& table,
+                 IndexPolicy indexes, DiagnosticsSink& log) {
   if (database.GetSchema() == nullptr) database.LoadSchema();
   const Ovalith::SchemaList& schema = *database.GetSchema();
   bool created = false;
@@ -166,37 +166,39 @@ bool EnsureTable(Database& database, const TableDefinition& table, IndexPolicy i
   return created;
 }
 
-void EnsureStoreTables(Database& news, Database& channels, DiagnosticsSink& log) {
-  EnsureTable(news, kNewsContTable, IndexPolicy::kWhenMissing, log);
-  EnsureTable(news, kNewsUrlTable, IndexPolicy::kWhenMissing, log);
-  EnsureTable(channels, kChannelsTable, IndexPolicy::kWhenMissing, log);
-  EnsureTable(channels, kDispTreeTable, IndexPolicy::kWhenMissing, log);
+void EnsureStoreTables(const HeldLock<DatabaseLock>& held, Database& news, Database& channels,
+                       DiagnosticsSink& log) {
+  EnsureTable(held, news, kNewsContTable, IndexPolicy::kWhenMissing, log);
+  EnsureTable(held, news, kNewsUrlTable, IndexPolicy::kWhenMissing, log);
+  EnsureTable(held, channels, kChannelsTable, IndexPolicy::kWhenMissing, log);
+  EnsureTable(held, channels, kDispTreeTable, IndexPolicy::kWhenMissing, log);
   news.LoadSchema();
   channels.LoadSchema();
 }
 
-void SelectChannelNames(Database& channels, std::vector<ChannelRow>& rows) {
+void SelectChannelNames(const HeldLock<DatabaseLock>&, Database& channels, std::vector<ChannelRow>& rows) {
   CollectRows(channels, "select url, desc from channels", {}, rows, ChannelNameOf);
 }
 
-std::vector<DirectoryRow> SelectChildDirectories(Database& channels, std::string_view fatherId) {
+std::vector<DirectoryRow> SelectChildDirectories(const HeldLock<DatabaseLock>&, Database& channels,
+                                                 std::string_view fatherId) {
   return CollectRows<DirectoryRow>(channels, "select name, id from disp_tree where father_id = ?", {fatherId},
                                    DirectoryOf);
 }
 
-void SelectChannels(Database& channels, std::vector<ChannelRow>& rows) {
+void SelectChannels(const HeldLock<DatabaseLock>&, Database& channels, std::vector<ChannelRow>& rows) {
   CollectRows(channels, "select url, desc, disp_tree_id from channels", {}, rows,
               [](const ResultSet& row) -> ChannelRow {
                 return {row.FieldText(1), row.FieldText(2), row.FieldText(3)};
               });
 }
 
-void EnsureNewsTables(Database& news, DiagnosticsSink& log) {
-  EnsureTable(news, kNewsUrlTable, IndexPolicy::kWithNewTable, log);
-  EnsureTable(news, kNewsContTable, IndexPolicy::kWithNewTable, log);
+void EnsureNewsTables(const HeldLock<DatabaseLock>& held, Database& news, DiagnosticsSink& log) {
+  EnsureTable(held, news, kNewsUrlTable, IndexPolicy::kWithNewTable, log);
+  EnsureTable(held, news, kNewsContTable, IndexPolicy::kWithNewTable, log);
 }
 
-void SelectNewsList(Database& news, const NewsListFilter& filter,
+void SelectNewsList(const HeldLock<DatabaseLock>&, Database& news, const NewsListFilter& filter,
                     const std::function<bool(const NewsListRow&)>& onRow) {
   Values values{filter.cutoff};
   std::string pattern;
@@ -213,28 +215,29 @@ void SelectNewsList(Database& news, const NewsListFilter& filter,
   });
 }
 
-bool IsPageRecorded(Database& news, std::string_view url, std::string_view source) {
+bool IsPageRecorded(const HeldLock<DatabaseLock>&, Database& news, std::string_view url,
+                    std::string_view source) {
   return HasRow(news, "select url from news_url where url = ? and source = ?", {url, source});
 }
 
-bool IsPageRecordedAnywhere(Database& news, std::string_view url) {
+bool IsPageRecordedAnywhere(const HeldLock<DatabaseLock>&, Database& news, std::string_view url) {
   return HasRow(news, "select url from news_url where url = ?", {url});
 }
 
-bool RecordPage(Database& news, CRecursiveLock& database, std::string_view url, std::string_view source) {
+bool RecordPage(Database& news, DatabaseLock& database, std::string_view url, std::string_view source) {
   return InsertUnlessFound(news, database, "select url from news_url where url = ? and source = ?",
                            {url, source}, "insert into news_url (url, source) values (?, ?)", {url, source});
 }
 
-bool IsNewsItemStored(Database& news, std::string_view url) {
+bool IsNewsItemStored(const HeldLock<DatabaseLock>&, Database& news, std::string_view url) {
   return HasRow(news, "select url from news_cont where url = ?", {url});
 }
 
-bool StoreNewsItemRow(Database& news, CRecursiveLock& database, const NewNewsItem& item) {
+bool StoreNewsItemRow(Database& news, DatabaseLock& database, const NewNewsItem& item) {
   return StoreNewsItemRow(news, database, item.url, [&] { return item; });
 }
 
-bool StoreNewsItemRow(Database& news, CRecursiveLock& database, std::string_view url,
+bool StoreNewsItemRow(Database& news, DatabaseLock& database, std::string_view url,
                       const std::function<NewNewsItem()>& make) {
   return InsertUnlessFound(
       news, database, "select url from news_cont where url = ?", {url},
@@ -245,13 +248,16 @@ bool StoreNewsItemRow(Database& news, CRecursiveLock& database, std::string_view
       });
 }
 
-void ClearOfflineContent(Database& news) { ExecuteAndReload(news, "delete from news_cont"); }
+void ClearOfflineContent(const HeldLock<DatabaseLock>&, Database& news) {
+  ExecuteAndReload(news, "delete from news_cont");
+}
 
-void DeleteChannel(Database& channels, std::string_view url) {
+void DeleteChannel(const HeldLock<DatabaseLock>&, Database& channels, std::string_view url) {
   ExecuteAndReload(channels, "delete from channels where url = ?", {url});
 }
 
-std::optional<NewsItemRow> SelectNewsItem(Database& news, std::string_view url) {
+std::optional<NewsItemRow> SelectNewsItem(const HeldLock<DatabaseLock>&, Database& news,
+                                          std::string_view url) {
   std::optional<NewsItemRow> item;
   ForEachRow(news, "select title, url, pubtime, readflag, content, source from news_cont where url = ?",
              {url}, [&](const ResultSet& rows) {
@@ -262,15 +268,15 @@ std::optional<NewsItemRow> SelectNewsItem(Database& news, std::string_view url) 
   return item;
 }
 
-void MarkNewsItemRead(Database& news, std::string_view url) {
+void MarkNewsItemRead(const HeldLock<DatabaseLock>&, Database& news, std::string_view url) {
   news.Executor().Execute("update news_cont set readflag = ? where url = ?", {"Y", url});
 }
 
-std::vector<DirectoryRow> SelectAllDirectories(Database& channels) {
+std::vector<DirectoryRow> SelectAllDirectories(const HeldLock<DatabaseLock>&, Database& channels) {
   return CollectRows<DirectoryRow>(channels, "select name, id from disp_tree", {}, DirectoryOf);
 }
 
-bool AddDirectory(Database& channels, CRecursiveLock& database, std::string_view name, std::string_view id,
+bool AddDirectory(Database& channels, DatabaseLock& database, std::string_view name, std::string_view id,
                   std::string_view fatherId) {
   return InsertUnlessFound(channels, database, "select name from disp_tree where father_id = ? and name = ?",
                            {fatherId, name},
@@ -278,7 +284,7 @@ bool AddDirectory(Database& channels, CRecursiveLock& database, std::string_view
                            {name, id, fatherId, std::nullopt});
 }
 
-bool AddChannel(Database& channels, CRecursiveLock& database, std::string_view url, std::string_view desc,
+bool AddChannel(Database& channels, DatabaseLock& database, std::string_view url, std::string_view desc,
                 std::string_view directoryId) {
   return InsertUnlessFound(
       channels, database, "select url from channels where (url = ? or desc = ?) and disp_tree_id = ?",
@@ -286,25 +292,25 @@ bool AddChannel(Database& channels, CRecursiveLock& database, std::string_view u
       {url, desc, directoryId});
 }
 
-void DeleteDirectory(Database& channels, std::string_view id) {
+void DeleteDirectory(const HeldLock<DatabaseLock>&, Database& channels, std::string_view id) {
   ExecuteAndReload(channels, "delete from disp_tree where id = ?", {id});
 }
 
-void DeleteEverything(Database& channels, Database& news) {
+void DeleteEverything(const HeldLock<DatabaseLock>&, Database& channels, Database& news) {
   channels.Executor().Execute("delete from channels");
   channels.Executor().Execute("delete from disp_tree");
   channels.LoadSchema();
   ExecuteAndReload(news, "delete from news_cont");
 }
 
-std::vector<DirectoryTreeRow> SelectDirectoryTree(Database& channels) {
+std::vector<DirectoryTreeRow> SelectDirectoryTree(const HeldLock<DatabaseLock>&, Database& channels) {
   return CollectRows<DirectoryTreeRow>(channels, "select name, id, father_id from disp_tree", {},
                                        [](const ResultSet& rows) -> DirectoryTreeRow {
                                          return {rows.FieldText(1), rows.FieldText(2), rows.FieldText(3)};
                                        });
 }
 
-std::vector<std::string> SelectNamedDirectoryIds(Database& channels) {
+std::vector<std::string> SelectNamedDirectoryIds(const HeldLock<DatabaseLock>&, Database& channels) {
   return CollectRows<std::string>(channels,
                                   "select id from disp_tree union select father_id from disp_tree "
                                   "union select disp_tree_id from channels",
@@ -314,15 +320,14 @@ std::vector<std::string> SelectNamedDirectoryIds(Database& channels) {
 constexpr const char* kImportCheck = "select url from channels where url = ? or desc = ?";
 constexpr const char* kImportInsert = "insert into channels (url, desc) values (?, ?)";
 
-bool ImportChannel(Database& channels, CRecursiveLock& database, std::string_view url,
-                   std::string_view desc) {
+bool ImportChannel(Database& channels, DatabaseLock& database, std::string_view url, std::string_view desc) {
   return InsertUnlessFound(channels, database, kImportCheck, {url, desc}, kImportInsert, {url, desc});
 }
 
-void ImportChannels(Database& channels, CRecursiveLock& database, std::span<const ImportedChannel> batch,
+void ImportChannels(Database& channels, DatabaseLock& database, std::span<const ImportedChannel> batch,
                     const std::function<void(size_t, ImportOutcome)>& onChannel) {
   CLockGuard guard(database);
-  BeginTransaction(channels);
+  BeginTransaction(guard, channels);
   for (size_t i = 0; i < batch.size(); ++i) {
     const ImportedChannel& channel = batch[i];
     ImportOutcome outcome = ImportOutcome::kRefused;
@@ -337,36 +342,42 @@ void ImportChannels(Database& channels, CRecursiveLock& database, std::span<cons
     onChannel(i, outcome);
   }
   try {
-    CommitTransaction(channels);
+    CommitTransaction(guard, channels);
   } catch (const Ovalith::SQLException&) {
-    EndFailedTransaction(channels);
+    EndFailedTransaction(guard, channels);
     throw;
   }
   channels.LoadSchema();
 }
 
-void BeginTransaction(Database& database) { database.Executor().Execute("begin immediate"); }
-void CommitTransaction(Database& database) { database.Executor().Execute("commit"); }
-void RollbackTransaction(Database& database) { database.Executor().Execute("rollback"); }
+void BeginTransaction(const HeldLock<DatabaseLock>&, Database& database) {
+  database.Executor().Execute("begin immediate");
+}
+void CommitTransaction(const HeldLock<DatabaseLock>&, Database& database) {
+  database.Executor().Execute("commit");
+}
+void RollbackTransaction(const HeldLock<DatabaseLock>&, Database& database) {
+  database.Executor().Execute("rollback");
+}
 
-void EndFailedTransaction(Database& database) noexcept {
+void EndFailedTransaction(const HeldLock<DatabaseLock>& held, Database& database) noexcept {
   if (!database.InTransaction()) return;  // the failure ended it already
   try {
-    RollbackTransaction(database);
+    RollbackTransaction(held, database);
   } catch (const Ovalith::SQLException&) {
     // The engine ends the transaction itself when the connection closes.
   }
 }
 
-void SaveChannelResult(Database& channels, const ChannelResultRow& row) {
-  EnsureTable(channels, kChannelResultsTable);
+void SaveChannelResult(const HeldLock<DatabaseLock>& held, Database& channels, const ChannelResultRow& row) {
+  EnsureTable(held, channels, kChannelResultsTable);
   channels.Executor().Execute("delete from channel_results where url = ?", {row.url});
   channels.Executor().Execute("insert into channel_results (url, result, at) values (?, ?, ?)",
                               {row.url, row.result, row.at});
 }
 
-std::vector<ChannelResultRow> SelectChannelResults(Database& channels) {
-  EnsureTable(channels, kChannelResultsTable);
+std::vector<ChannelResultRow> SelectChannelResults(const HeldLock<DatabaseLock>& held, Database& channels) {
+  EnsureTable(held, channels, kChannelResultsTable);
   return CollectRows<ChannelResultRow>(channels, "select url, result, at from channel_results", {},
                                        [](const ResultSet& rows) -> ChannelResultRow {
                                          return {rows.FieldText(1), rows.FieldText(2), rows.FieldText(3)};

@@ -12,10 +12,10 @@
 #include "store/database.h"
 
 // Every SQL statement the program issues, grouped by the work that issues it. Values are
-// always bound. Unless a function takes the database lock itself (those that insert a keyed
-// row: the check and the insert must happen under one hold), the caller holds the database
-// lock around the call. Every function throws Ovalith::SQLException. Text fields read as
-// SQL NULL come back empty.
+// always bound. A function that runs under the caller's hold of the database lock takes the
+// held guard as its first argument; those that insert a keyed row take the lock itself (the
+// check and the insert must happen under one hold). Every function throws
+// Ovalith::SQLException. Text fields read as SQL NULL come back empty.
 namespace quorlane {
 
 // A table and the indexes that go with it, created when missing.
@@ -44,7 +44,7 @@ enum class IndexPolicy {
 // Creates the table when the schema has no table of that name, and its missing indexes as the
 // policy says, then reloads the schema. An index that cannot be created is logged and left
 // out. Returns true when anything was created.
-bool EnsureTable(Ovalith::Database& database, const TableDefinition& table,
+bool EnsureTable(const HeldLock<DatabaseLock>&, Ovalith::Database& database, const TableDefinition& table,
                  IndexPolicy indexes = IndexPolicy::kWhenMissing,
                  DiagnosticsSink& log = DefaultDiagnostics());
 
@@ -85,78 +85,84 @@ struct NewNewsItem {
 };
 
 // --- Start-up: all four tables, then a schema reload of both databases.
-void EnsureStoreTables(Ovalith::Database& news, Ovalith::Database& channels,
+void EnsureStoreTables(const HeldLock<DatabaseLock>&, Ovalith::Database& news, Ovalith::Database& channels,
                        DiagnosticsSink& log = DefaultDiagnostics());
 
 // The channel selects append to rows as they read, so that the rows read before a failure stay.
 // --- Refresh scheduler and OPML export: "select url, desc from channels" (url and desc).
-void SelectChannelNames(Ovalith::Database& channels, std::vector<ChannelRow>& rows);
+void SelectChannelNames(const HeldLock<DatabaseLock>&, Ovalith::Database& channels,
+                        std::vector<ChannelRow>& rows);
 
 // --- Channel tree reload and channel dialog.
 // Name and id of the directories whose father_id is fatherId.
-std::vector<DirectoryRow> SelectChildDirectories(Ovalith::Database& channels, std::string_view fatherId);
+std::vector<DirectoryRow> SelectChildDirectories(const HeldLock<DatabaseLock>&, Ovalith::Database& channels,
+                                                 std::string_view fatherId);
 // "select url, desc, disp_tree_id from channels".
-void SelectChannels(Ovalith::Database& channels, std::vector<ChannelRow>& rows);
+void SelectChannels(const HeldLock<DatabaseLock>&, Ovalith::Database& channels,
+                    std::vector<ChannelRow>& rows);
 
 // --- News list loader.
 // The news tables (with their indexes when a table is new), each followed by a schema reload
 // when it had to be created.
-void EnsureNewsTables(Ovalith::Database& news, DiagnosticsSink& log = DefaultDiagnostics());
+void EnsureNewsTables(const HeldLock<DatabaseLock>&, Ovalith::Database& news,
+                      DiagnosticsSink& log = DefaultDiagnostics());
 
 struct NewsListFilter {
   std::string_view cutoff;                  // rows with pubtime greater than this
   std::optional<std::string_view> search;   // title like '%' search '%'; wildcards stay wildcards
   std::optional<std::string_view> channel;  // source equal to this channel url
 };
-// Streams the matching rows, newest first, to onRow until it returns false. The caller holds
-// the database lock for the whole call, the rows being read under one hold.
-void SelectNewsList(Ovalith::Database& news, const NewsListFilter& filter,
+// Streams the matching rows, newest first, to onRow until it returns false, all under the
+// caller's one hold of the lock.
+void SelectNewsList(const HeldLock<DatabaseLock>&, Ovalith::Database& news, const NewsListFilter& filter,
                     const std::function<bool(const NewsListRow&)>& onRow);
 
 // --- Harvested-page register.
-bool IsPageRecorded(Ovalith::Database& news, std::string_view url, std::string_view source);
+bool IsPageRecorded(const HeldLock<DatabaseLock>&, Ovalith::Database& news, std::string_view url,
+                    std::string_view source);
 // Whether the page was recorded for any channel.
-bool IsPageRecordedAnywhere(Ovalith::Database& news, std::string_view url);
+bool IsPageRecordedAnywhere(const HeldLock<DatabaseLock>&, Ovalith::Database& news, std::string_view url);
 // Looks up and, when absent, inserts the pair under one hold of the lock; then a schema reload.
 // Returns true when the pair was inserted.
-bool RecordPage(Ovalith::Database& news, CRecursiveLock& database, std::string_view url,
+bool RecordPage(Ovalith::Database& news, DatabaseLock& database, std::string_view url,
                 std::string_view source);
 
 // --- News item store.
-bool IsNewsItemStored(Ovalith::Database& news, std::string_view url);
+bool IsNewsItemStored(const HeldLock<DatabaseLock>&, Ovalith::Database& news, std::string_view url);
 // Inserts the item with readflag "N" unless an item with its url is stored (under one hold of
 // the lock), then reloads the schema. Returns true when the item was inserted.
-bool StoreNewsItemRow(Ovalith::Database& news, CRecursiveLock& database, const NewNewsItem& item);
+bool StoreNewsItemRow(Ovalith::Database& news, DatabaseLock& database, const NewNewsItem& item);
 // The same for the item at url, which make gives only when no item with that url is stored, so
 // that an item stored before costs no more than the look (its url stays the one looked for).
-bool StoreNewsItemRow(Ovalith::Database& news, CRecursiveLock& database, std::string_view url,
+bool StoreNewsItemRow(Ovalith::Database& news, DatabaseLock& database, std::string_view url,
                       const std::function<NewNewsItem()>& make);
 
 // --- Menu commands.
 // "delete from news_cont", then a schema reload.
-void ClearOfflineContent(Ovalith::Database& news);
+void ClearOfflineContent(const HeldLock<DatabaseLock>&, Ovalith::Database& news);
 // The channel rows with this url, then a schema reload.
-void DeleteChannel(Ovalith::Database& channels, std::string_view url);
+void DeleteChannel(const HeldLock<DatabaseLock>&, Ovalith::Database& channels, std::string_view url);
 
 // --- News display.
-std::optional<NewsItemRow> SelectNewsItem(Ovalith::Database& news, std::string_view url);
-void MarkNewsItemRead(Ovalith::Database& news, std::string_view url);
+std::optional<NewsItemRow> SelectNewsItem(const HeldLock<DatabaseLock>&, Ovalith::Database& news,
+                                          std::string_view url);
+void MarkNewsItemRead(const HeldLock<DatabaseLock>&, Ovalith::Database& news, std::string_view url);
 
 // --- Channel and directory dialog (the tree uses SelectChildDirectories and SelectChannels).
 // "select name, id from disp_tree".
-std::vector<DirectoryRow> SelectAllDirectories(Ovalith::Database& channels);
+std::vector<DirectoryRow> SelectAllDirectories(const HeldLock<DatabaseLock>&, Ovalith::Database& channels);
 // Inserts the directory unless its parent already holds one of that name; then a schema
 // reload. Returns true when inserted.
-bool AddDirectory(Ovalith::Database& channels, CRecursiveLock& database, std::string_view name,
+bool AddDirectory(Ovalith::Database& channels, DatabaseLock& database, std::string_view name,
                   std::string_view id, std::string_view fatherId);
 // Inserts the channel unless the directory already holds one with that url or that desc; then
 // a schema reload. Returns true when inserted.
-bool AddChannel(Ovalith::Database& channels, CRecursiveLock& database, std::string_view url,
+bool AddChannel(Ovalith::Database& channels, DatabaseLock& database, std::string_view url,
                 std::string_view desc, std::string_view directoryId);
 // The directory's own row only, then a schema reload.
-void DeleteDirectory(Ovalith::Database& channels, std::string_view id);
+void DeleteDirectory(const HeldLock<DatabaseLock>&, Ovalith::Database& channels, std::string_view id);
 // Every channel and directory, then every news item, each database reloaded.
-void DeleteEverything(Ovalith::Database& channels, Ovalith::Database& news);
+void DeleteEverything(const HeldLock<DatabaseLock>&, Ovalith::Database& channels, Ovalith::Database& news);
 
 struct DirectoryTreeRow {
   std::string name;
@@ -164,15 +170,15 @@ struct DirectoryTreeRow {
   std::string fatherId;
 };
 // "select name, id, father_id from disp_tree".
-std::vector<DirectoryTreeRow> SelectDirectoryTree(Ovalith::Database& channels);
+std::vector<DirectoryTreeRow> SelectDirectoryTree(const HeldLock<DatabaseLock>&, Ovalith::Database& channels);
 
 // Every directory id the channel database still names: the ids of the directory rows, their
 // parents, and the directories of the channels (empty and NULL ids left out).
-std::vector<std::string> SelectNamedDirectoryIds(Ovalith::Database& channels);
+std::vector<std::string> SelectNamedDirectoryIds(const HeldLock<DatabaseLock>&, Ovalith::Database& channels);
 
 // --- OPML import: inserts (url, desc) unless any channel anywhere has that url or that desc;
 // then a schema reload. Returns true when inserted. Export uses SelectChannelNames.
-bool ImportChannel(Ovalith::Database& channels, CRecursiveLock& database, std::string_view url,
+bool ImportChannel(Ovalith::Database& channels, DatabaseLock& database, std::string_view url,
                    std::string_view desc);
 
 struct ImportedChannel {
@@ -183,18 +189,18 @@ enum class ImportOutcome { kInserted, kRefused, kFailed };
 // The same check and insert for every channel, all in one transaction under one hold of the
 // lock, and one schema reload at the end; onChannel hears each outcome in order. A failed
 // statement skips its channel; a failed commit rolls everything back and throws.
-void ImportChannels(Ovalith::Database& channels, CRecursiveLock& database,
+void ImportChannels(Ovalith::Database& channels, DatabaseLock& database,
                     std::span<const ImportedChannel> batch,
                     const std::function<void(size_t, ImportOutcome)>& onChannel);
 
 // --- Transactions of our own: the channels of one import, the items of one feed go in together.
 // A transaction takes the file's write lock at its begin, so another program's check before an
 // insert waits for it instead of missing its rows.
-void BeginTransaction(Ovalith::Database& database);
-void CommitTransaction(Ovalith::Database& database);
-void RollbackTransaction(Ovalith::Database& database);
+void BeginTransaction(const HeldLock<DatabaseLock>&, Ovalith::Database& database);
+void CommitTransaction(const HeldLock<DatabaseLock>&, Ovalith::Database& database);
+void RollbackTransaction(const HeldLock<DatabaseLock>&, Ovalith::Database& database);
 // Rolls back what a failure left open, if anything; throws nothing.
-void EndFailedTransaction(Ovalith::Database& database) noexcept;
+void EndFailedTransaction(const HeldLock<DatabaseLock>&, Ovalith::Database& database) noexcept;
 
 // --- Refresh results (kChannelResultsTable, created when missing).
 struct ChannelResultRow {
@@ -203,7 +209,9 @@ struct ChannelResultRow {
   std::string at;  // timestamp text
 };
 // Replaces the channel's result.
-void SaveChannelResult(Ovalith::Database& channels, const ChannelResultRow& row);
-std::vector<ChannelResultRow> SelectChannelResults(Ovalith::Database& channels);
+void SaveChannelResult(const HeldLock<DatabaseLock>&, Ovalith::Database& channels,
+                       const ChannelResultRow& row);
+std::vector<ChannelResultRow> SelectChannelResults(const HeldLock<DatabaseLock>&,
+                                                   Ovalith::Database& channels);
 
 }  // namespace quorlane

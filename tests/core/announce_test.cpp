@@ -27,7 +27,7 @@ class AnnounceTest : public ::testing::Test {
     return row;
   }
 
-  CRecursiveLock lock;
+  ViewLock lock;
   ViewModels views;
   CurrentChannel current;
 };

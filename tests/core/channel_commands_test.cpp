@@ -83,7 +83,7 @@ TEST_F(ChannelCommandsTest, ImportRefusesKnownNamesAndAddressesAndSkipsWhatCanno
   EXPECT_EQ(result.failed, 0);
   CLockGuard guard(locks.database);
   std::vector<ChannelRow> rows;
-  SelectChannels(channels, rows);
+  SelectChannels(guard, channels, rows);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[1].url, "http://h/new.xml");
   EXPECT_EQ(rows[1].desc, "new");

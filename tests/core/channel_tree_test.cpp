@@ -61,7 +61,7 @@ TEST_F(ChannelTreeTest, DirectoriesBreadthFirstThenChannelsAndQuorlaneFirst) {
 TEST_F(ChannelTreeTest, ChannelOfADeletedDirectoryStandsAtTheTopLevel) {
   AddDirectory(channels, locks.database, "Gone", "00000004", "00000000");
   AddChannel(channels, locks.database, "http://orphan/", "Orphan", "00000004");
-  DeleteDirectory(channels, "00000004");
+  DeleteDirectory(CLockGuard(locks.database), channels, "00000004");
   EXPECT_EQ(Reload(), (std::vector<Shown>{{0, "Orphan", "http://orphan/", tree_image::kDirectory}}));
 }
 

@@ -53,7 +53,7 @@ TEST_F(DisplayTest, UnreadItemLowersTheCountMarksItReadAndShowsTheComposedPage) 
   EXPECT_EQ(display.ShowNewsItem("http://n/1", &sink).outcome, CNewsDisplay::Outcome::kShown);
   EXPECT_EQ(views.channelTree.Text(channelRow, tree_column::kUnread), "2");  // the slash rule matched
   EXPECT_TRUE(views.channelTree.Bold(channelRow));
-  EXPECT_EQ(SelectNewsItem(news, "http://n/1")->readflag, "Y");
+  EXPECT_EQ(SelectNewsItem(CLockGuard(locks.database), news, "http://n/1")->readflag, "Y");
   EXPECT_NE(Page().find("<div class=\"news_description\"><p>text</p></div>"), std::string::npos);
   EXPECT_EQ(sink.navigated, DisplayFilesIn(dir.path()).page);
   EXPECT_EQ(sink.address, "http://n/1");
@@ -112,7 +112,7 @@ TEST_F(DisplayTest, APageThatCannotBeWrittenShowsNothingAndMarksNothing) {
   EXPECT_EQ(result.outcome, CNewsDisplay::Outcome::kFailed);
   EXPECT_NE(result.error.find("vellora.htm"), std::string::npos) << result.error;
   EXPECT_TRUE(sink.navigated.empty());
-  EXPECT_EQ(SelectNewsItem(news, "http://n/5")->readflag, "N");
+  EXPECT_EQ(SelectNewsItem(CLockGuard(locks.database), news, "http://n/5")->readflag, "N");
   EXPECT_EQ(views.channelTree.Text(channelRow, tree_column::kUnread), "3");
   EXPECT_EQ(views.newsList.Image(row), list_image::kUnread);
 }

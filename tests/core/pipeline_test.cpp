@@ -146,7 +146,7 @@ class PipelineTest : public ::testing::Test {
   std::vector<NewsListRow> StoredRows() {
     std::vector<NewsListRow> rows;
     CLockGuard guard(app->Locks().database);
-    SelectNewsList(app->NewsDatabase(), {"", std::nullopt, std::nullopt}, [&](const NewsListRow& row) {
+    SelectNewsList(guard, app->NewsDatabase(), {"", std::nullopt, std::nullopt}, [&](const NewsListRow& row) {
       rows.push_back(row);
       return true;
     });
@@ -154,11 +154,11 @@ class PipelineTest : public ::testing::Test {
   }
   std::optional<NewsItemRow> Stored(const std::string& path) {
     CLockGuard guard(app->Locks().database);
-    return SelectNewsItem(app->NewsDatabase(), Url(path));
+    return SelectNewsItem(guard, app->NewsDatabase(), Url(path));
   }
   bool Recorded(const std::string& path, const std::string& channelPath) {
     CLockGuard guard(app->Locks().database);
-    return IsPageRecorded(app->NewsDatabase(), Url(path), Url(channelPath));
+    return IsPageRecorded(guard, app->NewsDatabase(), Url(path), Url(channelPath));
   }
   int TreeRowOf(const std::string& channelPath) {
     const ReportModel& tree = app->Views().channelTree;
@@ -559,7 +559,7 @@ TEST_F(PipelineTest, EachChannelsResultCountsWhatEverythingItCausedGave) {
   }
   EXPECT_EQ(DescribeChannelResult(*app->Results().Last(Url("/busy/"))), told[0].second);
   CLockGuard guard(app->Locks().database);
-  const std::vector<ChannelResultRow> rows = SelectChannelResults(app->ChannelDatabase());
+  const std::vector<ChannelResultRow> rows = SelectChannelResults(guard, app->ChannelDatabase());
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[2].url, Url("/gone.xml"));
   EXPECT_EQ(rows[2].result, "HTTP 404 Not Found");
@@ -575,7 +575,9 @@ TEST_F(PipelineTest, ShutdownInTheMiddleOfACycleWaitsForWorkersAndAnnouncements)
   Ovalith::Database news;
   news.Open(DataFolder{dir.path()}.NewsDatabase().string());
   int rows = 0;
-  SelectNewsList(news, {"", std::nullopt, std::nullopt}, [&](const NewsListRow&) { return ++rows > 0; });
+  DatabaseLock lock;
+  SelectNewsList(CLockGuard(lock), news, {"", std::nullopt, std::nullopt},
+                 [&](const NewsListRow&) { return ++rows > 0; });
   EXPECT_GE(rows, 2);
 }
 

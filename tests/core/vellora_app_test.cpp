@@ -138,7 +138,8 @@ TEST_F(VelloraAppTest, ClearingAndDeletingKeepWhatTheyShould) {
   ASSERT_TRUE(app->DeleteChannel("http://a/").Ok());
   EXPECT_EQ(app->Views().channelTree.RowCount(), 0);
   EXPECT_EQ(app->Views().newsList.RowCount(), 0);
-  EXPECT_TRUE(IsNewsItemStored(app->NewsDatabase(), "http://a/1"));  // its news stays
+  EXPECT_TRUE(IsNewsItemStored(CLockGuard(app->Locks().database), app->NewsDatabase(),
+                               "http://a/1"));  // its news stays
 
   AddChannel(app->ChannelDatabase(), app->Locks().database, "http://a/", "A", "00000000");
   ASSERT_TRUE(app->ReloadChannelTree().Ok());
@@ -147,8 +148,9 @@ TEST_F(VelloraAppTest, ClearingAndDeletingKeepWhatTheyShould) {
   ASSERT_TRUE(app->ClearOfflineContent().Ok());
   EXPECT_EQ(app->Views().newsList.RowCount(), 0);
   EXPECT_EQ(app->Views().channelTree.Text(0, tree_column::kTotal), "1");  // counts wait for the next load
-  EXPECT_FALSE(IsNewsItemStored(app->NewsDatabase(), "http://a/1"));
-  EXPECT_TRUE(IsPageRecorded(app->NewsDatabase(), "http://a/1", "http://a/"));
+  EXPECT_FALSE(IsNewsItemStored(CLockGuard(app->Locks().database), app->NewsDatabase(), "http://a/1"));
+  EXPECT_TRUE(
+      IsPageRecorded(CLockGuard(app->Locks().database), app->NewsDatabase(), "http://a/1", "http://a/"));
 }
 
 }  // namespace

@@ -153,7 +153,8 @@ TEST_F(NewsItemStoreTest, WorkersStoringTheSameItemsAtOnceStoreEachOnce) {
   }
   for (std::thread& worker : workers) worker.join();
   int rows = 0;
-  SelectNewsList(news, {"", std::nullopt, std::nullopt}, [&](const NewsListRow&) { return ++rows > 0; });
+  SelectNewsList(CLockGuard(locks.database), news, {"", std::nullopt, std::nullopt},
+                 [&](const NewsListRow&) { return ++rows > 0; });
   EXPECT_EQ(rows, kItems);
   EXPECT_EQ(announcer.records.size(), static_cast<size_t>(kItems));  // announced under the database lock
 }

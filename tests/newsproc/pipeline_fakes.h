@@ -44,10 +44,10 @@ class RecordingAnnouncer final : public NewsAnnouncer {
 };
 
 // The stored item of url, read under the database lock.
-inline std::optional<NewsItemRow> StoredItem(Ovalith::Database& news, CRecursiveLock& database,
+inline std::optional<NewsItemRow> StoredItem(Ovalith::Database& news, DatabaseLock& database,
                                              std::string_view url) {
   CLockGuard guard(database);
-  return SelectNewsItem(news, url);
+  return SelectNewsItem(guard, news, url);
 }
 
 }  // namespace quorlane::testing

@@ -13,11 +13,11 @@ class ChannelCacheTest : public testing::StoreFixture {
  protected:
   void SetUp() override {
     StoreFixture::SetUp();
-    ASSERT_TRUE(EnsureTable(channels, kChannelCacheTable));
+    ASSERT_TRUE(EnsureTable(CLockGuard(locks.database), channels, kChannelCacheTable));
   }
   std::optional<ChannelCacheRow> Select(std::string_view url) {
     CLockGuard guard(locks.database);
-    return SelectChannelCache(channels, url);
+    return SelectChannelCache(guard, channels, url);
   }
 };
 
@@ -35,16 +35,17 @@ TEST_F(ChannelCacheTest, RowsAreReplacedPerAddressAndForgotten) {
   EXPECT_EQ(Select("http://b/")->result, 2);
   EXPECT_FALSE(Select("http://c/"));
 
-  ForgetChannelCache(channels, "http://b/");
+  ForgetChannelCache(CLockGuard(locks.database), channels, "http://b/");
   EXPECT_FALSE(Select("http://b/"));
   EXPECT_TRUE(Select("http://a/feed.xml"));
-  ForgetChannelCache(channels);
+  ForgetChannelCache(CLockGuard(locks.database), channels);
   EXPECT_FALSE(Select("http://a/feed.xml"));
 }
 
 TEST_F(ChannelCacheTest, TheFileStaysAStandardDatabaseWithTheTableInIt) {
   StoreChannelCache(channels, locks.database, "http://a/feed.xml", {"\"v1\"", "", 1});
-  EXPECT_FALSE(EnsureTable(channels, kChannelCacheTable));  // nothing left to create
+  EXPECT_FALSE(
+      EnsureTable(CLockGuard(locks.database), channels, kChannelCacheTable));  // nothing left to create
   channels.Close();
   std::string bytes = testing::ReadFileBytes(dir.File("vellora.ncx"));
   bytes.replace(0, 16, kEngineHeader);

@@ -53,7 +53,7 @@ TEST_F(GbLikeStoreTest, TheNewsListSearchUsesIt) {
   std::vector<std::string> found;
   const std::string search = Utf8ToGb("球");
   CLockGuard guard(locks.database);
-  SelectNewsList(news, {"2005-01-01 00:00:00", search, std::nullopt}, [&](const NewsListRow& row) {
+  SelectNewsList(guard, news, {"2005-01-01 00:00:00", search, std::nullopt}, [&](const NewsListRow& row) {
     found.push_back(row.title);
     return true;
   });

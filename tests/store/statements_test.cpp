@@ -30,8 +30,11 @@ class StatementsTest : public ::testing::Test {
   void SetUp() override {
     news_.Open(dir_.File("webhtml.ncx"));
     channels_.Open(dir_.File("vellora.ncx"));
-    EnsureStoreTables(news_, channels_);
+    EnsureStoreTables(Held(), news_, channels_);
   }
+
+  // The lock held for one call, as the caller of each statement holds it.
+  CLockGuard<DatabaseLock> Held() { return CLockGuard(lock_); }
 
   std::string Count(Ovalith::Database& database, const char* sql) {
     Ovalith::ResultSet* rows = database.Executor().Select(sql);
@@ -45,13 +48,13 @@ class StatementsTest : public ::testing::Test {
 
   std::vector<ChannelRow> Channels() {
     std::vector<ChannelRow> rows;
-    SelectChannels(channels_, rows);
+    SelectChannels(Held(), channels_, rows);
     return rows;
   }
 
   std::vector<std::string> ListedTitles(const NewsListFilter& filter) {
     std::vector<std::string> titles;
-    SelectNewsList(news_, filter, [&](const NewsListRow& row) {
+    SelectNewsList(Held(), news_, filter, [&](const NewsListRow& row) {
       titles.push_back(row.title);
       return true;
     });
@@ -59,7 +62,7 @@ class StatementsTest : public ::testing::Test {
   }
 
   TempDir dir_;
-  CRecursiveLock lock_;
+  DatabaseLock lock_;
   Ovalith::Database news_;
   Ovalith::Database channels_;
 };
@@ -78,7 +81,7 @@ TEST_F(StatementsTest, FirstStartMakesFourEmptyTablesWithTheirIndexes) {
   EXPECT_EQ(Count(news_, "select count(*) from news_url"), "0");
   EXPECT_EQ(Count(channels_, "select count(*) from channels"), "0");
   EXPECT_EQ(Count(channels_, "select count(*) from disp_tree"), "0");
-  EXPECT_FALSE(EnsureTable(news_, kNewsContTable));  // nothing left to create
+  EXPECT_FALSE(EnsureTable(Held(), news_, kNewsContTable));  // nothing left to create
 }
 
 TEST_F(StatementsTest, FileIsAStandardDatabaseOnceItsHeaderIsSwappedBack) {
@@ -101,7 +104,7 @@ TEST_F(StatementsTest, DroppedTableIsRepairedWhenNextEnsured) {
   news_.LoadSchema();
   EXPECT_FALSE(news_.GetSchema()->HasObject("news_cont", "table"));
 
-  EnsureNewsTables(news_);
+  EnsureNewsTables(Held(), news_);
   EXPECT_TRUE(news_.GetSchema()->HasObject("news_cont", "table"));
   EXPECT_TRUE(news_.GetSchema()->HasObject("news_cont_url", "index"));
   EXPECT_EQ(Count(news_, "select count(*) from news_cont"), "0");
@@ -114,11 +117,11 @@ TEST_F(StatementsTest, AStoreWithoutOurIndexesThatCannotBeChangedIsUsedWithoutTh
   ASSERT_TRUE(Store("kept", "http://a/1", "2005-03-01 10:00:01"));
   news_.Executor().Execute("pragma query_only = 1");  // as on read-only media
   testing::CaptureDiagnostics log;
-  EXPECT_FALSE(EnsureTable(news_, kNewsContTable, IndexPolicy::kWhenMissing, log));
-  EnsureStoreTables(news_, channels_, log);
+  EXPECT_FALSE(EnsureTable(Held(), news_, kNewsContTable, IndexPolicy::kWhenMissing, log));
+  EnsureStoreTables(Held(), news_, channels_, log);
   ASSERT_EQ(log.Lines().size(), 2u);
   EXPECT_NE(log.Lines()[0].find("news_cont_url"), std::string::npos);
-  EnsureNewsTables(news_, log);  // a list load does not try again
+  EnsureNewsTables(Held(), news_, log);  // a list load does not try again
   EXPECT_EQ(log.Lines().size(), 2u);
   EXPECT_EQ(ListedTitles({"2005-01-01 00:00:00", std::nullopt, std::nullopt}),
             std::vector<std::string>{"kept"});
@@ -129,7 +132,7 @@ TEST_F(StatementsTest, AStoreWithoutOurIndexesThatCannotBeChangedIsUsedWithoutTh
 TEST_F(StatementsTest, TheNewsListIsReadFromItsIndexAlone) {
   news_.Executor().Execute("drop index news_cont_list; create index news_cont_pubtime on news_cont(pubtime)");
   ASSERT_TRUE(Store("kept", "http://a/1", "2005-03-01 10:00:01"));
-  EnsureStoreTables(news_, channels_);
+  EnsureStoreTables(Held(), news_, channels_);
   EXPECT_TRUE(news_.GetSchema()->HasObject("news_cont_list", "index"));
   for (const char* filter :
        {"", " and title like ?", " and source = ?", " and title like ? and source = ?"}) {
@@ -156,11 +159,11 @@ TEST_F(StatementsTest, AReadThatHasWhatItNeedsLeavesNoReadLock) {
     std::function<void()> read;
   };
   const Case cases[] = {
-      {"found check", [&] { EXPECT_TRUE(IsNewsItemStored(news_, "http://a/1")); }},
-      {"one item", [&] { EXPECT_TRUE(SelectNewsItem(news_, "http://a/1")); }},
+      {"found check", [&] { EXPECT_TRUE(IsNewsItemStored(Held(), news_, "http://a/1")); }},
+      {"one item", [&] { EXPECT_TRUE(SelectNewsItem(Held(), news_, "http://a/1")); }},
       {"stopped list",
        [&] {
-         SelectNewsList(news_, {"2005-01-01 00:00:00", std::nullopt, std::nullopt},
+         SelectNewsList(Held(), news_, {"2005-01-01 00:00:00", std::nullopt, std::nullopt},
                         [](const NewsListRow&) { return false; });
        }},
   };
@@ -198,7 +201,7 @@ TEST_F(StatementsTest, ChannelRowsReadBeforeADamagedPageStay) {
     std::vector<ChannelRow> rows;
     Ovalith::SQLException failure("none");
     try {
-      names ? SelectChannelNames(channels_, rows) : SelectChannels(channels_, rows);
+      names ? SelectChannelNames(Held(), channels_, rows) : SelectChannels(Held(), channels_, rows);
     } catch (const Ovalith::SQLException& e) {
       failure = e;
     }
@@ -209,22 +212,22 @@ TEST_F(StatementsTest, ChannelRowsReadBeforeADamagedPageStay) {
 }
 
 TEST_F(StatementsTest, AnItemIsStoredOnceWhateverItsChannel) {
-  EXPECT_FALSE(IsNewsItemStored(news_, "http://a/1"));
+  EXPECT_FALSE(IsNewsItemStored(Held(), news_, "http://a/1"));
   EXPECT_TRUE(Store("first", "http://a/1", "2005-03-01 10:00:01", "http://feed/a"));
   EXPECT_FALSE(Store("again", "http://a/1", "2005-03-02 10:00:01", "http://feed/b"));
-  EXPECT_TRUE(IsNewsItemStored(news_, "http://a/1"));
+  EXPECT_TRUE(IsNewsItemStored(Held(), news_, "http://a/1"));
   EXPECT_EQ(Count(news_, "select count(*) from news_cont"), "1");
 
-  const std::optional<NewsItemRow> item = SelectNewsItem(news_, "http://a/1");
+  const std::optional<NewsItemRow> item = SelectNewsItem(Held(), news_, "http://a/1");
   ASSERT_TRUE(item.has_value());
   EXPECT_EQ(item->title, "first");
   EXPECT_EQ(item->source, "http://feed/a");
   EXPECT_EQ(item->pubtime, "2005-03-01 10:00:01");
   EXPECT_EQ(item->content, "content");
   EXPECT_EQ(item->readflag, "N");
-  MarkNewsItemRead(news_, "http://a/1");
-  EXPECT_EQ(SelectNewsItem(news_, "http://a/1")->readflag, "Y");
-  EXPECT_FALSE(SelectNewsItem(news_, "http://a/2").has_value());
+  MarkNewsItemRead(Held(), news_, "http://a/1");
+  EXPECT_EQ(SelectNewsItem(Held(), news_, "http://a/1")->readflag, "Y");
+  EXPECT_FALSE(SelectNewsItem(Held(), news_, "http://a/2").has_value());
 
   // The item is made only when its url is not stored yet, and stored under that url.
   int made = 0;
@@ -236,7 +239,7 @@ TEST_F(StatementsTest, AnItemIsStoredOnceWhateverItsChannel) {
   EXPECT_EQ(made, 0);
   EXPECT_TRUE(StoreNewsItemRow(news_, lock_, "http://a/2", make));
   EXPECT_EQ(made, 1);
-  EXPECT_EQ(SelectNewsItem(news_, "http://a/2")->title, "made");
+  EXPECT_EQ(SelectNewsItem(Held(), news_, "http://a/2")->title, "made");
 }
 
 TEST_F(StatementsTest, CheckAndInsertHoldTheLockOnce) {
@@ -267,7 +270,7 @@ TEST_F(StatementsTest, ListShowsOnlyItemsAfterTheCutoffNewestFirst) {
   EXPECT_THAT(ListedTitles({"2006-01-01 00:00:00", {}, {}}), IsEmpty());
 
   int announced = 0;
-  SelectNewsList(news_, {"2000-01-01 00:00:00", {}, {}}, [&](const NewsListRow& row) {
+  SelectNewsList(Held(), news_, {"2000-01-01 00:00:00", {}, {}}, [&](const NewsListRow& row) {
     EXPECT_EQ(row.url, "http://a/3");
     EXPECT_EQ(row.source, "http://feed/b");
     EXPECT_EQ(row.pubtime, "2005-03-02 08:00:00");
@@ -304,11 +307,11 @@ TEST_F(StatementsTest, TitleSearchBindsTheTextAndKeepsWildcards) {
 }
 
 TEST_F(StatementsTest, HarvestedPagesAreRecordedOncePerChannel) {
-  EXPECT_FALSE(IsPageRecorded(news_, "http://page", "http://feed/a"));
+  EXPECT_FALSE(IsPageRecorded(Held(), news_, "http://page", "http://feed/a"));
   EXPECT_TRUE(RecordPage(news_, lock_, "http://page", "http://feed/a"));
   EXPECT_FALSE(RecordPage(news_, lock_, "http://page", "http://feed/a"));
   EXPECT_TRUE(RecordPage(news_, lock_, "http://page", "http://feed/b"));
-  EXPECT_TRUE(IsPageRecorded(news_, "http://page", "http://feed/a"));
+  EXPECT_TRUE(IsPageRecorded(Held(), news_, "http://page", "http://feed/a"));
   EXPECT_EQ(Count(news_, "select count(*) from news_url"), "2");
 }
 
@@ -321,21 +324,21 @@ TEST_F(StatementsTest, DialogRefusesDuplicatesWithinOneDirectory) {
   EXPECT_FALSE(AddChannel(channels_, lock_, "http://feed/x", "Feed A", "00000001"));
   EXPECT_TRUE(AddChannel(channels_, lock_, "http://feed/a", "Feed A", "00000002"));
 
-  const auto top = SelectChildDirectories(channels_, "00000000");
+  const auto top = SelectChildDirectories(Held(), channels_, "00000000");
   ASSERT_EQ(top.size(), 1u);
   EXPECT_EQ(top[0].name, "Sports");
   EXPECT_EQ(top[0].id, "00000001");
-  EXPECT_EQ(SelectAllDirectories(channels_).size(), 2u);
+  EXPECT_EQ(SelectAllDirectories(Held(), channels_).size(), 2u);
   EXPECT_EQ(Count(channels_, "select count(*) from disp_tree where desc is null"), "2");
 
-  DeleteDirectory(channels_, "00000001");
-  EXPECT_EQ(SelectAllDirectories(channels_).size(), 1u);
+  DeleteDirectory(Held(), channels_, "00000001");
+  EXPECT_EQ(SelectAllDirectories(Held(), channels_).size(), 1u);
   EXPECT_EQ(Channels().size(), 2u);  // its channels keep their rows
 
   Store("item", "http://a/1", "2005-03-01 10:00:01");
-  DeleteEverything(channels_, news_);
+  DeleteEverything(Held(), channels_, news_);
   EXPECT_THAT(Channels(), IsEmpty());
-  EXPECT_THAT(SelectAllDirectories(channels_), IsEmpty());
+  EXPECT_THAT(SelectAllDirectories(Held(), channels_), IsEmpty());
   EXPECT_EQ(Count(news_, "select count(*) from news_cont"), "0");
 }
 
@@ -351,7 +354,7 @@ TEST_F(StatementsTest, ImportedChannelsSitAtTheTopAndAreUniqueEverywhere) {
   EXPECT_EQ(rows[1].directoryId, "");
   EXPECT_EQ(Count(channels_, "select count(*) from channels where disp_tree_id is null"), "1");
   std::vector<ChannelRow> names;
-  SelectChannelNames(channels_, names);
+  SelectChannelNames(Held(), channels_, names);
   ASSERT_EQ(names.size(), 2u);
   EXPECT_EQ(names[0].desc, "Feed A");
 }
@@ -363,15 +366,15 @@ TEST_F(StatementsTest, CommandsRemoveOnlyWhatTheyName) {
   RecordPage(news_, lock_, "http://page", "http://feed/a");
   Store("item", "http://a/1", "2005-03-01 10:00:01");
 
-  DeleteChannel(channels_, "http://feed/a");
+  DeleteChannel(Held(), channels_, "http://feed/a");
   ASSERT_EQ(Channels().size(), 1u);
-  EXPECT_TRUE(IsNewsItemStored(news_, "http://a/1"));  // its items stay
+  EXPECT_TRUE(IsNewsItemStored(Held(), news_, "http://a/1"));  // its items stay
 
-  ClearOfflineContent(news_);
+  ClearOfflineContent(Held(), news_);
   EXPECT_EQ(Count(news_, "select count(*) from news_cont"), "0");
-  EXPECT_TRUE(IsPageRecorded(news_, "http://page", "http://feed/a"));
+  EXPECT_TRUE(IsPageRecorded(Held(), news_, "http://page", "http://feed/a"));
   EXPECT_EQ(Channels().size(), 1u);
-  EXPECT_EQ(SelectAllDirectories(channels_).size(), 1u);
+  EXPECT_EQ(SelectAllDirectories(Held(), channels_).size(), 1u);
 }
 
 }  // namespace

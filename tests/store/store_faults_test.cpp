@@ -35,7 +35,7 @@ constexpr int kMostFaultsPerSweep = 20;
 
 std::string ItemUrl(int i) { return "http://news.example.com/item-" + std::to_string(i) + ".html"; }
 
-bool StoreItem(Ovalith::Database& news, CRecursiveLock& lock, int i) {
+bool StoreItem(Ovalith::Database& news, DatabaseLock& lock, int i) {
   const std::string url = ItemUrl(i);
   const std::string content(300, 'c');
   return StoreNewsItemRow(news, lock, {"Headline", url, "2005-03-01 10:00:00", "http://feed/a", content});
@@ -55,9 +55,9 @@ struct Stores {
   explicit Stores(const std::filesystem::path& folder) {
     news.Open((folder / kNewsFile).string());
     channels.Open((folder / kChannelsFile).string());
-    EnsureStoreTables(news, channels);
+    EnsureStoreTables(CLockGuard(lock), news, channels);
   }
-  CRecursiveLock lock;
+  DatabaseLock lock;
   Ovalith::Database news;
   Ovalith::Database channels;
 };
@@ -79,12 +79,13 @@ const Operation kOperations[] = {
     {"batch commit", kNewsFile,
      [](Stores& s) {
        int stored = 0;
-       BeginTransaction(s.news);
+       CLockGuard guard(s.lock);
+       BeginTransaction(guard, s.news);
        try {
          for (int i = 0; i < kBatchItems; ++i) stored += StoreItem(s.news, s.lock, 2000 + i) ? 1 : 0;
-         CommitTransaction(s.news);
+         CommitTransaction(guard, s.news);
        } catch (const Ovalith::SQLException&) {
-         EndFailedTransaction(s.news);
+         EndFailedTransaction(guard, s.news);
          throw;
        }
        return stored;
@@ -96,7 +97,7 @@ const Operation kOperations[] = {
      }},
     {"clear", kNewsFile,
      [](Stores& s) {
-       ClearOfflineContent(s.news);
+       ClearOfflineContent(CLockGuard(s.lock), s.news);
        return kSeedItems;
      },
      [](Stores& s, int counted) {
@@ -105,7 +106,7 @@ const Operation kOperations[] = {
      }},
     {"delete channel", kChannelsFile,
      [](Stores& s) {
-       DeleteChannel(s.channels, "http://feed/a");
+       DeleteChannel(CLockGuard(s.lock), s.channels, "http://feed/a");
        return 1;
      },
      [](Stores& s, int counted) {

@@ -15,7 +15,7 @@ class StoreFixture : public ::testing::Test {
   void SetUp() override {
     channels.Open(dir.File("vellora.ncx"));
     news.Open(dir.File("webhtml.ncx"));
-    EnsureStoreTables(news, channels);
+    EnsureStoreTables(CLockGuard(locks.database), news, channels);
   }
 
   TempDir dir;

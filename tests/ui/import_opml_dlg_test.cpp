@@ -62,7 +62,7 @@ QStringList Subscribed(CUiHarness& h) {
   QStringList rows;
   CLockGuard guard(h.Core().Locks().database);
   std::vector<ChannelRow> read;
-  SelectChannels(h.Core().ChannelDatabase(), read);
+  SelectChannels(guard, h.Core().ChannelDatabase(), read);
   for (const ChannelRow& row : read) {
     rows << QString::fromStdString(GbToUtf8(row.desc) + " " + row.url);
   }

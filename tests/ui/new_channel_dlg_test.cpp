@@ -64,7 +64,7 @@ struct Dialog {
     QStringList rows;
     CLockGuard guard(h.Core().Locks().database);
     std::vector<ChannelRow> read;
-    SelectChannels(h.Core().ChannelDatabase(), read);
+    SelectChannels(guard, h.Core().ChannelDatabase(), read);
     for (const ChannelRow& row : read) {
       rows << QString::fromStdString(GbToUtf8(row.desc) + "@" + row.directoryId);
     }
@@ -73,7 +73,7 @@ struct Dialog {
   static QStringList Directories(CUiHarness& h) {
     QStringList rows;
     CLockGuard guard(h.Core().Locks().database);
-    for (const DirectoryRow& row : SelectAllDirectories(h.Core().ChannelDatabase())) {
+    for (const DirectoryRow& row : SelectAllDirectories(guard, h.Core().ChannelDatabase())) {
       rows << QString::fromStdString(GbToUtf8(row.name) + "@" + row.id);
     }
     return rows;

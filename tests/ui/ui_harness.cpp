@@ -26,7 +26,7 @@ void CUiHarness::WithStore(const std::function<void(Ovalith::Database&, Ovalith:
   Ovalith::Database news;
   channels.Open((dir_.path() / "vellora.ncx").string());
   news.Open((dir_.path() / "webhtml.ncx").string());
-  EnsureStoreTables(news, channels);
+  EnsureStoreTables(CLockGuard(locks_.database), news, channels);
   work(channels, news);
   channels.Close();
   news.Close();
@@ -61,14 +61,13 @@ void CUiHarness::AddItem(const std::string& title, const std::string& url, const
 
 std::string CUiHarness::ReadFlag(const std::string& url) {
   std::string flag;
-  auto read = [&](Ovalith::Database& news) {
-    if (const auto item = SelectNewsItem(news, url)) flag = item->readflag;
+  auto read = [&](const HeldLock<DatabaseLock>& held, Ovalith::Database& news) {
+    if (const auto item = SelectNewsItem(held, news, url)) flag = item->readflag;
   };
   if (app_) {
-    CLockGuard guard(Core().Locks().database);
-    read(Core().NewsDatabase());
+    read(CLockGuard(Core().Locks().database), Core().NewsDatabase());
   } else {
-    WithStore([&](Ovalith::Database&, Ovalith::Database& news) { read(news); });
+    WithStore([&](Ovalith::Database&, Ovalith::Database& news) { read(CLockGuard(locks_.database), news); });
   }
   return flag;
 }
