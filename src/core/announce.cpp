@@ -36,7 +36,7 @@ std::string CleanListTitle(std::string_view title) {
   return text;
 }
 
-std::string ChannelPath(const ReportModel& tree, std::string_view source) {
+std::string ChannelPath(const HeldLock<ViewLock>&, const ReportModel& tree, std::string_view source) {
   int row = tree.FindRow(tree_column::kAddress, source);
   std::string path;
   for (int level = 0; level < 3 && row >= 0; ++level, row = tree.Parent(row)) {
@@ -46,9 +46,10 @@ std::string ChannelPath(const ReportModel& tree, std::string_view source) {
   return path;
 }
 
-const std::string& CChannelPaths::Of(const ReportModel& tree, std::string_view source) {
+const std::string& CChannelPaths::Of(const HeldLock<ViewLock>& held, const ReportModel& tree,
+                                     std::string_view source) {
   auto it = paths_.find(source);
-  if (it == paths_.end()) it = paths_.emplace(std::string(source), ChannelPath(tree, source)).first;
+  if (it == paths_.end()) it = paths_.emplace(std::string(source), ChannelPath(held, tree, source)).first;
   return it->second;
 }
 
@@ -81,7 +82,7 @@ void AnnounceNewsItem(ViewLock& viewLock, ViewModels& views, const CurrentChanne
     list.SetItemData(row, count);
     list.SetText(row, list_column::kTitle, title);
     list.SetText(row, list_column::kPath,
-                 paths != nullptr ? paths->Of(tree, source) : ChannelPath(tree, source));
+                 paths != nullptr ? paths->Of(guard, tree, source) : ChannelPath(guard, tree, source));
     list.SetText(row, list_column::kPublished, FieldText(record.publicationTime));
     list.SetText(row, list_column::kAddress, FieldText(record.url));
   }

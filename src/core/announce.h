@@ -17,12 +17,12 @@ std::string CleanListTitle(std::string_view title);
 
 // The names of the first tree row whose address is source and of up to two of its
 // ancestors, outermost first, joined by the path separator; empty when there is no such row.
-std::string ChannelPath(const ReportModel& tree, std::string_view source);
+std::string ChannelPath(const HeldLock<ViewLock>& held, const ReportModel& tree, std::string_view source);
 
 // The channel paths of one list load, each worked out from the tree once.
 class CChannelPaths {
  public:
-  const std::string& Of(const ReportModel& tree, std::string_view source);
+  const std::string& Of(const HeldLock<ViewLock>& held, const ReportModel& tree, std::string_view source);
 
  private:
   std::map<std::string, std::string, std::less<>> paths_;

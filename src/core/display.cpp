@@ -59,10 +59,9 @@ std::string CNewsDisplay::WritePage(const std::string& title, const std::string&
   return error;
 }
 
-void CNewsDisplay::LowerUnreadCount(std::string_view source) {
-  // The announcements raise the same cells under the view lock; a change made outside it
-  // could be lost between their read and write.
-  CLockGuard guard(context_.locks.view);
+// The announcements raise the same cells under the view lock; a change made outside it could
+// be lost between their read and write.
+void CNewsDisplay::LowerUnreadCount(const HeldLock<ViewLock>&, std::string_view source) {
   ReportModel& tree = context_.views.channelTree;
   for (int row = 0; row < tree.RowCount(); ++row) {
     std::string address = tree.Text(row, tree_column::kAddress);
@@ -77,6 +76,15 @@ void CNewsDisplay::LowerUnreadCount(std::string_view source) {
       tree.SetBold(row, false);
     }
   }
+}
+
+void CNewsDisplay::MarkSelectedRead(const HeldLock<ViewLock>&) {
+  ReportModel& list = context_.views.newsList;
+  const int selected = list.FirstSelected();
+  if (selected < 0) return;
+  list.SetImage(selected, list_image::kRead);
+  list.SetPreviewDepth(selected, 0);
+  list.SetBold(selected, false);
 }
 
 CNewsDisplay::Result CNewsDisplay::ShowNewsItem(std::string_view address, DisplaySink* sink) {
@@ -94,7 +102,7 @@ CNewsDisplay::Result CNewsDisplay::ShowNewsItem(std::string_view address, Displa
         }
         if (item->readflag == "N") {
           MarkNewsItemRead(guard, context_.news, url);
-          LowerUnreadCount(item->source);
+          LowerUnreadCount(CLockGuard(context_.locks.view), item->source);
         }
         outcome = Outcome::kShown;
       }
@@ -102,16 +110,7 @@ CNewsDisplay::Result CNewsDisplay::ShowNewsItem(std::string_view address, Displa
       return {Outcome::kFailed, DescribeStoreFailure(e)};
     }
   }
-  {
-    CLockGuard guard(context_.locks.view);
-    ReportModel& list = context_.views.newsList;
-    const int selected = list.FirstSelected();
-    if (selected >= 0) {
-      list.SetImage(selected, list_image::kRead);
-      list.SetPreviewDepth(selected, 0);
-      list.SetBold(selected, false);
-    }
-  }
+  MarkSelectedRead(CLockGuard(context_.locks.view));
   if (sink != nullptr) {
     sink->Navigate(DisplayFilesIn(context_.tempFolder).page);
     sink->PushAddress(url);

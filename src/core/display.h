@@ -58,7 +58,8 @@ class CNewsDisplay {
  private:
   // Empty when both files were written, else why not.
   std::string WritePage(const std::string& title, const std::string& url, const std::string& content);
-  void LowerUnreadCount(std::string_view source);
+  void LowerUnreadCount(const HeldLock<ViewLock>& view, std::string_view source);
+  void MarkSelectedRead(const HeldLock<ViewLock>& view);
 
   Context context_;
   std::atomic<bool> busy_{false};

@@ -134,7 +134,12 @@ StoreResult CListLoader::ListNewsItems(const std::optional<std::string>& search,
     // Through the record, so that every field is cut as the list's cells are.
     const NewsItemRecord record =
         MakeNewsItemRecord(row.title, row.source, row.url, row.pubtime, row.readflag);
-    onRow({record.readFlag[0] == 'N', CleanListTitle(FieldText(record.title)), paths.Of(tree, record.source),
+    const std::string* path = nullptr;  // kept in paths
+    {
+      CLockGuard view(context_.locks.view);
+      path = &paths.Of(view, tree, record.source);
+    }
+    onRow({record.readFlag[0] == 'N', CleanListTitle(FieldText(record.title)), *path,
            FieldText(record.publicationTime), FieldText(record.url)});
     return true;
   });

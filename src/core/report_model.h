@@ -61,7 +61,8 @@ class ReportListener {
 };
 
 // The rows of the channel tree or the news list, written by several threads. Each operation
-// is atomic on its own; callers hold the view lock around sequences that must stay together.
+// is atomic on its own; a sequence that must stay together runs under the view lock, and a
+// function that runs one takes the held view lock (const HeldLock<ViewLock>&).
 // Tree rows are kept in display order (each row followed by its descendants), so a row's
 // index is its place from the top with every row expanded.
 class ReportModel {

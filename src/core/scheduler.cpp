@@ -58,10 +58,10 @@ void CScheduler::SchedulerTick() {
     }
     counter_ = 0;
   }
-  HandOverChannel();
+  HandOverChannel(queue);
 }
 
-void CScheduler::HandOverChannel() {
+void CScheduler::HandOverChannel(const HeldLock<QueueLock>&) {
   if (!context_.downloads.Jobs().Empty() || context_.listLoading()) {
     // A cycle that is due but cannot fill yet stays due, so waiting jobs only defer it.
     if (channelQueue_.empty()) counter_ = -1;

@@ -59,7 +59,7 @@ class CScheduler {
     std::string name;
   };
 
-  void HandOverChannel();  // with the queue lock held
+  void HandOverChannel(const HeldLock<QueueLock>& queue);
   void ClearStatusColumn();
   bool Idle() const;
 
