@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -41,7 +42,8 @@ void FillDataFolder(const testing::TempDir& dir, int items) {
   news.Open(dir.File("webhtml.ncx"));
   EnsureStoreTables(CLockGuard(lock), news, channels);
   for (int c = 0; c < kChannels; ++c)
-    AddChannel(channels, lock, ChannelUrl(c), "Channel " + std::to_string(c), "00000000");
+    if (!AddChannel(channels, lock, ChannelUrl(c), "Channel " + std::to_string(c), "00000000"))
+      std::abort();  // the bench would measure the wrong store
   // Filling is not what is measured: one transaction.
   news.Executor().Execute("begin");
   const std::string content(600, 'c');
@@ -51,7 +53,8 @@ void FillDataFolder(const testing::TempDir& dir, int items) {
     const std::string url = "http://news.example.com/2026/item-" + std::to_string(i) + ".html";
     const std::string title = "Headline number " + std::to_string(i);
     const std::string pubtime = FormatTimestamp(now - 60 - static_cast<TimeValue>(i) * apart);
-    StoreNewsItemRow(news, lock, {title, url, pubtime, ChannelUrl(i % kChannels), content});
+    if (!StoreNewsItemRow(news, lock, {title, url, pubtime, ChannelUrl(i % kChannels), content}))
+      std::abort();  // the bench would measure the wrong store
   }
   news.Executor().Execute("commit");
 }

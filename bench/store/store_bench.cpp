@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 
@@ -35,7 +36,8 @@ void StoreItems(Ovalith::Database& news, DatabaseLock& lock, int from, int to) {
     const std::string url = "http://news.example.com/2005/item-" + std::to_string(i) + ".html";
     const std::string title = "Headline number " + std::to_string(i);
     const std::string pubtime = Timestamp(kFirstPubtime + static_cast<time_t>(i) * kSecondsApart);
-    StoreNewsItemRow(news, lock, url, [&] {
+    // False for an item stored already, which the duplicate pass measures.
+    (void)StoreNewsItemRow(news, lock, url, [&] {
       return NewNewsItem{title, url, pubtime, "http://news.example.com/rss.xml", content};
     });
   }

@@ -27,9 +27,9 @@ class ThreadMessageQueue {
  public:
   void Post(ThreadMessage message);
   // The next message without waiting, if there is one.
-  std::optional<ThreadMessage> Peek();
+  [[nodiscard]] std::optional<ThreadMessage> Peek();
   // Waits for the next message; nothing once the queue has been closed and is empty.
-  std::optional<ThreadMessage> Wait();
+  [[nodiscard]] std::optional<ThreadMessage> Wait();
   // Ends every wait; later posts are dropped.
   void Close();
 

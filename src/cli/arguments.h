@@ -44,7 +44,7 @@ struct CommandInfo {
 std::span<const CommandInfo> Commands();
 
 // Parses argv (without the program name); on failure returns nothing and sets error.
-std::optional<Arguments> ParseArguments(std::span<const std::string> args, std::string& error);
+[[nodiscard]] std::optional<Arguments> ParseArguments(std::span<const std::string> args, std::string& error);
 
 // The text of --help: every command with its usage and summary.
 std::string HelpText();

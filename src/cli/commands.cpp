@@ -354,12 +354,10 @@ class CliRun {
   }
 
   int ExportOpml() {
-    size_t count = 0;
-    const std::string bytes = ExportOpmlDocument({app_.ChannelDatabase(), app_.Locks().database}, count);
-    std::ofstream out(Positional(0), std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) return Fail("cannot write " + Gb(Positional(0)));
-    std::printf("%zu channels exported\n", count);
+    const ExportResult result =
+        ExportOpmlFile({app_.ChannelDatabase(), app_.Locks().database}, Positional(0));
+    if (!result.Ok()) return Fail(Gb(result.error));
+    std::printf("%zu channels exported\n", result.count);
     return kExitOk;
   }
 

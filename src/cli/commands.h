@@ -10,6 +10,6 @@ inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
 
 // Runs one parsed command against the data folder; programPath is the program's own file.
-int RunCommand(const Arguments& arguments, const std::string& programPath);
+[[nodiscard]] int RunCommand(const Arguments& arguments, const std::string& programPath);
 
 }  // namespace quorlane::cli

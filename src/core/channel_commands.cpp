@@ -7,9 +7,11 @@
 
 #include "base/ascii.h"
 #include "base/codepage.h"
+#include "base/file_write.h"
 #include "core/channel_tree.h"
 #include "feeds/opml.h"
 #include "store/statements.h"
+#include "store/store_failure.h"
 
 namespace quorlane {
 
@@ -275,21 +277,25 @@ ImportResult ImportOpmlDocument(ChannelsAccess channels, std::string_view docume
   return result;
 }
 
-std::string ExportOpmlDocument(ChannelsAccess channels, size_t& count) {
+ExportResult ExportOpmlFile(ChannelsAccess channels, const std::filesystem::path& path) {
+  ExportResult result;
   std::vector<ChannelRow> read;
   {
     CLockGuard guard(channels.lock);
     try {
       SelectChannelNames(guard, channels.database, read);
-    } catch (const Ovalith::SQLException&) {
-      // The rows read so far are written.
+    } catch (const Ovalith::SQLException& e) {
+      result.error = "not every channel could be read: " + DescribeStoreFailure(e);
     }
   }
   std::vector<OpmlChannel> rows;
   rows.reserve(read.size());
   for (ChannelRow& row : read) rows.push_back({std::move(row.desc), std::move(row.url)});
-  count = rows.size();
-  return WriteOpmlExport(rows);
+  result.count = rows.size();
+  if (std::string failed = WriteWholeFile(path, WriteOpmlExport(rows)); !failed.empty()) {
+    result.error = result.error.empty() ? std::move(failed) : result.error + "; " + failed;
+  }
+  return result;
 }
 
 std::string RefusedNamesMessage(const std::vector<std::string>& refused) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,7 +47,7 @@ enum class SubscribeStatus {
   kBadTitle,     // no name given and the channel title cannot be stored (message says why)
   kDuplicate,    // the directory holds a channel of that address or name
 };
-struct SubscribeResult {
+struct [[nodiscard]] SubscribeResult {
   SubscribeStatus status = SubscribeStatus::kSubscribed;
   std::string name;      // the name subscribed under
   FetchOutcome fetch;    // the fetch of the address, when there was one
@@ -102,7 +103,7 @@ bool DirectoryExists(ChannelsAccess channels, int number);
 int NextDirectoryNumber(ChannelsAccess channels);
 
 enum class DirectoryStatus { kMade, kBadText, kNoParent, kDuplicate, kRemoved, kNotFound };
-struct DirectoryResult {
+struct [[nodiscard]] DirectoryResult {
   DirectoryStatus status = DirectoryStatus::kMade;
   std::string id;       // of the new or removed directory
   std::string message;  // for kBadText
@@ -117,7 +118,7 @@ struct ChannelMatch {
   std::string url;
   std::string name;
 };
-struct ChannelLookup {
+struct [[nodiscard]] ChannelLookup {
   std::vector<ChannelMatch> matches;  // one: found; none: unknown; more: ambiguous
   bool Found() const { return matches.size() == 1; }
 };
@@ -132,7 +133,7 @@ ChannelLookup FindChannel(ChannelsAccess channels, std::string_view urlOrName);
 std::vector<ChannelResultRow> SavedChannelResults(ChannelsAccess channels);
 
 // --- OPML import.
-struct ImportResult {
+struct [[nodiscard]] ImportResult {
   bool readable = false;  // the document is an OPML file with at least one channel
   int subscribed = 0;
   std::vector<std::string> refused;  // names already subscribed, in file order
@@ -152,9 +153,15 @@ OpmlGroup ReadOpmlGroup(std::string_view document);
 ImportResult SubscribeChannelList(ChannelsAccess channels, const std::vector<OpmlChannel>& list);
 // Subscribes every channel of the document at the top level, in one transaction.
 ImportResult ImportOpmlDocument(ChannelsAccess channels, std::string_view document);
-// Every subscription as an exported channel group; count tells how many. A database error
-// ends the rows there.
-std::string ExportOpmlDocument(ChannelsAccess channels, size_t& count);
+struct [[nodiscard]] ExportResult {
+  size_t count = 0;   // channels written
+  std::string error;  // UTF-8; empty when every channel was read and the file written whole
+  bool Ok() const { return error.empty(); }
+};
+// Writes every subscription to path as an exported channel group. A database error ends the
+// rows there: those read are written all the same, and the result says that the group is not
+// whole, as it says a file that could not be written.
+ExportResult ExportOpmlFile(ChannelsAccess channels, const std::filesystem::path& path);
 // "与「...」相同名称或描述的频道已存在，这些频道没有被再次订阅。" with the names joined by "、".
 std::string RefusedNamesMessage(const std::vector<std::string>& refused);
 

@@ -20,7 +20,7 @@ struct DataFolder {
 DataFolder ResolveDataFolder(const std::optional<std::string>& commandLineFolder);
 
 // Creates the folder (and its parents) when missing; false with a reason when that fails.
-bool EnsureFolder(const std::filesystem::path& folder, std::string& error);
+[[nodiscard]] bool EnsureFolder(const std::filesystem::path& folder, std::string& error);
 
 // A folder only this user can enter, for the display's temporary files: $XDG_RUNTIME_DIR/quorlane,
 // else quorlane-<uid> in the system's temporary folder. A folder of that name that is a link,

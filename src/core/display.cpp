@@ -1,10 +1,8 @@
 #include "core/display.h"
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 
+#include "base/file_write.h"
 #include "core/news_page.h"
 #include "store/statements.h"
 #include "store/store_failure.h"
@@ -12,16 +10,6 @@
 namespace quorlane {
 
 namespace {
-
-// Empty when the file was written whole, else why not.
-std::string WriteFile(const std::filesystem::path& path, std::string_view bytes) {
-  errno = 0;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (out) return {};
-  return "cannot write " + path.string() + (errno != 0 ? std::string(": ") + std::strerror(errno) : "");
-}
 
 // Holds the display's busy flag for one display, whatever way it ends.
 class BusyFlag {
@@ -50,11 +38,11 @@ std::string CNewsDisplay::WritePage(const std::string& title, const std::string&
   if (context_.tempFolder.empty()) return "there is no private folder for the page";
   const DisplayFiles files = DisplayFilesIn(context_.tempFolder);
   const bool whole = IsWholeHtmlDocument(content);
-  std::string error = WriteFile(files.text, whole ? HighBytesOutsideTags(content) : std::string());
+  std::string error = WriteWholeFile(files.text, whole ? HighBytesOutsideTags(content) : std::string());
   if (error.empty()) {
-    error = WriteFile(files.page, whole ? WithContentSecurityPolicy(content)
-                                        : ComposeNewsPage(title, context_.programPath, content, url,
-                                                          ReadSearchService(context_.profile)));
+    error = WriteWholeFile(files.page, whole ? WithContentSecurityPolicy(content)
+                                             : ComposeNewsPage(title, context_.programPath, content, url,
+                                                               ReadSearchService(context_.profile)));
   }
   return error;
 }

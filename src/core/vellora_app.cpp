@@ -18,7 +18,7 @@ CVelloraApp::CVelloraApp(Profile& profile, StatusSink& status, Options options)
       diagnostics_(options_.diagnostics != nullptr ? *options_.diagnostics : DefaultDiagnostics()),
       failures_(diagnostics_),
       timeWindow_(ReadSetting(profile, settings::kSelectTimeType)),
-      pages_(news_, locks_.database),
+      pages_(news_, locks_.database, diagnostics_),
       batch_(
           news_, locks_.database, failures_,
           [this](const NewsItemRecord& record) {
@@ -120,8 +120,9 @@ void CVelloraApp::TakeDocument(DownloadJob& job) {
         StoreChannelCache(channels_, locks_.database, url,
                           {validators.etag, validators.lastModified, result});
       }
-    } catch (const Ovalith::SQLException&) {
+    } catch (const Ovalith::SQLException& e) {
       // The next download of the channel is then an unconditional one.
+      failures_.Record(e);
     }
   });
 }
@@ -130,8 +131,9 @@ HttpValidators CVelloraApp::ChannelValidators(const DownloadJob& job) {
   CLockGuard guard(locks_.database);
   try {
     if (auto row = SelectChannelCache(guard, channels_, job.url)) return {row->etag, row->lastModified};
-  } catch (const Ovalith::SQLException&) {
+  } catch (const Ovalith::SQLException& e) {
     // Asked for unconditionally.
+    failures_.Record(e);
   }
   return {};
 }
@@ -142,8 +144,9 @@ void CVelloraApp::TakeNotModified(DownloadJob& job) {
     CLockGuard guard(locks_.database);
     try {
       row = SelectChannelCache(guard, channels_, job.url);
-    } catch (const Ovalith::SQLException&) {
+    } catch (const Ovalith::SQLException& e) {
       // The channel keeps the state it has.
+      failures_.Record(e);
     }
   }
   // Unchanged: the state of a document read as before that brought no new item.
@@ -187,8 +190,9 @@ void CVelloraApp::FinishChannelResults() {
     for (const ChannelResult& result : finished) {
       try {
         SaveChannelResult(guard, channels_, {result.url, DescribeChannelResult(result), result.at});
-      } catch (const Ovalith::SQLException&) {
+      } catch (const Ovalith::SQLException& e) {
         // The result stays in memory; the table keeps the one before.
+        failures_.Record(e);
       }
     }
   });

@@ -76,6 +76,8 @@ class CVelloraApp final : private DownloadHooks, private NewsAnnouncer {
   int StoredItems() const { return storedItems_; }
   // Every store failure of this run, one line per cause.
   const StoreFailureLog& Failures() const { return failures_; }
+  // For a front end that caught a store failure of a command: recorded, and said back.
+  StoreResult RecordStoreFailure(const Ovalith::SQLException& failure) { return {failures_.Record(failure)}; }
 
   // Ends the open channel results when nothing waits or runs, after committing every held
   // item: each is kept as its channel's last, written to the channel database and handed to

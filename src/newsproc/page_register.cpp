@@ -1,5 +1,7 @@
 #include "newsproc/page_register.h"
 
+#include <string>
+
 #include "store/statements.h"
 
 namespace quorlane {
@@ -8,7 +10,8 @@ bool CPageRegister::IsPageRecorded(std::string_view url, std::string_view source
   CLockGuard guard(lock_);
   try {
     return quorlane::IsPageRecorded(guard, news_, url, source);
-  } catch (const Ovalith::SQLException&) {
+  } catch (const Ovalith::SQLException& e) {
+    Diagnose(diagnostics_, "page register: %s not looked up: %s\n", std::string(url).c_str(), e.what());
     return false;
   }
 }
@@ -16,8 +19,8 @@ bool CPageRegister::IsPageRecorded(std::string_view url, std::string_view source
 void CPageRegister::RecordPage(std::string_view url, std::string_view source) {
   try {
     quorlane::RecordPage(news_, lock_, url, source);
-  } catch (const Ovalith::SQLException&) {
-    // Not recorded; nothing is reported.
+  } catch (const Ovalith::SQLException& e) {
+    Diagnose(diagnostics_, "page register: %s not recorded: %s\n", std::string(url).c_str(), e.what());
   }
 }
 

@@ -10,7 +10,7 @@ namespace quorlane {
 // Sizes a work buffer to count zeroed entries; false when the memory cannot be had, so that
 // no page can bring the program down by its size.
 template <class T>
-bool TryAllocate(std::pmr::vector<T>& buffer, size_t count) {
+[[nodiscard]] bool TryAllocate(std::pmr::vector<T>& buffer, size_t count) {
   if (count > buffer.max_size()) return false;
   try {
     buffer.assign(count, T{});

@@ -52,7 +52,7 @@ class DownloadManager {
   void Shutdown();
 
  private:
-  bool Launch(std::unique_ptr<DownloadJob> job);
+  [[nodiscard]] bool Launch(std::unique_ptr<DownloadJob> job);
 
   SharedLocks& locks_;
   const Profile& profile_;

@@ -84,14 +84,14 @@ class CDownloadThread {
   // The worker's whole run: fetch, hand upward, finish. Returns 0.
   int RunDownloadJob();
 
-  bool CreateSession();
-  bool PrepareUrl(DownloadJob& job);
+  [[nodiscard]] bool CreateSession();
+  [[nodiscard]] bool PrepareUrl(DownloadJob& job);
   // The HTTP status code of the answer, an internet error code (12000 and above), 1 without a
   // session, or 0 when server or object path is missing.
   uint32_t SendGet(const UrlParts& target);
   // A fresh session and one more send: 200 when the server answered, else the error code.
   uint32_t ReopenAndSend(const UrlParts& target);
-  bool FetchBody(DownloadJob& job);
+  [[nodiscard]] bool FetchBody(DownloadJob& job);
   bool CloseAll();
 
   const CDownloadSession* Session() const { return session_.get(); }

@@ -26,7 +26,7 @@ struct UrlParts {
 
 // Splits an absolute URL; nothing when it cannot be split. White space around it is no part of it
 // and a space inside it is sent as "%20". User name, password and fragment are dropped.
-std::optional<UrlParts> SplitUrl(std::string_view url);
+[[nodiscard]] std::optional<UrlParts> SplitUrl(std::string_view url);
 bool IsHttpService(InternetService service);
 // The URL as it may be shown: without a user name and password.
 std::string UrlWithoutCredentials(std::string_view url);

@@ -18,7 +18,7 @@ class WorkerCount {
   WorkerCount& operator=(const WorkerCount&) = delete;
 
   // Counts one more worker if fewer than limit run, as one step; the new count, or nothing.
-  std::optional<int32_t> Reserve(int limit);
+  [[nodiscard]] std::optional<int32_t> Reserve(int limit);
   void Release();
   int32_t Running() const { return running_.load(); }
 

@@ -21,8 +21,9 @@ struct ChannelCacheRow {
   int result = 0;  // what the document was read as
 };
 
-std::optional<ChannelCacheRow> SelectChannelCache(const HeldLock<DatabaseLock>&, Ovalith::Database& channels,
-                                                  std::string_view url);
+[[nodiscard]] std::optional<ChannelCacheRow> SelectChannelCache(const HeldLock<DatabaseLock>&,
+                                                                Ovalith::Database& channels,
+                                                                std::string_view url);
 // Every address, or one address, is forgotten.
 void ForgetChannelCache(const HeldLock<DatabaseLock>&, Ovalith::Database& channels,
                         std::optional<std::string_view> url = std::nullopt);

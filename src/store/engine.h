@@ -8,7 +8,7 @@ namespace quorlane {
 // comes from the engine heap below and the header VFS is registered. Every entry to the engine
 // goes through here first (the Ovalith classes call it; so must any other direct use of the
 // engine's API). Returns the engine's result code of the set-up (0 when it succeeded).
-int EnsureEngine();
+[[nodiscard]] int EnsureEngine();
 
 // The tracked heap that serves every allocation of the engine.
 TrackedHeap& EngineHeap();

@@ -10,9 +10,9 @@ namespace quorlane {
 // character, a double-byte character counting as one; ASCII letters match without regard to
 // case, and every other byte only itself. (The engine's own like reads the bytes as UTF-8,
 // which folds most GB2312 characters into one replacement character.)
-bool GbLikeMatch(std::string_view pattern, std::string_view text);
+[[nodiscard]] bool GbLikeMatch(std::string_view pattern, std::string_view text);
 
 // Makes like(pattern, text) of this connection use GbLikeMatch; the engine's code on failure.
-int RegisterGbLike(sqlite3* connection);
+[[nodiscard]] int RegisterGbLike(sqlite3* connection);
 
 }  // namespace quorlane

@@ -15,6 +15,6 @@ inline constexpr std::string_view kFileHeader{"Ovalith format1\0", 16};
 // get bytes 0-15 exchanged between the two header strings on every read and write; journals
 // and temporary files pass untouched. Returns the engine's result code. Called once, by the
 // engine set-up.
-int RegisterHeaderVfs();
+[[nodiscard]] int RegisterHeaderVfs();
 
 }  // namespace quorlane

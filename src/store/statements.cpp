@@ -364,8 +364,9 @@ void EndFailedTransaction(const HeldLock<DatabaseLock>& held, Database& database
   if (!database.InTransaction()) return;  // the failure ended it already
   try {
     RollbackTransaction(held, database);
-  } catch (const Ovalith::SQLException&) {
+  } catch (const Ovalith::SQLException& e) {
     // The engine ends the transaction itself when the connection closes.
+    Diagnose(DefaultDiagnostics(), "rollback failed: %s\n", e.what());
   }
 }
 

@@ -95,8 +95,9 @@ void SelectChannelNames(const HeldLock<DatabaseLock>&, Ovalith::Database& channe
 
 // --- Channel tree reload and channel dialog.
 // Name and id of the directories whose father_id is fatherId.
-std::vector<DirectoryRow> SelectChildDirectories(const HeldLock<DatabaseLock>&, Ovalith::Database& channels,
-                                                 std::string_view fatherId);
+[[nodiscard]] std::vector<DirectoryRow> SelectChildDirectories(const HeldLock<DatabaseLock>&,
+                                                               Ovalith::Database& channels,
+                                                               std::string_view fatherId);
 // "select url, desc, disp_tree_id from channels".
 void SelectChannels(const HeldLock<DatabaseLock>&, Ovalith::Database& channels,
                     std::vector<ChannelRow>& rows);
@@ -118,24 +119,26 @@ void SelectNewsList(const HeldLock<DatabaseLock>&, Ovalith::Database& news, cons
                     const std::function<bool(const NewsListRow&)>& onRow);
 
 // --- Harvested-page register.
-bool IsPageRecorded(const HeldLock<DatabaseLock>&, Ovalith::Database& news, std::string_view url,
-                    std::string_view source);
+[[nodiscard]] bool IsPageRecorded(const HeldLock<DatabaseLock>&, Ovalith::Database& news,
+                                  std::string_view url, std::string_view source);
 // Whether the page was recorded for any channel.
-bool IsPageRecordedAnywhere(const HeldLock<DatabaseLock>&, Ovalith::Database& news, std::string_view url);
+[[nodiscard]] bool IsPageRecordedAnywhere(const HeldLock<DatabaseLock>&, Ovalith::Database& news,
+                                          std::string_view url);
 // Looks up and, when absent, inserts the pair under one hold of the lock; then a schema reload.
 // Returns true when the pair was inserted.
 bool RecordPage(Ovalith::Database& news, DatabaseLock& database, std::string_view url,
                 std::string_view source);
 
 // --- News item store.
-bool IsNewsItemStored(const HeldLock<DatabaseLock>&, Ovalith::Database& news, std::string_view url);
+[[nodiscard]] bool IsNewsItemStored(const HeldLock<DatabaseLock>&, Ovalith::Database& news,
+                                    std::string_view url);
 // Inserts the item with readflag "N" unless an item with its url is stored (under one hold of
 // the lock), then reloads the schema. Returns true when the item was inserted.
-bool StoreNewsItemRow(Ovalith::Database& news, DatabaseLock& database, const NewNewsItem& item);
+[[nodiscard]] bool StoreNewsItemRow(Ovalith::Database& news, DatabaseLock& database, const NewNewsItem& item);
 // The same for the item at url, which make gives only when no item with that url is stored, so
 // that an item stored before costs no more than the look (its url stays the one looked for).
-bool StoreNewsItemRow(Ovalith::Database& news, DatabaseLock& database, std::string_view url,
-                      const std::function<NewNewsItem()>& make);
+[[nodiscard]] bool StoreNewsItemRow(Ovalith::Database& news, DatabaseLock& database, std::string_view url,
+                                    const std::function<NewNewsItem()>& make);
 
 // --- Menu commands.
 // "delete from news_cont", then a schema reload.
@@ -144,21 +147,22 @@ void ClearOfflineContent(const HeldLock<DatabaseLock>&, Ovalith::Database& news)
 void DeleteChannel(const HeldLock<DatabaseLock>&, Ovalith::Database& channels, std::string_view url);
 
 // --- News display.
-std::optional<NewsItemRow> SelectNewsItem(const HeldLock<DatabaseLock>&, Ovalith::Database& news,
-                                          std::string_view url);
+[[nodiscard]] std::optional<NewsItemRow> SelectNewsItem(const HeldLock<DatabaseLock>&,
+                                                        Ovalith::Database& news, std::string_view url);
 void MarkNewsItemRead(const HeldLock<DatabaseLock>&, Ovalith::Database& news, std::string_view url);
 
 // --- Channel and directory dialog (the tree uses SelectChildDirectories and SelectChannels).
 // "select name, id from disp_tree".
-std::vector<DirectoryRow> SelectAllDirectories(const HeldLock<DatabaseLock>&, Ovalith::Database& channels);
+[[nodiscard]] std::vector<DirectoryRow> SelectAllDirectories(const HeldLock<DatabaseLock>&,
+                                                             Ovalith::Database& channels);
 // Inserts the directory unless its parent already holds one of that name; then a schema
 // reload. Returns true when inserted.
-bool AddDirectory(Ovalith::Database& channels, DatabaseLock& database, std::string_view name,
-                  std::string_view id, std::string_view fatherId);
+[[nodiscard]] bool AddDirectory(Ovalith::Database& channels, DatabaseLock& database, std::string_view name,
+                                std::string_view id, std::string_view fatherId);
 // Inserts the channel unless the directory already holds one with that url or that desc; then
 // a schema reload. Returns true when inserted.
-bool AddChannel(Ovalith::Database& channels, DatabaseLock& database, std::string_view url,
-                std::string_view desc, std::string_view directoryId);
+[[nodiscard]] bool AddChannel(Ovalith::Database& channels, DatabaseLock& database, std::string_view url,
+                              std::string_view desc, std::string_view directoryId);
 // The directory's own row only, then a schema reload.
 void DeleteDirectory(const HeldLock<DatabaseLock>&, Ovalith::Database& channels, std::string_view id);
 // Every channel and directory, then every news item, each database reloaded.
@@ -170,16 +174,18 @@ struct DirectoryTreeRow {
   std::string fatherId;
 };
 // "select name, id, father_id from disp_tree".
-std::vector<DirectoryTreeRow> SelectDirectoryTree(const HeldLock<DatabaseLock>&, Ovalith::Database& channels);
+[[nodiscard]] std::vector<DirectoryTreeRow> SelectDirectoryTree(const HeldLock<DatabaseLock>&,
+                                                                Ovalith::Database& channels);
 
 // Every directory id the channel database still names: the ids of the directory rows, their
 // parents, and the directories of the channels (empty and NULL ids left out).
-std::vector<std::string> SelectNamedDirectoryIds(const HeldLock<DatabaseLock>&, Ovalith::Database& channels);
+[[nodiscard]] std::vector<std::string> SelectNamedDirectoryIds(const HeldLock<DatabaseLock>&,
+                                                               Ovalith::Database& channels);
 
 // --- OPML import: inserts (url, desc) unless any channel anywhere has that url or that desc;
 // then a schema reload. Returns true when inserted. Export uses SelectChannelNames.
-bool ImportChannel(Ovalith::Database& channels, DatabaseLock& database, std::string_view url,
-                   std::string_view desc);
+[[nodiscard]] bool ImportChannel(Ovalith::Database& channels, DatabaseLock& database, std::string_view url,
+                                 std::string_view desc);
 
 struct ImportedChannel {
   std::string_view url;
@@ -211,7 +217,7 @@ struct ChannelResultRow {
 // Replaces the channel's result.
 void SaveChannelResult(const HeldLock<DatabaseLock>&, Ovalith::Database& channels,
                        const ChannelResultRow& row);
-std::vector<ChannelResultRow> SelectChannelResults(const HeldLock<DatabaseLock>&,
-                                                   Ovalith::Database& channels);
+[[nodiscard]] std::vector<ChannelResultRow> SelectChannelResults(const HeldLock<DatabaseLock>&,
+                                                                 Ovalith::Database& channels);
 
 }  // namespace quorlane

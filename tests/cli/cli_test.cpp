@@ -698,8 +698,14 @@ TEST_F(CliTest, ExportOpmlWritesTheGroupFileByteForByte) {
   EXPECT_EQ(Ok({"import-opml", file}), "2 channels subscribed\n");
   EXPECT_EQ(Rows(Ok({"channels"})).at(1).at(1), "A & B \"C\" <D>");
 
-  const CliResult unwritable = Run({"export-opml", scratch.File("no/such/folder.opml")});
-  EXPECT_EQ(unwritable.exitCode, 1);
+  // A full disk refuses the bytes only when the file is closed.
+  for (const std::string& path :
+       {scratch.File("no/such/folder.opml"), file + "/under-a-file.opml", std::string("/dev/full")}) {
+    const CliResult unwritable = Run({"export-opml", path});
+    EXPECT_EQ(unwritable.exitCode, 1) << path;
+    EXPECT_THAT(unwritable.err, HasSubstr("cannot write " + path)) << path;
+    EXPECT_THAT(unwritable.out, Not(HasSubstr("exported"))) << path;
+  }
 }
 
 TEST_F(CliTest, SettingsAreCheckedAsTheDialogChecksThem) {

@@ -123,8 +123,8 @@ TEST_F(AnnounceTest, RowsCarryPathCountsAndBoldAndOnlyTheShownChannelIsListed) {
   const int outer = views.channelTree.InsertChild(-1, false, "A", 5, false, 0);
   const int middle = views.channelTree.InsertChild(outer, false, "B", 5, false, 0);
   const int inner = views.channelTree.InsertChild(middle, false, "C", 5, false, 0);
-  AddChannel(inner, "feed", "http://deep/");
-  AddChannel(-1, "other", "http://other/");
+  EXPECT_TRUE(AddChannel(inner, "feed", "http://deep/"));
+  EXPECT_TRUE(AddChannel(-1, "other", "http://other/"));
 
   Announce("deep item", "http://deep/", "2005-03-01 10:00:00", "http://deep/1");
   ASSERT_EQ(views.newsList.RowCount(), 1);

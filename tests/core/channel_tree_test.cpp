@@ -37,13 +37,13 @@ class ChannelTreeTest : public testing::StoreFixture {
 };
 
 TEST_F(ChannelTreeTest, DirectoriesBreadthFirstThenChannelsAndQuorlaneFirst) {
-  AddDirectory(channels, locks.database, "World", "00000001", "00000000");
-  AddDirectory(channels, locks.database, "Asia", "00000002", "00000001");
-  AddDirectory(channels, locks.database, "Sport", "00000003", "00000000");
-  AddChannel(channels, locks.database, "http://top/a", "Top A", "00000000");
-  AddChannel(channels, locks.database, "http://asia/", "Asia News", "00000002");
-  ImportChannel(channels, locks.database, "http://q/", "Quorlane");  // NULL directory id
-  AddChannel(channels, locks.database, "http://world/", "World News", "00000001");
+  EXPECT_TRUE(AddDirectory(channels, locks.database, "World", "00000001", "00000000"));
+  EXPECT_TRUE(AddDirectory(channels, locks.database, "Asia", "00000002", "00000001"));
+  EXPECT_TRUE(AddDirectory(channels, locks.database, "Sport", "00000003", "00000000"));
+  EXPECT_TRUE(AddChannel(channels, locks.database, "http://top/a", "Top A", "00000000"));
+  EXPECT_TRUE(AddChannel(channels, locks.database, "http://asia/", "Asia News", "00000002"));
+  EXPECT_TRUE(ImportChannel(channels, locks.database, "http://q/", "Quorlane"));  // NULL directory id
+  EXPECT_TRUE(AddChannel(channels, locks.database, "http://world/", "World News", "00000001"));
   const std::vector<Shown> expected = {
       {0, "Quorlane", "http://q/", tree_image::kDirectory},
       {0, "World", "", tree_image::kDirectory},
@@ -59,16 +59,16 @@ TEST_F(ChannelTreeTest, DirectoriesBreadthFirstThenChannelsAndQuorlaneFirst) {
 }
 
 TEST_F(ChannelTreeTest, ChannelOfADeletedDirectoryStandsAtTheTopLevel) {
-  AddDirectory(channels, locks.database, "Gone", "00000004", "00000000");
-  AddChannel(channels, locks.database, "http://orphan/", "Orphan", "00000004");
+  EXPECT_TRUE(AddDirectory(channels, locks.database, "Gone", "00000004", "00000000"));
+  EXPECT_TRUE(AddChannel(channels, locks.database, "http://orphan/", "Orphan", "00000004"));
   DeleteDirectory(CLockGuard(locks.database), channels, "00000004");
   EXPECT_EQ(Reload(), (std::vector<Shown>{{0, "Orphan", "http://orphan/", tree_image::kDirectory}}));
 }
 
 TEST_F(ChannelTreeTest, ADirectoryCycleEndsTheWalk) {
-  AddDirectory(channels, locks.database, "Self", "00000001", "00000001");
-  AddDirectory(channels, locks.database, "Top", "00000002", "00000000");
-  AddDirectory(channels, locks.database, "Back", "00000000", "00000002");
+  EXPECT_TRUE(AddDirectory(channels, locks.database, "Self", "00000001", "00000001"));
+  EXPECT_TRUE(AddDirectory(channels, locks.database, "Top", "00000002", "00000000"));
+  EXPECT_TRUE(AddDirectory(channels, locks.database, "Back", "00000000", "00000002"));
   const std::vector<Shown> shown = Reload();
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown[0].name, "Top");

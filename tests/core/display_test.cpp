@@ -34,7 +34,8 @@ class DisplayTest : public testing::StoreFixture {
     views.channelTree.SetText(channelRow, tree_column::kAddress, "http://feed");
   }
   void Store(const std::string& url, const std::string& content) {
-    StoreNewsItemRow(news, locks.database, {"Title", url, "2005-03-01 10:00:00", "http://feed/", content});
+    EXPECT_TRUE(StoreNewsItemRow(news, locks.database,
+                                 {"Title", url, "2005-03-01 10:00:00", "http://feed/", content}));
   }
   std::string Page() const { return testing::ReadFileBytes(DisplayFilesIn(dir.path()).page); }
 

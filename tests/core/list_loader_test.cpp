@@ -28,7 +28,7 @@ class ListLoaderTest : public testing::StoreFixture {
   }
   void Store(const std::string& title, const std::string& url, const std::string& time,
              const std::string& source) {
-    StoreNewsItemRow(news, locks.database, {title, url, time, source, "content"});
+    EXPECT_TRUE(StoreNewsItemRow(news, locks.database, {title, url, time, source, "content"}));
   }
   std::vector<std::string> Titles() const {
     std::vector<std::string> titles;

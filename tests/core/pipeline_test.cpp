@@ -93,7 +93,7 @@ class PipelineTest : public ::testing::Test {
                              [this](const ChannelResult& result) { results.push_back(result); }});
     ASSERT_TRUE(app->StoreOpen()) << app->StoreError();
     for (const auto& [path, name] : channels) {
-      AddChannel(app->ChannelDatabase(), app->Locks().database, Url(path), Gb(name), "0");
+      EXPECT_TRUE(AddChannel(app->ChannelDatabase(), app->Locks().database, Url(path), Gb(name), "0"));
     }
     ASSERT_TRUE(app->ReloadChannelTree().Ok());
     app->ShowAllNews();

@@ -20,7 +20,8 @@ class VelloraAppTest : public ::testing::Test {
   void WaitForLoad() { app->Loader().Wait(); }
   void Store(const std::string& url, const std::string& source) {
     const std::string now = FormatTimestamp(CurrentTimeValue());
-    StoreNewsItemRow(app->NewsDatabase(), app->Locks().database, {"title " + url, url, now, source, "text"});
+    EXPECT_TRUE(StoreNewsItemRow(app->NewsDatabase(), app->Locks().database,
+                                 {"title " + url, url, now, source, "text"}));
   }
 
   testing::TempDir dir;
@@ -92,9 +93,9 @@ TEST_F(VelloraAppTest, AStoreThatCannotOpenLeavesEveryCommandFailingCleanly) {
 
 TEST_F(VelloraAppTest, SelectingAChannelListsItsNewsAndIgnoresDirectoriesAndTheSameChannel) {
   Start();
-  AddDirectory(app->ChannelDatabase(), app->Locks().database, "Dir", "00000001", "00000000");
-  AddChannel(app->ChannelDatabase(), app->Locks().database, "http://a/", "A", "00000001");
-  AddChannel(app->ChannelDatabase(), app->Locks().database, "http://b/", "B", "00000000");
+  EXPECT_TRUE(AddDirectory(app->ChannelDatabase(), app->Locks().database, "Dir", "00000001", "00000000"));
+  EXPECT_TRUE(AddChannel(app->ChannelDatabase(), app->Locks().database, "http://a/", "A", "00000001"));
+  EXPECT_TRUE(AddChannel(app->ChannelDatabase(), app->Locks().database, "http://b/", "B", "00000000"));
   Store("http://a/1", "http://a/");
   Store("http://b/1", "http://b/");
   ASSERT_TRUE(app->ReloadChannelTree().Ok());
@@ -127,7 +128,7 @@ TEST_F(VelloraAppTest, PreviousAndNextMoveTheSelection) {
 
 TEST_F(VelloraAppTest, ClearingAndDeletingKeepWhatTheyShould) {
   Start();
-  AddChannel(app->ChannelDatabase(), app->Locks().database, "http://a/", "A", "00000000");
+  EXPECT_TRUE(AddChannel(app->ChannelDatabase(), app->Locks().database, "http://a/", "A", "00000000"));
   Store("http://a/1", "http://a/");
   RecordPage(app->NewsDatabase(), app->Locks().database, "http://a/1", "http://a/");
   ASSERT_TRUE(app->ReloadChannelTree().Ok());
@@ -141,7 +142,7 @@ TEST_F(VelloraAppTest, ClearingAndDeletingKeepWhatTheyShould) {
   EXPECT_TRUE(IsNewsItemStored(CLockGuard(app->Locks().database), app->NewsDatabase(),
                                "http://a/1"));  // its news stays
 
-  AddChannel(app->ChannelDatabase(), app->Locks().database, "http://a/", "A", "00000000");
+  EXPECT_TRUE(AddChannel(app->ChannelDatabase(), app->Locks().database, "http://a/", "A", "00000000"));
   ASSERT_TRUE(app->ReloadChannelTree().Ok());
   app->ShowAllNews();
   WaitForLoad();

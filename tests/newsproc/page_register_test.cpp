@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/capture_diagnostics.h"
 #include "support/store_fixture.h"
 
 namespace quorlane {
@@ -31,11 +32,16 @@ TEST_F(PageRegisterTest, QuotesInTheTextsAreBoundNotSpliced) {
   EXPECT_TRUE(pages.IsPageRecorded(url, source));
 }
 
-TEST_F(PageRegisterTest, DatabaseThatIsNotOpenRecordsNothingQuietly) {
+TEST_F(PageRegisterTest, DatabaseThatIsNotOpenRecordsNothingAndSaysSo) {
   Ovalith::Database closed;
-  CPageRegister unopened(closed, locks.database);
+  testing::CaptureDiagnostics diagnostics;
+  CPageRegister unopened(closed, locks.database, diagnostics);
   unopened.RecordPage("http://a/1.htm", "http://a/");
   EXPECT_FALSE(unopened.IsPageRecorded("http://a/1.htm", "http://a/"));
+  const std::vector<std::string> lines = diagnostics.Lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].rfind("page register: http://a/1.htm not recorded: ", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].rfind("page register: http://a/1.htm not looked up: ", 0), 0u) << lines[1];
 }
 
 }  // namespace

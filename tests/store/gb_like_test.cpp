@@ -48,7 +48,8 @@ TEST_F(GbLikeStoreTest, TheNewsListSearchUsesIt) {
   int item = 0;
   for (const char* title : {"足球比赛", "北京新闻"}) {
     const std::string url = "http://n/" + std::to_string(++item);
-    StoreNewsItemRow(news, locks.database, {Utf8ToGb(title), url, "2005-03-01 10:00:00", "http://n/", "c"});
+    EXPECT_TRUE(StoreNewsItemRow(news, locks.database,
+                                 {Utf8ToGb(title), url, "2005-03-01 10:00:00", "http://n/", "c"}));
   }
   std::vector<std::string> found;
   const std::string search = Utf8ToGb("球");

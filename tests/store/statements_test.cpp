@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <string>
 #include <thread>
@@ -249,15 +250,18 @@ TEST_F(StatementsTest, CheckAndInsertHoldTheLockOnce) {
   }
   std::vector<std::thread> threads;
   threads.reserve(4);
+  std::atomic<int> inserted{0};
   for (int t = 0; t < 4; ++t) {
-    threads.emplace_back([this] {
+    threads.emplace_back([this, &inserted] {
       for (int i = 0; i < 40; ++i) {
         const std::string url = "http://same/" + std::to_string(i);
-        StoreNewsItemRow(news_, lock_, {"t", url, "2005-03-01 10:00:01", "http://feed/a", ""});
+        if (StoreNewsItemRow(news_, lock_, {"t", url, "2005-03-01 10:00:01", "http://feed/a", ""}))
+          ++inserted;
       }
     });
   }
   for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(inserted, 40);  // each url once, whichever thread came first
   EXPECT_EQ(Count(news_, "select count(*) from news_cont"), "41");
 }
 
@@ -343,7 +347,7 @@ TEST_F(StatementsTest, DialogRefusesDuplicatesWithinOneDirectory) {
 }
 
 TEST_F(StatementsTest, ImportedChannelsSitAtTheTopAndAreUniqueEverywhere) {
-  AddChannel(channels_, lock_, "http://feed/a", "Feed A", "00000003");
+  EXPECT_TRUE(AddChannel(channels_, lock_, "http://feed/a", "Feed A", "00000003"));
   EXPECT_FALSE(ImportChannel(channels_, lock_, "http://feed/a", "New name"));
   EXPECT_FALSE(ImportChannel(channels_, lock_, "http://feed/new", "Feed A"));
   EXPECT_TRUE(ImportChannel(channels_, lock_, "http://feed/b", "Feed B"));
@@ -360,9 +364,9 @@ TEST_F(StatementsTest, ImportedChannelsSitAtTheTopAndAreUniqueEverywhere) {
 }
 
 TEST_F(StatementsTest, CommandsRemoveOnlyWhatTheyName) {
-  AddDirectory(channels_, lock_, "Dir", "00000001", "00000000");
-  AddChannel(channels_, lock_, "http://feed/a", "Feed A", "00000001");
-  AddChannel(channels_, lock_, "http://feed/b", "Feed B", "00000001");
+  EXPECT_TRUE(AddDirectory(channels_, lock_, "Dir", "00000001", "00000000"));
+  EXPECT_TRUE(AddChannel(channels_, lock_, "http://feed/a", "Feed A", "00000001"));
+  EXPECT_TRUE(AddChannel(channels_, lock_, "http://feed/b", "Feed B", "00000001"));
   RecordPage(news_, lock_, "http://page", "http://feed/a");
   Store("item", "http://a/1", "2005-03-01 10:00:01");
 

@@ -283,7 +283,8 @@ void NewChannelDlgTest::newDirectoryIdsNeverReuseANamedId() {
   // Directory 10 is gone but a channel still names it: the next id is 11.
   {
     CLockGuard guard(h.Core().Locks().database);
-    AddChannel(h.Core().ChannelDatabase(), h.Core().Locks().database, kWorld, Utf8ToGb("孤儿"), "00000010");
+    QVERIFY(AddChannel(h.Core().ChannelDatabase(), h.Core().Locks().database, kWorld, Utf8ToGb("孤儿"),
+                       "00000010"));
   }
   d.Type("address", "十一");
   d.Ok();

@@ -37,7 +37,7 @@ void CUiHarness::AddDirectory(const std::string& name, int id, int parent) {
   std::snprintf(ids[0], sizeof ids[0], "%08d", id);
   std::snprintf(ids[1], sizeof ids[1], "%08d", parent);
   WithStore([&](Ovalith::Database& channels, Ovalith::Database&) {
-    quorlane::AddDirectory(channels, locks_.database, Utf8ToGb(name), ids[0], ids[1]);
+    QVERIFY(quorlane::AddDirectory(channels, locks_.database, Utf8ToGb(name), ids[0], ids[1]));
   });
 }
 
@@ -45,7 +45,7 @@ void CUiHarness::AddChannel(const std::string& url, const std::string& name, int
   char id[16];
   std::snprintf(id, sizeof id, "%08d", directory);
   WithStore([&](Ovalith::Database& channels, Ovalith::Database&) {
-    quorlane::AddChannel(channels, locks_.database, url, Utf8ToGb(name), id);
+    QVERIFY(quorlane::AddChannel(channels, locks_.database, url, Utf8ToGb(name), id));
   });
 }
 
@@ -55,7 +55,7 @@ void CUiHarness::AddItem(const std::string& title, const std::string& url, const
   const std::string gbTitle = Utf8ToGb(title);
   const std::string gbContent = Utf8ToGb(content);
   WithStore([&](Ovalith::Database&, Ovalith::Database& news) {
-    StoreNewsItemRow(news, locks_.database, {gbTitle, url, time, source, gbContent});
+    QVERIFY(StoreNewsItemRow(news, locks_.database, {gbTitle, url, time, source, gbContent}));
   });
 }
 

@@ -35,7 +35,7 @@ class CDesktopApp : public QObject {
 
   // False when another instance runs on this data folder; it was asked to show its window
   // and nothing here touched the store.
-  bool Claim();
+  [[nodiscard]] bool Claim();
   // Opens the store, makes and shows the window, starts the ticks and the first list load.
   // False when the store cannot be opened: the user was told why (on standard error and in a
   // message box) and no window was made.

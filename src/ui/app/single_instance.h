@@ -19,7 +19,7 @@ class CSingleInstance : public QObject {
 
   // True when this process is now the running instance. False when another holds the lock:
   // it has then been asked to show its window.
-  bool Claim();
+  [[nodiscard]] bool Claim();
 
  signals:
   void ShowRequested();

@@ -104,8 +104,9 @@ void CImportOpmlDlg::accept() {
   try {
     const ImportResult result = SubscribeChannelList({app_.ChannelDatabase(), app_.Locks().database}, ticked);
     if (!result.refused.empty()) CMessageBox::Inform(this, FromGb(RefusedNamesMessage(result.refused)));
-  } catch (const Ovalith::SQLException&) {
+  } catch (const Ovalith::SQLException& e) {
     // Nothing was subscribed; the tree is reloaded all the same.
+    CMessageBox::InformOnFailure(this, app_.RecordStoreFailure(e));
   }
   CMessageBox::InformOnFailure(this, app_.ReloadChannelTree());
   QDialog::accept();

@@ -270,8 +270,9 @@ void CNewChannelDlg::SubscribeWithName(const QString& url, const QString& name) 
         CMessageBox::Inform(this, FromGb(message));
         break;
     }
-  } catch (const Ovalith::SQLException&) {
+  } catch (const Ovalith::SQLException& e) {
     // Nothing was added; the trees are reloaded all the same.
+    CMessageBox::InformOnFailure(this, app_.RecordStoreFailure(e));
   }
   url_->setFocus();
   AfterChange(target);
@@ -295,8 +296,9 @@ void CNewChannelDlg::MakeDirectoryNamed(const QString& name) {
       default:
         break;  // the parent went meanwhile; the reload shows what is left
     }
-  } catch (const Ovalith::SQLException&) {
+  } catch (const Ovalith::SQLException& e) {
     // Nothing was added; the trees are reloaded all the same.
+    CMessageBox::InformOnFailure(this, app_.RecordStoreFailure(e));
   }
   url_->setFocus();
   AfterChange(target);
@@ -311,9 +313,11 @@ void CNewChannelDlg::AfterChange(int target) {
 void CNewChannelDlg::OnButton3() {
   if (mode_ == kDirectoryMode) {
     try {
-      RemoveDirectory(Channels(), TargetDirectory());
-    } catch (const Ovalith::SQLException&) {
+      // A directory that is gone already (or the top, which stays) shows so after the reload.
+      (void)RemoveDirectory(Channels(), TargetDirectory());
+    } catch (const Ovalith::SQLException& e) {
       // The directory stays; the trees are reloaded all the same.
+      CMessageBox::InformOnFailure(this, app_.RecordStoreFailure(e));
     }
     CMessageBox::InformOnFailure(this, app_.ReloadChannelTree());
   } else {

@@ -168,12 +168,9 @@ void CMainFrame::ImportChannelGroup() {
 void CMainFrame::ExportChannelGroup() {
   const QString path = AskChannelGroupFile(this, true);
   if (path.isEmpty()) return;
-  size_t count = 0;
-  const std::string bytes = ExportOpmlDocument({app_.ChannelDatabase(), app_.Locks().database}, count);
-  QFile file(path);
-  // A file that cannot be written is left as it was, without a word.
-  if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+  const ExportResult result =
+      ExportOpmlFile({app_.ChannelDatabase(), app_.Locks().database}, QFile::encodeName(path).toStdString());
+  if (!result.Ok()) CMessageBox::Inform(this, QString::fromStdString(result.error));
 }
 
 void CMainFrame::ClearOfflineContent() {

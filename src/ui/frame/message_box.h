@@ -12,7 +12,7 @@ namespace quorlane {
 class CMessageBox {
  public:
   // A Yes/No question; true for Yes.
-  static bool AskYesNo(QWidget* parent, const QString& text);
+  [[nodiscard]] static bool AskYesNo(QWidget* parent, const QString& text);
   static void Inform(QWidget* parent, const QString& text);
   // Says why a store step failed; nothing when it succeeded.
   static void InformOnFailure(QWidget* parent, const StoreResult& result);

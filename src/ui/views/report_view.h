@@ -30,7 +30,7 @@ class CReportView : public QTreeView {
 
  protected:
   // Reads the stored layout; false when it is unusable (the caller sets its own).
-  bool RestoreLayout();
+  [[nodiscard]] bool RestoreLayout();
   void SetWidth(int column, int width);
   int Width(int column) const;
   bool Shown(int column) const;
