@@ -122,7 +122,7 @@ void CVelloraApp::TakeDocument(DownloadJob& job) {
       }
     } catch (const Ovalith::SQLException& e) {
       // The next download of the channel is then an unconditional one.
-      failures_.Record(e);
+      Diagnose(diagnostics_, "validators of %s not kept: %s\n", url.c_str(), e.what());
     }
   });
 }
@@ -133,7 +133,7 @@ HttpValidators CVelloraApp::ChannelValidators(const DownloadJob& job) {
     if (auto row = SelectChannelCache(guard, channels_, job.url)) return {row->etag, row->lastModified};
   } catch (const Ovalith::SQLException& e) {
     // Asked for unconditionally.
-    failures_.Record(e);
+    Diagnose(diagnostics_, "validators of %s not read: %s\n", job.url.c_str(), e.what());
   }
   return {};
 }
@@ -146,7 +146,7 @@ void CVelloraApp::TakeNotModified(DownloadJob& job) {
       row = SelectChannelCache(guard, channels_, job.url);
     } catch (const Ovalith::SQLException& e) {
       // The channel keeps the state it has.
-      failures_.Record(e);
+      Diagnose(diagnostics_, "state of %s not read: %s\n", job.url.c_str(), e.what());
     }
   }
   // Unchanged: the state of a document read as before that brought no new item.
@@ -192,7 +192,7 @@ void CVelloraApp::FinishChannelResults() {
         SaveChannelResult(guard, channels_, {result.url, DescribeChannelResult(result), result.at});
       } catch (const Ovalith::SQLException& e) {
         // The result stays in memory; the table keeps the one before.
-        failures_.Record(e);
+        Diagnose(diagnostics_, "result of %s not saved: %s\n", result.url.c_str(), e.what());
       }
     }
   });
