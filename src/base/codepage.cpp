@@ -98,6 +98,15 @@ unsigned char MinimumSecond(int length, unsigned char lead) {
   return lead == kFirstLead[length] && length > 2 ? kMinimum[length] : 0x80;
 }
 
+// Copies the ASCII run at i as it stands and moves both positions past it; false at the end.
+bool CopyAsciiRun(std::string_view text, size_t& i, char*& w) {
+  const size_t ascii = AsciiRunLength(text.substr(i));
+  std::memcpy(w, text.data() + i, ascii);
+  w += ascii;
+  i += ascii;
+  return i < text.size();
+}
+
 }  // namespace
 
 int32_t GbCodeToUnicode(uint16_t code) {
@@ -119,11 +128,7 @@ std::string Utf8ToGb(std::string_view utf8) {
   char* w = begin;
   size_t i = 0;
   while (i < utf8.size()) {
-    const size_t ascii = AsciiRunLength(utf8.substr(i));
-    std::memcpy(w, utf8.data() + i, ascii);
-    w += ascii;
-    i += ascii;
-    if (i == utf8.size()) break;
+    if (!CopyAsciiRun(utf8, i, w)) break;
     const auto lead = static_cast<unsigned char>(utf8[i]);
     const int length = SequenceLength(lead);
     if (length == 0 || i + static_cast<size_t>(length) > utf8.size()) break;
@@ -204,11 +209,7 @@ std::string GbToUtf8(std::string_view gb) {
   char* w = begin;
   size_t i = 0;
   while (i < gb.size()) {
-    const size_t ascii = AsciiRunLength(gb.substr(i));
-    std::memcpy(w, gb.data() + i, ascii);
-    w += ascii;
-    i += ascii;
-    if (i == gb.size()) break;
+    if (!CopyAsciiRun(gb, i, w)) break;
     const auto lead = static_cast<unsigned char>(gb[i]);
     uint16_t code = lead;
     size_t length = 1;
