@@ -100,9 +100,12 @@ void CStoreBatch::AfterCommit(std::function<void(bool committed)> work) {
 }
 
 void CStoreBatch::CommitIfDue() {
+  // Without held commits nothing can be due: the database lock is not asked for, so the
+  // caller (the desktop's tick) never waits behind a long read such as a list load.
+  if (!holding_) return;
   {
     CLockGuard guard(lock_);
-    if (!open_ || !holding_ || clock_() - begun_ < holding_->age) return;
+    if (!open_ || clock_() - begun_ < holding_->age) return;
   }
   Flush();
 }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/capture_diagnostics.h"
@@ -62,6 +65,36 @@ TEST_F(StoreBatchTest, WithoutHoldingEachDocumentIsCommittedAtTheEndOfItsScope) 
   EXPECT_EQ(committed, std::vector<bool>{true});
   batch.AfterCommit([&](bool ok) { committed.push_back(ok); });  // nothing open: at once
   EXPECT_EQ(committed, (std::vector<bool>{true, true}));
+}
+
+TEST_F(StoreBatchTest, WithoutHoldingTheTickNeverWaitsForTheDatabaseLock) {
+  // Another thread holds the lock as a list load does; the tick must return meanwhile.
+  CStoreBatch batch = MakeBatch(std::nullopt);
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool held = false;
+  bool ticked = false;
+  bool released = false;
+  std::thread loader([&] {
+    CLockGuard guard(locks.database);
+    std::unique_lock lock(mutex);
+    held = true;
+    changed.notify_all();
+    changed.wait_for(lock, 30s, [&] { return ticked; });  // bounded, so that a fault fails the test
+    released = true;
+  });
+  {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return held; });
+  }
+  batch.CommitIfDue();
+  {
+    std::lock_guard lock(mutex);
+    EXPECT_FALSE(released);
+    ticked = true;
+  }
+  changed.notify_all();
+  loader.join();
 }
 
 TEST_F(StoreBatchTest, HeldCommitsComeByAgeOrByCountAndTheWorkAfterThem) {
