@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <utility>
 
 namespace quorlane {
 
@@ -25,8 +26,8 @@ void ReportModel::SetListener(ReportListener* listener) {
   listener_ = listener;
 }
 
-void ReportModel::Emit(const ReportEvent& event) {
-  if (listener_ != nullptr) listener_->OnReportEvent(event);
+void ReportModel::Emit(ReportEvent&& event) {
+  if (listener_ != nullptr) listener_->OnReportEvent(std::move(event));
 }
 
 void ReportModel::EmitSimple(ReportEvent::Kind kind, int row) {
@@ -34,7 +35,7 @@ void ReportModel::EmitSimple(ReportEvent::Kind kind, int row) {
   ReportEvent event;
   event.kind = kind;
   event.row = row;
-  Emit(event);
+  Emit(std::move(event));
 }
 
 void ReportModel::EmitRowChanged(int row) {
@@ -43,7 +44,7 @@ void ReportModel::EmitRowChanged(int row) {
   event.kind = ReportEvent::Kind::kRowChanged;
   event.row = row;
   event.rowData = rows_[row];
-  Emit(event);
+  Emit(std::move(event));
 }
 
 void ReportModel::EmitColumns() {
@@ -54,7 +55,7 @@ void ReportModel::EmitColumns() {
   event.shown = shown_;
   event.sortColumn = sortColumn_;
   event.sortAscending = sortAscending_;
-  Emit(event);
+  Emit(std::move(event));
 }
 
 int ReportModel::DefineColumn(std::string caption, int width) {
@@ -140,7 +141,7 @@ int ReportModel::InsertAt(int index, ReportRow row) {
     event.kind = ReportEvent::Kind::kInserted;
     event.row = index;
     event.rowData = rows_[index];
-    Emit(event);
+    Emit(std::move(event));
   }
   return index;
 }
@@ -228,7 +229,9 @@ int ReportModel::InsertPosition(int column, bool ascending, std::string_view key
   std::lock_guard lock(mutex_);
   const int count = static_cast<int>(rows_.size());
   if (column == sortColumn_ && ascending == sortAscending_ && outOfOrder_ == 0) {
-    // Rows smaller than the key form a suffix (descending) or a prefix (ascending).
+    // Rows smaller than the key form a suffix (descending) or a prefix (ascending). A load
+    // comes in the list's order, so the last row is tried first.
+    if (count > 0 && (Cell(count - 1, column) < key) == ascending) return count;
     int low = 0;
     int high = count;
     while (low < high) {
@@ -268,7 +271,7 @@ void ReportModel::SetText(int row, int column, std::string_view text) {
     event.row = row;
     event.column = column;
     event.text = cell;
-    Emit(event);
+    Emit(std::move(event));
   }
 }
 
@@ -417,7 +420,7 @@ void ReportModel::SortBy(int column) {
     event.kind = ReportEvent::Kind::kReordered;
     event.row = selected_;
     event.rows = rows_;
-    Emit(event);
+    Emit(std::move(event));
   }
 }
 

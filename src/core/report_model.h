@@ -57,7 +57,7 @@ class ReportListener {
   virtual ~ReportListener() = default;
   // Called with the model's own mutex held: record the event and return; never wait for
   // another thread here, and never call back into the model.
-  virtual void OnReportEvent(const ReportEvent& event) = 0;
+  virtual void OnReportEvent(ReportEvent&& event) = 0;
 };
 
 // The rows of the channel tree or the news list, written by several threads. Each operation
@@ -143,7 +143,7 @@ class ReportModel {
   bool Valid(int row) const { return row >= 0 && row < static_cast<int>(rows_.size()); }
   std::string_view Cell(int row, int column) const;  // empty for a missing cell
   int InsertAt(int index, ReportRow row);
-  void Emit(const ReportEvent& event);
+  void Emit(ReportEvent&& event);
   void EmitSimple(ReportEvent::Kind kind, int row);
   void EmitRowChanged(int row);
   void EmitColumns();

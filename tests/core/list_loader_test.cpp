@@ -125,7 +125,7 @@ TEST_F(ListLoaderTest, ThreeQuickChannelChangesEndWithTheLastChannel) {
 class SecondLoadAtFirstRow final : public ReportListener {
  public:
   explicit SecondLoadAtFirstRow(CListLoader& loader) : loader_(loader) {}
-  void OnReportEvent(const ReportEvent& event) override {
+  void OnReportEvent(ReportEvent&& event) override {
     if (event.kind == ReportEvent::Kind::kCleared) rowsPerLoad.push_back(0);
     if (event.kind != ReportEvent::Kind::kInserted || rowsPerLoad.empty()) return;
     if (++rowsPerLoad.back() == 1 && rowsPerLoad.size() == 1) loader_.Start(std::nullopt);

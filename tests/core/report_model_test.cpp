@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <thread>
+
+#include "core/report_event_queue.h"
 
 namespace quorlane {
 namespace {
@@ -10,7 +13,7 @@ namespace {
 // Replays the events as a front end would, to check that they describe the model exactly.
 class Mirror : public ReportListener {
  public:
-  void OnReportEvent(const ReportEvent& e) override {
+  void OnReportEvent(ReportEvent&& e) override {
     using Kind = ReportEvent::Kind;
     switch (e.kind) {
       case Kind::kCleared:
@@ -153,6 +156,96 @@ TEST(ReportModelTest, BadRowsAndColumnsAreHarmless) {
   EXPECT_EQ(list.Text(0, 3), "");
   list.SelectOnly(9);
   EXPECT_EQ(list.FirstSelected(), -1);
+}
+
+// Holds the events as the desktop does until its thread takes them.
+class Queued : public ReportListener {
+ public:
+  void OnReportEvent(ReportEvent&& e) override { queue.Push(std::move(e)); }
+  // Replays up to `most` waiting events into the mirror; how many there were.
+  size_t Deliver(Mirror& mirror, size_t most = SIZE_MAX) {
+    std::vector<ReportEvent> events = queue.Take(most);
+    for (ReportEvent& e : events) mirror.OnReportEvent(std::move(e));
+    return events.size();
+  }
+  CReportEventQueue queue;
+};
+
+void ExpectSameRows(const Mirror& mirror, const ReportModel& model) {
+  ASSERT_EQ(mirror.rows.size(), static_cast<size_t>(model.RowCount()));
+  for (int i = 0; i < model.RowCount(); ++i) {
+    const ReportRow row = model.Row(i);
+    EXPECT_EQ(mirror.rows[i].cells, row.cells) << i;
+    EXPECT_EQ(mirror.rows[i].bold, row.bold) << i;
+    EXPECT_EQ(mirror.rows[i].image, row.image) << i;
+    EXPECT_EQ(mirror.rows[i].itemData, row.itemData) << i;
+  }
+}
+
+TEST(ReportEventQueueTest, FoldedEventsLeaveTheMirrorAsEveryEventWould) {
+  ReportModel list(ReportModel::Mode::kList);
+  for (int i = 0; i < 4; ++i) list.DefineColumn("c", 10);
+  Queued queued;
+  Mirror mirror;
+  list.SetListener(&queued);
+  std::mt19937 random(7);
+  for (int step = 0; step < 50000; ++step) {  // on a few rows, so that events meet
+    const int rows = list.RowCount();
+    const int row = rows == 0 ? 0 : static_cast<int>(random() % rows);
+    const std::string text = std::to_string(random() % 5);
+    switch (random() % 12) {
+      case 0:
+        if (rows < 6) list.InsertRow(static_cast<int>(random() % (rows + 1)), text, 1, false, 0);
+        break;
+      case 1:
+        if (rows < 6) list.InsertRow(rows, text, 1, false, 0);
+        break;
+      case 3:
+        list.SetBold(row, random() % 2 == 0);
+        break;
+      case 4:
+        list.SetImage(row, static_cast<int>(random() % 3));
+        break;
+      case 5:
+        list.SetItemData(row, step);
+        break;
+      case 6:
+        if (random() % 50 == 0) list.SortBy(static_cast<int>(random() % 4));
+        break;
+      case 7:
+        if (random() % 100 == 0) list.DeleteAllRows();
+        break;
+      default:
+        list.SetText(row, static_cast<int>(random() % 4), text);
+        break;
+    }
+    if (random() % 8 == 0) queued.Deliver(mirror, random() % 4);
+  }
+  queued.Deliver(mirror);
+  EXPECT_TRUE(queued.queue.Empty());
+  ExpectSameRows(mirror, list);
+}
+
+TEST(ReportEventQueueTest, ARowFilledAfterItsInsertionAndRepeatedCountsTravelAsOneEvent) {
+  ReportModel list(ReportModel::Mode::kList);
+  for (int i = 0; i < 4; ++i) list.DefineColumn("c", 10);
+  Queued queued;
+  Mirror mirror;
+  list.SetListener(&queued);
+  for (int i = 0; i < 100; ++i) {  // as a list load announces its rows
+    const int row = list.InsertRow(list.RowCount(), "", 1, true, 2);
+    list.SetItemData(row, i);
+    for (int c = 1; c < 4; ++c) list.SetText(row, c, "cell " + std::to_string(i));
+  }
+  EXPECT_EQ(queued.Deliver(mirror), 100u);
+  for (int i = 1; i <= 50; ++i) {  // as a channel's counts rise with every stored item
+    list.SetText(3, 2, std::to_string(i));
+    list.SetText(3, 3, std::to_string(i));
+    list.SetBold(3, i % 2 == 0);
+  }
+  list.SetText(3, 2, "last");
+  EXPECT_EQ(queued.Deliver(mirror), 3u);
+  ExpectSameRows(mirror, list);
 }
 
 }  // namespace

@@ -41,12 +41,10 @@ QIcon CReportItemModel::Image(int image, bool state) const {
   return place->second;
 }
 
-void CReportItemModel::OnReportEvent(const ReportEvent& event) {
-  std::lock_guard lock(pendingMutex_);
-  pending_.push_back(event);
-  if (scheduled_) return;
-  scheduled_ = true;
-  QMetaObject::invokeMethod(this, &CReportItemModel::ApplyWhenDue, Qt::QueuedConnection);
+void CReportItemModel::OnReportEvent(ReportEvent&& event) {
+  if (pending_.Push(std::move(event))) {
+    QMetaObject::invokeMethod(this, &CReportItemModel::ApplyWhenDue, Qt::QueuedConnection);
+  }
 }
 
 void CReportItemModel::ApplyWhenDue() {
@@ -59,19 +57,8 @@ void CReportItemModel::ApplyWhenDue() {
 }
 
 void CReportItemModel::ApplyPending() {
-  std::vector<ReportEvent> events;
-  bool more = false;
-  {
-    std::lock_guard lock(pendingMutex_);
-    const size_t count = std::min(pending_.size(), kEventsPerPass);
-    events.reserve(count);
-    for (size_t i = 0; i < count; ++i) {
-      events.push_back(std::move(pending_.front()));
-      pending_.pop_front();
-    }
-    more = !pending_.empty();
-    scheduled_ = more;
-  }
+  std::vector<ReportEvent> events = pending_.Take(kEventsPerPass);
+  const bool more = !pending_.Empty();
   sinceLastPass_.start();
   applying_ = true;
   for (ReportEvent& event : events) Apply(event);

@@ -4,13 +4,12 @@
 #include <QElapsedTimer>
 #include <QIcon>
 #include <QTimer>
-#include <deque>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <set>
 #include <vector>
 
+#include "core/report_event_queue.h"
 #include "core/report_model.h"
 
 namespace quorlane {
@@ -62,7 +61,7 @@ class CReportItemModel : public QAbstractItemModel, private ReportListener {
   void LayoutRequested();
 
  private:
-  void OnReportEvent(const ReportEvent& event) override;
+  void OnReportEvent(ReportEvent&& event) override;
   // Applies what is pending, or, within a short time of the last pass, once that time is up:
   // every pass lays the view out and paints it, so a flood of events (a list load) is shown a
   // few times a second rather than at every turn of the event loop.
@@ -78,9 +77,7 @@ class CReportItemModel : public QAbstractItemModel, private ReportListener {
   ReportModel& model_;
   const bool tree_;
 
-  std::mutex pendingMutex_;
-  std::deque<ReportEvent> pending_;
-  bool scheduled_ = false;
+  CReportEventQueue pending_;
   QElapsedTimer sinceLastPass_;
   QTimer passTimer_;
 
