@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTextBrowser>
 #include <QWebEngineSettings>
 
 #include "base/settings.h"
@@ -100,7 +101,7 @@ class MainFrameTest : public QObject {
   void storeThatCannotOpenIsToldAndEnds();
   void sizeWrittenByHandIsBoundedByTheDesktop();
   void composedPageRunsNoScript();
-  void browserIsMadeOnceTheWindowIsShown();
+  void browserIsMadeForTheFirstPageThatNeedsIt();
 };
 
 void MainFrameTest::firstStartWithoutSettings() {
@@ -491,19 +492,30 @@ void MainFrameTest::composedPageRunsNoScript() {
   QTRY_VERIFY(browser->title() == "script ran" || browser->title() == "handler ran");
 }
 
-void MainFrameTest::browserIsMadeOnceTheWindowIsShown() {
+void MainFrameTest::browserIsMadeForTheFirstPageThatNeedsIt() {
   CUiHarness h;
   AddNews(h);
-  QVERIFY(h.Launch());
-  CNewsDisplayView& display = h.Frame().Display();
-  QVERIFY(!display.HasBrowser());  // the window and its list come first
-  QVERIFY(QTest::qWaitForWindowExposed(&h.Frame()));
-  QTRY_VERIFY_WITH_TIMEOUT(display.HasBrowser(), kWaitMs);
-  // The home page as ever, once the browser is there.
-  QTRY_VERIFY_WITH_TIMEOUT(display.Browser()->url().path().endsWith("/170"), kWaitMs);
-  QTRY_COMPARE_WITH_TIMEOUT(display.Browser()->title(), QString("关于 Quorlane"), kWaitMs);
-  QVERIFY(h.Settle());
+  QVERIFY(h.Start());
+  CMainFrame& frame = h.Frame();
+  CNewsDisplayView& display = frame.Display();
+  QVERIFY(QTest::qWaitForWindowExposed(&frame));
   QCOMPARE(h.ListRows(), 5);
+  // The start's About page needs no web engine.
+  auto* preview = h.Find<QTextBrowser>("preview");
+  QVERIFY(preview != nullptr && preview->isVisible());
+  QVERIFY(preview->toPlainText().contains("Quorlane能做什么？"));
+  QVERIFY(preview->toPlainText().contains("0.8.0.1011"));
+  QTest::qWait(200);
+  QVERIFY(!display.HasBrowser());
+  // The first news item shown makes the browser, which takes the preview's place.
+  frame.List().setFocus();
+  Press(&frame.List(), Qt::Key_Down);
+  QTRY_VERIFY_WITH_TIMEOUT(display.HasBrowser(), kWaitMs);
+  QTRY_COMPARE_WITH_TIMEOUT(display.Browser()->title(), QString("世界 1"), kWaitMs);
+  QVERIFY(h.Find<QTextBrowser>("preview") == nullptr || !h.Find<QTextBrowser>("preview")->isVisible());
+  // From then on the program's pages are shown by the browser too.
+  display.ShowResource(kAboutPageResource);
+  QTRY_COMPARE_WITH_TIMEOUT(display.Browser()->title(), QString("关于 Quorlane"), kWaitMs);
 }
 
 QUORLANE_UI_TEST_MAIN(MainFrameTest)

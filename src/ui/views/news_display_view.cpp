@@ -5,12 +5,14 @@
 #include <QPalette>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTextBrowser>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
 #include "base/settings.h"
+#include "core/news_page.h"
 #include "ui/app/gb_text.h"
 #include "ui/views/entry_history.h"
 #include "ui/views/res_scheme.h"
@@ -32,7 +34,7 @@ CNewsDisplayView::CNewsDisplayView(Profile& profile, QString programPath, QWidge
       address_(new QComboBox(addressBar_)),
       personBar_(new QToolBar(this)),
       person_(new QLabel(QStringLiteral("新闻人物: "), personBar_)),
-      placeholder_(new QWidget(this)) {
+      preview_(new QTextBrowser(this)) {
   setObjectName("newsDisplay");
   addressBar_->setObjectName("addressBar");
   QAction* go = addressBar_->addAction(QIcon::fromTheme("go-jump", QIcon(":/icons/go.svg")), "转到");
@@ -61,32 +63,33 @@ CNewsDisplayView::CNewsDisplayView(Profile& profile, QString programPath, QWidge
   personBar_->addWidget(person_);
   personBar_->hide();
 
-  // The empty page's colour, so that the pane does not change when the browser takes its place.
-  QPalette blank = placeholder_->palette();
-  blank.setColor(QPalette::Window, Qt::white);
-  placeholder_->setPalette(blank);
-  placeholder_->setAutoFillBackground(true);
+  // A page's colours and no frame, so that the pane does not change when the browser takes
+  // its place; links wait for the browser.
+  QPalette page = preview_->palette();
+  page.setColor(QPalette::Base, Qt::white);
+  page.setColor(QPalette::Text, Qt::black);
+  preview_->setPalette(page);
+  preview_->setFrameShape(QFrame::NoFrame);
+  preview_->setOpenLinks(false);
+  preview_->document()->setDocumentMargin(10);
+  preview_->setObjectName("preview");
+  if (const auto sheet = ReadProgramResource(QString::number(kStyleSheetResource))) {
+    preview_->document()->setDefaultStyleSheet(FromGb(sheet->bytes.toStdString()));
+  }
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(addressBar_);
-  layout->addWidget(placeholder_, 1);
+  layout->addWidget(preview_, 1);
   layout->addWidget(personBar_);
 }
 
-void CNewsDisplayView::paintEvent(QPaintEvent* event) {
-  QWidget::paintEvent(event);
-  if (browser_ != nullptr || browserQueued_) return;
-  browserQueued_ = true;
-  QMetaObject::invokeMethod(this, &CNewsDisplayView::MakeBrowser, Qt::QueuedConnection);
-}
-
 QWebEngineView* CNewsDisplayView::Browser() {
-  MakeBrowser();
+  MakeBrowser(previewed_.isEmpty() ? QUrl("about:blank") : previewed_);
   return browser_;
 }
 
-void CNewsDisplayView::MakeBrowser() {
+void CNewsDisplayView::MakeBrowser(const QUrl& first) {
   if (browser_ != nullptr) return;
   webProfile_ = new QWebEngineProfile(this);  // off the record: nothing kept on disk
   webProfile_->installUrlSchemeHandler("res", resources_);
@@ -102,14 +105,14 @@ void CNewsDisplayView::MakeBrowser() {
   browser_->setObjectName("browser");
   browser_->setZoomFactor(zoom_);
   connect(browser_, &QWebEngineView::loadFinished, this, &CNewsDisplayView::OnLoadFinished);
-  const bool focused = placeholder_->hasFocus();
-  delete layout()->replaceWidget(placeholder_, browser_);
-  placeholder_->hide();
-  placeholder_->deleteLater();
-  placeholder_ = nullptr;
+  const bool focused = preview_->hasFocus();
+  delete layout()->replaceWidget(preview_, browser_);
+  preview_->hide();
+  preview_->deleteLater();
+  preview_ = nullptr;
+  previewed_.clear();
   if (focused) browser_->setFocus();
-  browser_->load(pending_.isEmpty() ? QUrl("about:blank") : pending_);
-  pending_.clear();
+  browser_->load(first);
 }
 
 CNewsDisplayView::~CNewsDisplayView() {
@@ -124,7 +127,7 @@ void CNewsDisplayView::Navigate(const std::filesystem::path& page) {
     resources_->SetComposedPage(file);
     retrying_ = url;
     retriesLeft_ = kNavigationAttempts - 1;
-    Browser()->load(url);
+    Load(url);
   });
 }
 
@@ -149,15 +152,18 @@ void CNewsDisplayView::PutAddressOnTop(const QString& address) {
 
 void CNewsDisplayView::NavigateTo(const QUrl& url) {
   retriesLeft_ = 0;
+  Load(url);
+}
+
+void CNewsDisplayView::Load(const QUrl& url) {
   if (browser_ == nullptr) {
-    pending_ = url;
+    MakeBrowser(url);
     return;
   }
   browser_->load(url);
 }
 
 void CNewsDisplayView::Stop() {
-  pending_.clear();
   if (browser_ != nullptr) browser_->stop();
 }
 
@@ -173,7 +179,14 @@ void CNewsDisplayView::SetFontLevel(int level) {
 }
 
 void CNewsDisplayView::ShowResource(int resource) {
-  NavigateTo(QUrl(ResourceAddress(programPath_, resource)));
+  const QUrl address(ResourceAddress(programPath_, resource));
+  const auto page = browser_ == nullptr ? ReadProgramResource(QString::number(resource)) : std::nullopt;
+  if (page) {
+    preview_->setHtml(QString::fromUtf8(page->bytes));
+    previewed_ = address;
+  } else {
+    NavigateTo(address);
+  }
   address_->setEditText({});
   personBar_->hide();
 }

@@ -11,6 +11,7 @@
 #include "core/display.h"
 
 class QPrinter;
+class QTextBrowser;
 class QWebEngineProfile;
 
 namespace quorlane {
@@ -30,7 +31,7 @@ class CNewsDisplayView : public QWidget, public DisplaySink {
   CNewsDisplayView(Profile& profile, QString programPath, QWidget* parent);
   ~CNewsDisplayView() override;
 
-  // The browser, made now when it is not there yet.
+  // The browser, made now when it is not there yet (it then loads the page the preview shows).
   QWebEngineView* Browser();
   bool HasBrowser() const { return browser_ != nullptr; }
   QComboBox* AddressBox() { return address_; }
@@ -52,10 +53,11 @@ class CNewsDisplayView : public QWidget, public DisplaySink {
  private:
   void OnAddressEntered();
   void OnLoadFinished(bool ok);
-  void paintEvent(QPaintEvent* event) override;
-  // Starting the web engine takes longer than everything else the window shows at first, and
-  // most of the program's memory: it is made once the pane has been painted, or when needed.
-  void MakeBrowser();
+  void Load(const QUrl& url);
+  // The web engine takes longer to start than everything else the window shows at first, and
+  // most of the program's memory: it is made for the first page that needs it, and then
+  // loads `first`. Until then the program's own pages are shown by the preview.
+  void MakeBrowser(const QUrl& first);
 
   Profile& profile_;
   QString programPath_;
@@ -65,10 +67,9 @@ class CNewsDisplayView : public QWidget, public DisplaySink {
   QComboBox* address_;
   QToolBar* personBar_;
   QLabel* person_;
-  QWidget* placeholder_;  // stands where the browser goes until it is made
+  QTextBrowser* preview_;  // stands where the browser goes until it is made
   QWebEngineView* browser_ = nullptr;
-  bool browserQueued_ = false;
-  QUrl pending_;  // asked for before the browser was there
+  QUrl previewed_;  // the address of the page the preview shows
   double zoom_ = 1.0;
   QUrl retrying_;  // the page file being shown, tried again a few times when it fails
   int retriesLeft_ = 0;

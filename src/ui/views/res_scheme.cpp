@@ -24,34 +24,45 @@ QString ResourceAddress(const QString& programPath, const QString& resource) {
   return "res://" + programPath + "/" + resource;
 }
 
-void CResSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
-  const QString number = job->requestUrl().path().section('/', -1);
+std::optional<ProgramResource> ReadProgramResource(const QString& number) {
+  ProgramResource resource{"text/html;charset=utf-8", {}};
   QString file;
-  QByteArray type = "text/html;charset=utf-8";
-  QByteArray bytes;
-  if (number == kComposedPageName) {
-    file = composedPage_;
-    type = "text/html";  // the page declares its own code page
-  } else if (number == QString::number(kStyleSheetResource)) {
+  if (number == QString::number(kStyleSheetResource)) {
     // The core's sheet of the composed page, then the classes only other pages use.
-    bytes = QByteArray::fromStdString(NewsStyleSheet());
+    resource.bytes = QByteArray::fromStdString(NewsStyleSheet());
+    resource.type = "text/css;charset=gb2312";
     file = ":/html/style-extra.css";
-    ++sheetsServed_;
-    type = "text/css;charset=gb2312";
   } else if (number == QString::number(kAboutPageResource)) {
     file = ":/html/about.html";
   } else if (number == QString::number(kVersionPageResource)) {
     file = ":/html/versions.html";
+  } else {
+    return std::nullopt;
   }
-  QFile resource(file);
-  if (file.isEmpty() || !resource.open(QIODevice::ReadOnly)) {
+  QFile contents(file);
+  if (!contents.open(QIODevice::ReadOnly)) return std::nullopt;
+  resource.bytes += contents.readAll();
+  return resource;
+}
+
+void CResSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
+  const QString number = job->requestUrl().path().section('/', -1);
+  std::optional<ProgramResource> resource;
+  if (number == kComposedPageName) {
+    QFile page(composedPage_);
+    // The page declares its own code page.
+    if (!composedPage_.isEmpty() && page.open(QIODevice::ReadOnly)) resource = {"text/html", page.readAll()};
+  } else {
+    resource = ReadProgramResource(number);
+    if (resource && number == QString::number(kStyleSheetResource)) ++sheetsServed_;
+  }
+  if (!resource) {
     job->fail(QWebEngineUrlRequestJob::UrlNotFound);
     return;
   }
-  bytes += resource.readAll();
   auto* buffer = new QBuffer(job);
-  buffer->setData(bytes);
-  job->reply(type, buffer);
+  buffer->setData(resource->bytes);
+  job->reply(resource->type, buffer);
 }
 
 }  // namespace quorlane

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
+#include <QString>
 #include <QWebEngineUrlSchemeHandler>
+#include <optional>
 
 namespace quorlane {
 
@@ -17,6 +20,14 @@ QString ResourceAddress(const QString& programPath, const QString& resource);
 inline QString ResourceAddress(const QString& programPath, int resource) {
   return ResourceAddress(programPath, QString::number(resource));
 }
+
+// One of the program's own pages or its style sheet by its number (the last path segment of
+// its address): the bytes and their content type; nothing for any other number.
+struct ProgramResource {
+  QByteArray type;
+  QByteArray bytes;
+};
+std::optional<ProgramResource> ReadProgramResource(const QString& number);
 
 // The last path segment of the address under which the composed page is shown.
 inline constexpr char kComposedPageName[] = "vellora.htm";
