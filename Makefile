@@ -43,7 +43,8 @@ test-reliability: deps
 
 # Release build of the benchmarks, then the harness: every figure beside its peer's, medians of
 # alternating runs, written to docs/performance.md. Each program alone: cd build/bench && ctest -L bench.
-bench: deps
+bench:
+	@bash scripts/install-deps.sh --bench
 	cmake -S . -B build/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DQUORLANE_BENCH=ON -DQUORLANE_TESTS=OFF
 	cmake --build build/bench -j $(JOBS)
 	python3 bench/harness.py build/bench --runs 5 --output docs/performance.md

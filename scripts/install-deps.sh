@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and running Quorlane need.
-# Asks dpkg what is missing first, so a machine that has everything is left alone.
+# With --bench, also the peers that the benchmarks run. Asks dpkg what is missing first, so a
+# machine that has everything is left alone.
 set -euo pipefail
 
 packages=(
@@ -13,6 +14,8 @@ packages=(
   perl
   newsboat
 )
+# The desktop peers that `make bench` starts beside the desktop reader.
+if [ "${1:-}" = "--bench" ]; then packages+=(rssguard quiterss x11-utils); fi
 
 missing=()
 for p in "${packages[@]}"; do
