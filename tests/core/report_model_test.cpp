@@ -182,12 +182,19 @@ void ExpectSameRows(const Mirror& mirror, const ReportModel& model) {
   }
 }
 
-TEST(ReportEventQueueTest, FoldedEventsLeaveTheMirrorAsEveryEventWould) {
-  ReportModel list(ReportModel::Mode::kList);
-  for (int i = 0; i < 4; ++i) list.DefineColumn("c", 10);
+// A list of four columns whose events wait in a queue before they reach the mirror.
+class ReportEventQueueTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int i = 0; i < 4; ++i) list.DefineColumn("c", 10);
+    list.SetListener(&queued);
+  }
+  ReportModel list{ReportModel::Mode::kList};
   Queued queued;
   Mirror mirror;
-  list.SetListener(&queued);
+};
+
+TEST_F(ReportEventQueueTest, FoldedEventsLeaveTheMirrorAsEveryEventWould) {
   std::mt19937 random(7);
   for (int step = 0; step < 50000; ++step) {  // on a few rows, so that events meet
     const int rows = list.RowCount();
@@ -226,12 +233,7 @@ TEST(ReportEventQueueTest, FoldedEventsLeaveTheMirrorAsEveryEventWould) {
   ExpectSameRows(mirror, list);
 }
 
-TEST(ReportEventQueueTest, ARowFilledAfterItsInsertionAndRepeatedCountsTravelAsOneEvent) {
-  ReportModel list(ReportModel::Mode::kList);
-  for (int i = 0; i < 4; ++i) list.DefineColumn("c", 10);
-  Queued queued;
-  Mirror mirror;
-  list.SetListener(&queued);
+TEST_F(ReportEventQueueTest, ARowFilledAfterItsInsertionAndRepeatedCountsTravelAsOneEvent) {
   for (int i = 0; i < 100; ++i) {  // as a list load announces its rows
     const int row = list.InsertRow(list.RowCount(), "", 1, true, 2);
     list.SetItemData(row, i);
