@@ -496,9 +496,9 @@ each, medians. Ratios are ours divided by the peer's; lower is better.
 
 {table(rows)}
 {progress}
-Machine: {host}; load average {os.getloadavg()[0]:.1f} at the end. The machine was shared
-with other builds while this ran; the ratios, taken from alternating runs, are steadier than the
-absolute figures.
+Machine: {host}; load average {os.getloadavg()[0]:.1f} at the end; the harness ran on
+{len(os.sched_getaffinity(0))} of its {os.cpu_count()} logical cores. Other work on the machine moves the absolute
+figures more than the ratios, which come from alternating runs.
 
 ## How to run
 
