@@ -8,9 +8,10 @@
 namespace quorlane {
 
 namespace {
-// Events applied in one pass of the event loop; the rest follow in the next, so a load of a
-// hundred thousand rows never freezes the window.
-constexpr size_t kEventsPerPass = 20000;
+// A pass applies what is pending for at most this long, taking it in chunks; the rest follows
+// in the next pass, so a load of a hundred thousand rows never freezes the window.
+constexpr qint64 kPassBudgetMs = 40;
+constexpr size_t kEventsPerChunk = 4096;
 constexpr qint64 kPassIntervalMs = 100;
 }  // namespace
 
@@ -57,11 +58,14 @@ void CReportItemModel::ApplyWhenDue() {
 }
 
 void CReportItemModel::ApplyPending() {
-  std::vector<ReportEvent> events = pending_.Take(kEventsPerPass);
-  const bool more = !pending_.Empty();
   sinceLastPass_.start();
   applying_ = true;
-  for (ReportEvent& event : events) Apply(event);
+  bool more = true;
+  while (more && sinceLastPass_.elapsed() < kPassBudgetMs) {
+    std::vector<ReportEvent> events = pending_.Take(kEventsPerChunk);
+    more = !pending_.Empty();
+    for (ReportEvent& event : events) Apply(event);
+  }
   FlushInserts();
   EndStructure();
   FlushChanges();
