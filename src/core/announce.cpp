@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace quorlane {
 
@@ -76,15 +77,18 @@ void AnnounceNewsItem(ViewLock& viewLock, ViewModels& views, const CurrentChanne
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (list.VerticalPageSize() == 1) list.RequestLayout();
-    const int count = list.RowCount();
-    const int row = list.InsertRow(position, "", unread ? list_image::kUnread : list_image::kRead, unread,
-                                   unread ? 2 : 0);
-    list.SetItemData(row, count);
-    list.SetText(row, list_column::kTitle, title);
-    list.SetText(row, list_column::kPath,
-                 paths != nullptr ? paths->Of(guard, tree, source) : ChannelPath(guard, tree, source));
-    list.SetText(row, list_column::kPublished, FieldText(record.publicationTime));
-    list.SetText(row, list_column::kAddress, FieldText(record.url));
+    ReportRow row;
+    row.cells.resize(list_column::kAddress + 1);
+    row.cells[list_column::kTitle] = title;
+    row.cells[list_column::kPath] =
+        paths != nullptr ? paths->Of(guard, tree, source) : ChannelPath(guard, tree, source);
+    row.cells[list_column::kPublished] = FieldText(record.publicationTime);
+    row.cells[list_column::kAddress] = FieldText(record.url);
+    row.itemData = list.RowCount();
+    row.image = unread ? list_image::kUnread : list_image::kRead;
+    row.bold = unread;
+    row.previewDepth = unread ? 2 : 0;
+    list.InsertRow(position, std::move(row));
   }
   const int channelRow = FindChannelRow(tree, source);
   if (channelRow >= 0) {

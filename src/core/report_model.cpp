@@ -157,6 +157,14 @@ int ReportModel::InsertRow(int index, std::string_view text, int image, bool bol
   return InsertAt(index, std::move(row));
 }
 
+int ReportModel::InsertRow(int index, ReportRow row) {
+  std::lock_guard lock(mutex_);
+  if (index < 0 || index > static_cast<int>(rows_.size())) return -1;
+  row.depth = 0;
+  row.expanded = false;
+  return InsertAt(index, std::move(row));
+}
+
 int ReportModel::InsertChild(int parent, bool first, std::string_view text, int image, bool bold,
                              int previewDepth) {
   std::lock_guard lock(mutex_);

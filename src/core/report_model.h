@@ -90,6 +90,9 @@ class ReportModel {
 
   // Rows. Insertions return the new row's index, or -1 for a bad index or parent.
   int InsertRow(int index, std::string_view text, int image, bool bold, int previewDepth);
+  // A row with its cells and data at once: one change where the calls above and the setters
+  // below would make several. Cells beyond the defined columns are dropped.
+  int InsertRow(int index, ReportRow row);
   int InsertChild(int parent, bool first, std::string_view text, int image, bool bold, int previewDepth);
   void DeleteAllRows();
   int RowCount() const;

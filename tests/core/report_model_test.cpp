@@ -148,6 +148,12 @@ TEST(ReportModelTest, BadRowsAndColumnsAreHarmless) {
   ReportModel list(ReportModel::Mode::kList);
   list.DefineColumn("c", 10);
   EXPECT_EQ(list.InsertRow(1, "x", 0, false, 0), -1);
+  EXPECT_EQ(list.InsertRow(1, ReportRow{}), -1);
+  ReportRow wide;
+  wide.cells = {"a", "b", "c"};  // one column defined: the rest is dropped
+  ASSERT_EQ(list.InsertRow(0, wide), 0);
+  EXPECT_EQ(list.Row(0).cells, std::vector<std::string>{"a"});
+  list.DeleteAllRows();
   EXPECT_EQ(list.Text(0, 0), "");
   list.SetText(5, 0, "x");
   list.SetBold(-1, true);
