@@ -5,6 +5,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace quorlane {
 
@@ -78,12 +79,13 @@ void AnnounceNewsItem(ViewLock& viewLock, ViewModels& views, const CurrentChanne
     }
     if (list.VerticalPageSize() == 1) list.RequestLayout();
     ReportRow row;
-    row.cells.resize(list_column::kAddress + 1);
-    row.cells[list_column::kTitle] = title;
-    row.cells[list_column::kPath] =
+    std::vector<std::string> cells(list_column::kAddress + 1);
+    cells[list_column::kTitle] = title;
+    cells[list_column::kPath] =
         paths != nullptr ? paths->Of(guard, tree, source) : ChannelPath(guard, tree, source);
-    row.cells[list_column::kPublished] = FieldText(record.publicationTime);
-    row.cells[list_column::kAddress] = FieldText(record.url);
+    cells[list_column::kPublished] = FieldText(record.publicationTime);
+    cells[list_column::kAddress] = FieldText(record.url);
+    row.cells = CellTexts(std::move(cells));
     row.itemData = list.RowCount();
     row.image = unread ? list_image::kUnread : list_image::kRead;
     row.bold = unread;

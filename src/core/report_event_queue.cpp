@@ -24,9 +24,9 @@ bool CReportEventQueue::Fold(ReportEvent& event) {
         return true;
       }
       if (const auto found = rowCarrier_.find(event.row); found != rowCarrier_.end()) {
-        std::vector<std::string>& cells = pending_[found->second].rowData.cells;
+        CellTexts& cells = pending_[found->second].rowData.cells;
         if (event.column >= 0 && event.column < static_cast<int>(cells.size())) {
-          cells[event.column] = std::move(event.text);
+          cells.Set(event.column, event.text);
           return true;
         }
       }

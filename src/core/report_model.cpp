@@ -58,6 +58,22 @@ void ReportModel::EmitColumns() {
   Emit(std::move(event));
 }
 
+void CellTexts::Set(size_t column, std::string_view text) {
+  auto texts = texts_ ? std::make_shared<std::vector<std::string>>(*texts_)
+                      : std::make_shared<std::vector<std::string>>();
+  if (column >= texts->size()) texts->resize(column + 1);
+  (*texts)[column].assign(text);
+  texts_ = std::move(texts);
+}
+
+void CellTexts::resize(size_t count) {
+  if (count == size()) return;
+  auto texts = texts_ ? std::make_shared<std::vector<std::string>>(*texts_)
+                      : std::make_shared<std::vector<std::string>>();
+  texts->resize(count);
+  texts_ = std::move(texts);
+}
+
 int ReportModel::DefineColumn(std::string caption, int width) {
   std::lock_guard lock(mutex_);
   columns_.push_back({std::move(caption), width});
@@ -150,7 +166,7 @@ int ReportModel::InsertRow(int index, std::string_view text, int image, bool bol
   std::lock_guard lock(mutex_);
   if (index < 0 || index > static_cast<int>(rows_.size())) return -1;
   ReportRow row;
-  row.cells.emplace_back(text);
+  row.cells.Set(0, text);
   row.image = image;
   row.bold = bold;
   row.previewDepth = previewDepth;
@@ -170,7 +186,7 @@ int ReportModel::InsertChild(int parent, bool first, std::string_view text, int 
   std::lock_guard lock(mutex_);
   if (parent != -1 && !Valid(parent)) return -1;
   ReportRow row;
-  row.cells.emplace_back(text);
+  row.cells.Set(0, text);
   row.image = image;
   row.bold = bold;
   row.previewDepth = previewDepth;
@@ -221,7 +237,7 @@ std::string ReportModel::Text(int row, int column) const {
 }
 
 std::string_view ReportModel::Cell(int row, int column) const {
-  const std::vector<std::string>& cells = rows_[row].cells;
+  const CellTexts& cells = rows_[row].cells;
   return column >= 0 && column < static_cast<int>(cells.size()) ? std::string_view(cells[column]) : "";
 }
 
@@ -267,18 +283,18 @@ int ReportModel::InsertPosition(int column, bool ascending, std::string_view key
 void ReportModel::SetText(int row, int column, std::string_view text) {
   std::lock_guard lock(mutex_);
   if (!Valid(row) || column < 0 || column >= static_cast<int>(rows_[row].cells.size())) return;
-  std::string& cell = rows_[row].cells[column];
-  if (cell == text) return;
+  CellTexts& cells = rows_[row].cells;
+  if (cells[column] == text) return;
   const bool sortKey = column == sortColumn_;
   if (sortKey) outOfOrder_ -= CountOutOfOrder(row - 1, row);
-  cell.assign(text);
+  cells.Set(column, text);
   if (sortKey) outOfOrder_ += CountOutOfOrder(row - 1, row);
   if (listener_ != nullptr) {
     ReportEvent event;
     event.kind = ReportEvent::Kind::kCellChanged;
     event.row = row;
     event.column = column;
-    event.text = cell;
+    event.text = cells[column];
     Emit(std::move(event));
   }
 }

@@ -23,7 +23,7 @@ class Mirror : public ReportListener {
         rows.insert(rows.begin() + e.row, e.rowData);
         break;
       case Kind::kCellChanged:
-        rows[e.row].cells[e.column] = e.text;
+        rows[e.row].cells.Set(e.column, e.text);
         break;
       case Kind::kRowChanged:
         rows[e.row] = e.rowData;
@@ -47,6 +47,19 @@ std::vector<std::string> Column(const ReportModel& model, int column) {
   std::vector<std::string> texts;
   for (int i = 0; i < model.RowCount(); ++i) texts.push_back(model.Text(i, column));
   return texts;
+}
+
+TEST(CellTextsTest, CopiesShareTextsUntilOneChanges) {
+  const CellTexts row{"a", "b"};
+  CellTexts copy = row;  // as an event or a mirror holds it
+  copy.Set(1, "changed");
+  copy.Set(3, "beyond");
+  EXPECT_EQ(row, (CellTexts{"a", "b"}));
+  EXPECT_EQ(copy, (CellTexts{"a", "changed", "", "beyond"}));
+  CellTexts narrower = copy;
+  narrower.resize(1);
+  EXPECT_EQ(narrower, CellTexts{"a"});
+  EXPECT_EQ(copy.size(), 4u);
 }
 
 TEST(ReportModelTest, LayoutStringRoundTripsAndBadLayoutsAreIgnored) {
@@ -152,7 +165,7 @@ TEST(ReportModelTest, BadRowsAndColumnsAreHarmless) {
   ReportRow wide;
   wide.cells = {"a", "b", "c"};  // one column defined: the rest is dropped
   ASSERT_EQ(list.InsertRow(0, wide), 0);
-  EXPECT_EQ(list.Row(0).cells, std::vector<std::string>{"a"});
+  EXPECT_EQ(list.Row(0).cells, CellTexts{"a"});
   list.DeleteAllRows();
   EXPECT_EQ(list.Text(0, 0), "");
   list.SetText(5, 0, "x");

@@ -160,7 +160,7 @@ void CReportItemModel::Apply(ReportEvent& event) {
     case Kind::kCellChanged:
       ChangeRow(event.row, [&event](ReportRow& row) {
         if (event.column >= 0 && event.column < static_cast<int>(row.cells.size())) {
-          row.cells[event.column] = std::move(event.text);
+          row.cells.Set(event.column, event.text);
         }
       });
       return;
