@@ -225,10 +225,11 @@ class CliRun {
       std::string line = std::to_string(r.depth);
       for (int column : {tree_column::kName, tree_column::kTotal, tree_column::kUnread, tree_column::kStatus,
                          tree_column::kAddress}) {
-        line += "\t" + r.cells[column];
+        line += '\t';
+        line += r.cells[column];
       }
       if (args_.Flag("results")) {
-        const std::string& url = r.cells[tree_column::kAddress];
+        const std::string_view url = r.cells[tree_column::kAddress];
         const auto it = std::find_if(results.begin(), results.end(), [&](const ChannelResultRow& result) {
           return !url.empty() && result.url == url;
         });

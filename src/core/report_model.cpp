@@ -58,22 +58,6 @@ void ReportModel::EmitColumns() {
   Emit(std::move(event));
 }
 
-void CellTexts::Set(size_t column, std::string_view text) {
-  auto texts = texts_ ? std::make_shared<std::vector<std::string>>(*texts_)
-                      : std::make_shared<std::vector<std::string>>();
-  if (column >= texts->size()) texts->resize(column + 1);
-  (*texts)[column].assign(text);
-  texts_ = std::move(texts);
-}
-
-void CellTexts::resize(size_t count) {
-  if (count == size()) return;
-  auto texts = texts_ ? std::make_shared<std::vector<std::string>>(*texts_)
-                      : std::make_shared<std::vector<std::string>>();
-  texts->resize(count);
-  texts_ = std::move(texts);
-}
-
 int ReportModel::DefineColumn(std::string caption, int width) {
   std::lock_guard lock(mutex_);
   columns_.push_back({std::move(caption), width});
@@ -233,12 +217,12 @@ ReportRow ReportModel::Row(int row) const {
 std::string ReportModel::Text(int row, int column) const {
   std::lock_guard lock(mutex_);
   if (!Valid(row) || column < 0 || column >= static_cast<int>(rows_[row].cells.size())) return {};
-  return rows_[row].cells[column];
+  return std::string(rows_[row].cells[column]);
 }
 
 std::string_view ReportModel::Cell(int row, int column) const {
   const CellTexts& cells = rows_[row].cells;
-  return column >= 0 && column < static_cast<int>(cells.size()) ? std::string_view(cells[column]) : "";
+  return column >= 0 && column < static_cast<int>(cells.size()) ? cells[column] : std::string_view();
 }
 
 int ReportModel::FindRow(int column, std::string_view text) const {
@@ -294,7 +278,7 @@ void ReportModel::SetText(int row, int column, std::string_view text) {
     event.kind = ReportEvent::Kind::kCellChanged;
     event.row = row;
     event.column = column;
-    event.text = cells[column];
+    event.text = std::string(cells[column]);
     Emit(std::move(event));
   }
 }
@@ -397,8 +381,8 @@ bool ReportModel::IsSortedBySortColumn() const {
 }
 
 bool ReportModel::OutOfOrder(int row) const {
-  const std::string& a = rows_[row].cells[sortColumn_];
-  const std::string& b = rows_[row + 1].cells[sortColumn_];
+  const std::string_view a = rows_[row].cells[sortColumn_];
+  const std::string_view b = rows_[row + 1].cells[sortColumn_];
   return sortAscending_ ? b < a : a < b;
 }
 
@@ -424,8 +408,8 @@ void ReportModel::SortBy(int column) {
   std::vector<int> order(rows_.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-    const std::string& x = rows_[a].cells[column];
-    const std::string& y = rows_[b].cells[column];
+    const std::string_view x = rows_[a].cells[column];
+    const std::string_view y = rows_[b].cells[column];
     return ascending ? x < y : y < x;
   });
   std::vector<ReportRow> sorted;

@@ -1,40 +1,14 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <initializer_list>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
+#include "core/cell_texts.h"
+
 namespace quorlane {
-
-// The cells of a row. Copies share one set of texts, which is never changed in place: a change
-// gives the copy that makes it a set of its own. A model's row, the event that reports it and
-// the front end's mirror of it thus hold one set of texts between them, from any thread.
-class CellTexts {
- public:
-  CellTexts() = default;
-  CellTexts(std::initializer_list<std::string> texts)
-      : texts_(std::make_shared<const std::vector<std::string>>(texts)) {}
-  explicit CellTexts(std::vector<std::string> texts)
-      : texts_(std::make_shared<const std::vector<std::string>>(std::move(texts))) {}
-
-  size_t size() const { return texts_ ? texts_->size() : 0; }
-  bool empty() const { return size() == 0; }
-  const std::string& operator[](size_t column) const { return (*texts_)[column]; }
-  void Set(size_t column, std::string_view text);
-  void resize(size_t count);
-  friend bool operator==(const CellTexts& a, const CellTexts& b) {
-    return a.texts_ == b.texts_ || (a.size() == b.size() && (a.empty() || *a.texts_ == *b.texts_));
-  }
-
- private:
-  std::shared_ptr<const std::vector<std::string>> texts_;
-};
 
 // One row of a report: cells are GB2312 byte strings and read back unchanged.
 struct ReportRow {

@@ -22,8 +22,8 @@ class ChannelTreeTest : public testing::StoreFixture {
     std::vector<Shown> shown;
     for (int i = 0; i < views.channelTree.RowCount(); ++i) {
       const ReportRow row = views.channelTree.Row(i);
-      shown.push_back(
-          {row.depth, row.cells[tree_column::kName], row.cells[tree_column::kAddress], row.image});
+      shown.push_back({row.depth, std::string(row.cells[tree_column::kName]),
+                       std::string(row.cells[tree_column::kAddress]), row.image});
       EXPECT_TRUE(row.expanded);
       if (!row.cells[tree_column::kAddress].empty()) {
         EXPECT_EQ(row.stateImage, tree_image::kUnknown);

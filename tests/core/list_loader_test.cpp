@@ -170,9 +170,10 @@ TEST_F(ListLoaderTest, ListedItemsAreTheRowsALoadShowsInItsOrder) {
       std::vector<std::vector<std::string>> shown;
       for (int row = 0; row < views.newsList.RowCount(); ++row) {
         const ReportRow r = views.newsList.Row(row);
-        shown.push_back({r.image == list_image::kUnread ? "N" : "Y", r.cells[list_column::kTitle],
-                         r.cells[list_column::kPath], r.cells[list_column::kPublished],
-                         r.cells[list_column::kAddress]});
+        shown.push_back({r.image == list_image::kUnread ? "N" : "Y",
+                         std::string(r.cells[list_column::kTitle]), std::string(r.cells[list_column::kPath]),
+                         std::string(r.cells[list_column::kPublished]),
+                         std::string(r.cells[list_column::kAddress])});
       }
       std::vector<std::vector<std::string>> listed;
       ASSERT_TRUE(loader

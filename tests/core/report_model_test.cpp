@@ -49,19 +49,6 @@ std::vector<std::string> Column(const ReportModel& model, int column) {
   return texts;
 }
 
-TEST(CellTextsTest, CopiesShareTextsUntilOneChanges) {
-  const CellTexts row{"a", "b"};
-  CellTexts copy = row;  // as an event or a mirror holds it
-  copy.Set(1, "changed");
-  copy.Set(3, "beyond");
-  EXPECT_EQ(row, (CellTexts{"a", "b"}));
-  EXPECT_EQ(copy, (CellTexts{"a", "changed", "", "beyond"}));
-  CellTexts narrower = copy;
-  narrower.resize(1);
-  EXPECT_EQ(narrower, CellTexts{"a"});
-  EXPECT_EQ(copy.size(), 4u);
-}
-
 TEST(ReportModelTest, LayoutStringRoundTripsAndBadLayoutsAreIgnored) {
   ReportModel model(ReportModel::Mode::kList);
   for (int w : {20, 100, 50, 50, 0}) model.DefineColumn("c", w);

@@ -303,7 +303,7 @@ void CMainFrame::BuildPanes(const QString& programPath) {
   tree_->Model().SetImages(TreeImage, tree_column::kStatus);
   // The tree row's tip: the channel's address and how its last download in this run ended.
   tree_->Model().SetToolTips([this](const ReportRow& row) {
-    const std::string& url = row.cells[tree_column::kAddress];
+    const std::string url(row.cells[tree_column::kAddress]);
     QString tip = FromGb(url);
     if (const auto result = app_.Results().Last(url)) {
       tip += "\n" + FromGb(result->at) + "  " + FromGb(DescribeChannelResult(*result));
