@@ -18,7 +18,9 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
 }
 
 // An empty cell counts as 0.
-std::string Increment(const std::string& count) { return std::to_string(std::atoi(count.c_str()) + 1); }
+std::string Increment(std::string_view count) {
+  return std::to_string(std::atoi(std::string(count).c_str()) + 1);
+}
 
 int FindChannelRow(const ReportModel& tree, std::string_view source) {
   return source.empty() ? -1 : tree.FindRow(tree_column::kAddress, source);
@@ -48,11 +50,28 @@ std::string ChannelPath(const HeldLock<ViewLock>&, const ReportModel& tree, std:
   return path;
 }
 
+CChannelPaths::Channel& CChannelPaths::Find(std::string_view source) {
+  auto it = channels_.find(source);
+  if (it == channels_.end()) it = channels_.emplace(std::string(source), Channel()).first;
+  return it->second;
+}
+
 const std::string& CChannelPaths::Of(const HeldLock<ViewLock>& held, const ReportModel& tree,
                                      std::string_view source) {
-  auto it = paths_.find(source);
-  if (it == paths_.end()) it = paths_.emplace(std::string(source), ChannelPath(held, tree, source)).first;
-  return it->second;
+  Channel& channel = Find(source);
+  if (!channel.pathKnown) {
+    channel.path = ChannelPath(held, tree, source);
+    channel.pathKnown = true;
+  }
+  return channel.path;
+}
+
+int CChannelPaths::RowOf(const HeldLock<ViewLock>&, const ReportModel& tree, std::string_view source) {
+  Channel& channel = Find(source);
+  if (channel.row < 0 || tree.Text(channel.row, tree_column::kAddress) != source) {
+    channel.row = FindChannelRow(tree, source);
+  }
+  return channel.row;
 }
 
 void AnnounceNewsItem(ViewLock& viewLock, ViewModels& views, const CurrentChannel& current,
@@ -92,14 +111,13 @@ void AnnounceNewsItem(ViewLock& viewLock, ViewModels& views, const CurrentChanne
     row.previewDepth = unread ? 2 : 0;
     list.InsertRow(position, std::move(row));
   }
-  const int channelRow = FindChannelRow(tree, source);
-  if (channelRow >= 0) {
-    tree.SetText(channelRow, tree_column::kTotal, Increment(tree.Text(channelRow, tree_column::kTotal)));
-    if (unread) {
-      tree.SetText(channelRow, tree_column::kUnread, Increment(tree.Text(channelRow, tree_column::kUnread)));
-      tree.SetBold(channelRow, true);
-    }
-  }
+  const int channelRow = paths != nullptr ? paths->RowOf(guard, tree, source) : FindChannelRow(tree, source);
+  tree.ChangeRow(channelRow, [unread](ReportRow& row) {
+    row.cells.Set(tree_column::kTotal, Increment(row.cells[tree_column::kTotal]));
+    if (!unread) return;
+    row.cells.Set(tree_column::kUnread, Increment(row.cells[tree_column::kUnread]));
+    row.bold = true;
+  });
 }
 
 }  // namespace quorlane

@@ -19,13 +19,22 @@ std::string CleanListTitle(std::string_view title);
 // ancestors, outermost first, joined by the path separator; empty when there is no such row.
 std::string ChannelPath(const HeldLock<ViewLock>& held, const ReportModel& tree, std::string_view source);
 
-// The channel paths of one list load, each worked out from the tree once.
+// The channel paths of one list load, each worked out from the tree once, and the tree row of
+// each channel, looked for again only when the tree has changed under it.
 class CChannelPaths {
  public:
   const std::string& Of(const HeldLock<ViewLock>& held, const ReportModel& tree, std::string_view source);
+  int RowOf(const HeldLock<ViewLock>& held, const ReportModel& tree, std::string_view source);
 
  private:
-  std::map<std::string, std::string, std::less<>> paths_;
+  struct Channel {
+    std::string path;
+    bool pathKnown = false;
+    int row = -1;
+  };
+  Channel& Find(std::string_view source);
+
+  std::map<std::string, Channel, std::less<>> channels_;
 };
 
 // Puts one item into the news list at its sorted place (when the list shows its channel)

@@ -283,6 +283,16 @@ void ReportModel::SetText(int row, int column, std::string_view text) {
   }
 }
 
+void ReportModel::ChangeRow(int row, const std::function<void(ReportRow&)>& change) {
+  std::lock_guard lock(mutex_);
+  if (!Valid(row)) return;
+  outOfOrder_ -= CountOutOfOrder(row - 1, row);
+  change(rows_[row]);
+  rows_[row].cells.resize(std::max<size_t>(columns_.size(), 1));
+  outOfOrder_ += CountOutOfOrder(row - 1, row);
+  EmitRowChanged(row);
+}
+
 template <typename Member, typename Value>
 void ReportModel::SetMember(int row, Member member, Value value) {
   std::lock_guard lock(mutex_);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -110,6 +111,9 @@ class ReportModel {
   // cells are compared where they are, under one hold of the model.
   int InsertPosition(int column, bool ascending, std::string_view key) const;
   void SetText(int row, int column, std::string_view text);
+  // Several changes of one row's cells, image, state or bold as one change (one event). The
+  // change must not touch the row's depth or expansion.
+  void ChangeRow(int row, const std::function<void(ReportRow&)>& change);
   int64_t ItemData(int row) const;
   void SetItemData(int row, int64_t data);
   int Image(int row) const;

@@ -151,6 +151,26 @@ TEST_F(AnnounceTest, RowsCarryPathCountsAndBoldAndOnlyTheShownChannelIsListed) {
   EXPECT_EQ(tree.Text(2, tree_column::kTotal), "");  // directories keep their counts
 }
 
+TEST_F(AnnounceTest, ALoadCountsIntoTheRightChannelWhenTheTreeChangesUnderIt) {
+  AddChannel(-1, "first", "http://first/");
+  AddChannel(-1, "second", "http://second/");
+  CChannelPaths paths;  // one list load
+  const auto announce = [&](std::string_view source, std::string_view url) {
+    AnnounceNewsItem(lock, views, current, MakeNewsItemRecord("t", source, url, "2005-03-01 10:00:00", "N"),
+                     &paths);
+  };
+  announce("http://second/", "http://second/1");
+  views.channelTree.InsertChild(-1, true, "new", 1, false, 0);  // moves both channels down
+  announce("http://second/", "http://second/2");
+  announce("http://first/", "http://first/1");
+  ReportModel& tree = views.channelTree;
+  EXPECT_EQ(tree.Text(0, tree_column::kTotal), "");
+  EXPECT_EQ(tree.Text(1, tree_column::kTotal), "1");
+  EXPECT_EQ(tree.Text(2, tree_column::kTotal), "2");
+  EXPECT_EQ(tree.Text(2, tree_column::kUnread), "2");
+  EXPECT_TRUE(tree.Bold(2));
+}
+
 TEST_F(AnnounceTest, ColumnsCarryTheirCaptions) {
   EXPECT_EQ(views.channelTree.Column(tree_column::kName).caption, Utf8ToGb("描述"));
   EXPECT_EQ(views.newsList.Column(list_column::kPublished).caption, Utf8ToGb("发布日期"));

@@ -144,6 +144,30 @@ TEST(ReportModelTest, EventsLetAMirrorFollowEveryChangeFromManyThreads) {
   EXPECT_EQ(list.FirstSelected(), -1);
 }
 
+TEST(ReportModelTest, ARowChangedInSeveralWaysIsOneEventAndKeepsTheSortCount) {
+  ReportModel list(ReportModel::Mode::kList);
+  for (int i = 0; i < 3; ++i) list.DefineColumn("c", 10);
+  list.SetSort(1, true);
+  Mirror mirror;
+  list.SetListener(&mirror);
+  for (const char* key : {"a", "b", "c"})
+    list.SetText(list.InsertRow(list.RowCount(), "", 0, false, 0), 1, key);
+  const int before = mirror.events;
+  list.ChangeRow(0, [](ReportRow& row) {
+    row.cells.Set(1, "z");
+    row.cells.Set(2, "count");
+    row.bold = true;
+  });
+  EXPECT_EQ(mirror.events, before + 1);
+  EXPECT_EQ(mirror.rows[0].cells, (CellTexts{"", "z", "count"}));
+  EXPECT_FALSE(list.IsSortedBySortColumn());
+  list.ChangeRow(0, [](ReportRow& row) { row.cells.Set(1, "a"); });
+  EXPECT_TRUE(list.IsSortedBySortColumn());
+  EXPECT_EQ(list.Text(0, 2), "count");
+  EXPECT_TRUE(list.Bold(0));
+  list.ChangeRow(7, [](ReportRow&) { FAIL() << "no such row"; });
+}
+
 TEST(ReportModelTest, BadRowsAndColumnsAreHarmless) {
   ReportModel list(ReportModel::Mode::kList);
   list.DefineColumn("c", 10);
