@@ -5,7 +5,6 @@
 #include <string>
 #include <thread>
 #include <utility>
-#include <vector>
 
 namespace quorlane {
 
@@ -98,13 +97,11 @@ void AnnounceNewsItem(ViewLock& viewLock, ViewModels& views, const CurrentChanne
     }
     if (list.VerticalPageSize() == 1) list.RequestLayout();
     ReportRow row;
-    std::vector<std::string> cells(list_column::kAddress + 1);
-    cells[list_column::kTitle] = title;
-    cells[list_column::kPath] =
+    static_assert(list_column::kRead == 0 && list_column::kTitle == 1 && list_column::kPath == 2 &&
+                  list_column::kPublished == 3 && list_column::kAddress == 4);
+    const std::string path =
         paths != nullptr ? paths->Of(guard, tree, source) : ChannelPath(guard, tree, source);
-    cells[list_column::kPublished] = FieldText(record.publicationTime);
-    cells[list_column::kAddress] = FieldText(record.url);
-    row.cells = CellTexts(std::move(cells));
+    row.cells = {"", title, path, FieldText(record.publicationTime), FieldText(record.url)};
     row.itemData = list.RowCount();
     row.image = unread ? list_image::kUnread : list_image::kRead;
     row.bold = unread;
