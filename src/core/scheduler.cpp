@@ -28,7 +28,7 @@ bool CScheduler::Idle() const { return context_.downloads.RunningWorkers() <= 0;
 
 bool CScheduler::RefreshAllEnabled() const {
   CLockGuard guard(context_.locks.queue);
-  return context_.downloads.Jobs().Empty() && Idle();
+  return context_.downloads.Jobs(guard).Empty() && Idle();
 }
 
 void CScheduler::ClearStatusColumn() {
@@ -61,8 +61,8 @@ void CScheduler::SchedulerTick() {
   HandOverChannel(queue);
 }
 
-void CScheduler::HandOverChannel(const HeldLock<QueueLock>&) {
-  if (!context_.downloads.Jobs().Empty() || context_.listLoading()) {
+void CScheduler::HandOverChannel(const HeldLock<QueueLock>& queue) {
+  if (!context_.downloads.Jobs(queue).Empty() || context_.listLoading()) {
     // A cycle that is due but cannot fill yet stays due, so waiting jobs only defer it.
     if (channelQueue_.empty()) counter_ = -1;
     return;
@@ -92,7 +92,7 @@ void CScheduler::HandOverChannel(const HeldLock<QueueLock>&) {
   while (static_cast<int>(handed.size()) < std::min(atOnce, freeWorkers) && !channelQueue_.empty()) {
     handed.push_back(std::move(channelQueue_.front()));
     channelQueue_.pop_front();
-    context_.downloads.Jobs().Append({"", handed.back().url, handed.back().url, ""});
+    context_.downloads.Jobs(queue).Append({"", handed.back().url, handed.back().url, ""});
   }
   if (handed.empty()) return;
   ReportModel& tree = context_.views.channelTree;
@@ -123,7 +123,7 @@ void CScheduler::JobQueueTick() {
     std::optional<WaitingJob> job;
     {
       CLockGuard queue(context_.locks.queue);
-      JobQueue& jobs = context_.downloads.Jobs();
+      JobQueue& jobs = context_.downloads.Jobs(queue);
       if (!context_.ready || jobs.Empty()) return;
       job = *jobs.Head();
       jobs.RemoveHead();
@@ -140,8 +140,8 @@ void CScheduler::RefreshAll() {
 
 void CScheduler::Stop() {
   CLockGuard queue(context_.locks.queue);
-  context_.downloads.Jobs().Clear();
-  context_.downloads.Started().Clear();
+  context_.downloads.Jobs(queue).Clear();
+  context_.downloads.Started(queue).Clear();
   channelQueue_.clear();
 }
 
@@ -151,11 +151,11 @@ void CScheduler::RefreshChannel(int treeRow) {
   const std::string url = tree.Text(treeRow, tree_column::kAddress);
   if (url.empty()) return;
   CLockGuard queue(context_.locks.queue);
-  const JobQueue& jobs = context_.downloads.Jobs();
+  JobQueue& jobs = context_.downloads.Jobs(queue);
   for (size_t i = 0; i < jobs.Size(); ++i) {
     if (jobs.At(i).url == url) return;
   }
-  context_.downloads.Jobs().Append({"", url, url, ""});
+  jobs.Append({"", url, url, ""});
   tree.SetText(treeRow, tree_column::kStatus, DownloadingText());
   channelQueue_.push_back({url, ""});
 }

@@ -40,9 +40,9 @@ class DownloadManager {
   // Posts WM_JOB_COUNT with the running-worker count to the status thread.
   void PostJobCount();
 
-  // The queue lock must be held while these are used.
-  JobQueue& Jobs() { return jobs_; }
-  StartedPages& Started() { return started_; }
+  // Only for a holder of the queue lock.
+  JobQueue& Jobs(const HeldLock<QueueLock>&) { return jobs_; }
+  StartedPages& Started(const HeldLock<QueueLock>&) { return started_; }
   SharedLocks& Locks() { return locks_; }
 
   int32_t RunningWorkers() const { return workers_.Running(); }

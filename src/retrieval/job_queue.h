@@ -14,7 +14,8 @@ struct WaitingJob {
   std::string publicationTime;
 };
 
-// Jobs waiting for a worker, oldest first. Guarded by the queue lock.
+// Jobs waiting for a worker, oldest first. Reached only through the queue lock's holder
+// (DownloadManager::Jobs).
 class JobQueue {
  public:
   void Append(WaitingJob job) { jobs_.push_back(std::move(job)); }

@@ -35,8 +35,8 @@ void CStatusThread::Handle(const ThreadMessage& message) {
       int64_t started = 0;
       {
         CLockGuard queue(downloads_.Locks().queue);
-        waiting = static_cast<int64_t>(downloads_.Jobs().Size());
-        started = static_cast<int64_t>(downloads_.Started().Size());
+        waiting = static_cast<int64_t>(downloads_.Jobs(queue).Size());
+        started = static_cast<int64_t>(downloads_.Started(queue).Size());
       }
       const int64_t progress = waiting > 0 && started > 0 ? started * 100 / (waiting + started) : 0;
       sink_.SetStatusText(3, st::Compose({}, std::to_string(progress)));

@@ -537,7 +537,7 @@ TEST_F(PipelineTest, LinksBeyondTheWorkerLimitWaitAndAreEachFetchedOnce) {
   EXPECT_EQ(StoredRows().size(), articles.size());
   for (const std::string& path : articles) EXPECT_EQ(server.Hits(path), 1) << path;
   CLockGuard queue(app->Locks().queue);
-  EXPECT_EQ(app->Downloads().Started().Size(), articles.size());
+  EXPECT_EQ(app->Downloads().Started(queue).Size(), articles.size());
 }
 
 TEST_F(PipelineTest, EachChannelsResultCountsWhatEverythingItCausedGave) {

@@ -169,7 +169,7 @@ class SchedulerTest : public ::testing::Test {
 
   size_t WaitingJobs() {
     CLockGuard queue(app.Locks().queue);
-    return app.Downloads().Jobs().Size();
+    return app.Downloads().Jobs(queue).Size();
   }
   int Row(const std::string& name) {
     ReportModel& tree = app.Views().channelTree;

@@ -118,7 +118,7 @@ class DownloadManagerTest : public ::testing::Test {
   }
   size_t WaitingJobs() {
     CLockGuard queue(locks_.queue);
-    return manager_.Jobs().Size();
+    return manager_.Jobs(queue).Size();
   }
 
   testing::LocalHttpServer server_;
@@ -140,8 +140,8 @@ TEST_F(DownloadManagerTest, AThirdJobWaitsAtTheTailUntilAWorkerIsFree) {
   EXPECT_FALSE(manager_.StartDownload("three", source, server_.Url("/china/news/"), "2026-12-18 09:00:00"));
   {
     CLockGuard queue(locks_.queue);
-    ASSERT_EQ(manager_.Jobs().Size(), 1u);
-    const WaitingJob& tail = manager_.Jobs().At(0);
+    ASSERT_EQ(manager_.Jobs(queue).Size(), 1u);
+    const WaitingJob& tail = manager_.Jobs(queue).At(0);
     EXPECT_EQ(tail.title, "three");
     EXPECT_EQ(tail.source, source);
     EXPECT_EQ(tail.url, server_.Url("/china/news/"));
@@ -158,7 +158,7 @@ TEST_F(DownloadManagerTest, AThirdJobWaitsAtTheTailUntilAWorkerIsFree) {
   EXPECT_EQ(WaitingJobs(), 0u);
   EXPECT_EQ(manager_.RunningWorkers(), 0);
   CLockGuard queue(locks_.queue);
-  EXPECT_EQ(manager_.Started().Size(), 3u);
+  EXPECT_EQ(manager_.Started(queue).Size(), 3u);
 }
 
 TEST_F(DownloadManagerTest, ThreadNumberZeroReadsAsOneWorkerAndTheTickCyclesTheWaitingJobs) {
@@ -172,10 +172,10 @@ TEST_F(DownloadManagerTest, ThreadNumberZeroReadsAsOneWorkerAndTheTickCyclesTheW
   EXPECT_FALSE(manager_.StartQueueHead());
   {
     CLockGuard queue(locks_.queue);
-    ASSERT_EQ(manager_.Jobs().Size(), 2u);
+    ASSERT_EQ(manager_.Jobs(queue).Size(), 2u);
     // The tick's attempt sent the head back to the tail.
-    EXPECT_EQ(manager_.Jobs().At(0).url, server_.Url("/china/news/"));
-    EXPECT_EQ(manager_.Jobs().At(1).url, server_.Url("/"));
+    EXPECT_EQ(manager_.Jobs(queue).At(0).url, server_.Url("/china/news/"));
+    EXPECT_EQ(manager_.Jobs(queue).At(1).url, server_.Url("/"));
   }
   hooks_.SetGate(true);
 }
@@ -198,9 +198,9 @@ TEST_F(DownloadManagerTest, ArticlePagesStartOnceChannelsEveryTime) {
   EXPECT_FALSE(manager_.StartDownload("harvested", source, server_.Url("/"), ""));
   {
     CLockGuard queue(locks_.queue);
-    EXPECT_EQ(manager_.Started().Size(), 1u);
-    EXPECT_TRUE(manager_.Started().Contains(article));
-    manager_.Started().Clear();  // the stop command
+    EXPECT_EQ(manager_.Started(queue).Size(), 1u);
+    EXPECT_TRUE(manager_.Started(queue).Contains(article));
+    manager_.Started(queue).Clear();  // the stop command
   }
   EXPECT_TRUE(manager_.StartDownload("headline", source, article, ""));
   ASSERT_TRUE(WaitIdle(4));

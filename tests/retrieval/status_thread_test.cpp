@@ -58,8 +58,9 @@ struct StatusRig {
   }
   void Fill(int started, int waiting) {
     CLockGuard lock(locks.queue);
-    for (int i = 0; i < started; ++i) downloads.Started().AddAtHead("http://127.0.0.1/" + std::to_string(i));
-    for (int i = 0; i < waiting; ++i) downloads.Jobs().Append({"", "", "http://127.0.0.1/w", ""});
+    for (int i = 0; i < started; ++i)
+      downloads.Started(lock).AddAtHead("http://127.0.0.1/" + std::to_string(i));
+    for (int i = 0; i < waiting; ++i) downloads.Jobs(lock).Append({"", "", "http://127.0.0.1/w", ""});
   }
 
   SharedLocks locks;
