@@ -47,12 +47,14 @@ size_t FindNoCase(std::string_view text, std::string_view marker, size_t from) {
   return std::string_view::npos;
 }
 
-std::string TrimmedWhiteSpace(std::string_view text) {
+std::string TrimmedWhiteSpace(std::string_view text) { return std::string(TrimmedWhiteSpaceView(text)); }
+
+std::string_view TrimmedWhiteSpaceView(std::string_view text) {
   constexpr std::string_view kWhiteSpace = " \t\r\n\v\f";
   const size_t first = text.find_first_not_of(kWhiteSpace);
   if (first == std::string_view::npos) return {};
   const size_t last = text.find_last_not_of(kWhiteSpace);
-  return std::string(text.substr(first, last - first + 1));
+  return text.substr(first, last - first + 1);
 }
 
 }  // namespace quorlane

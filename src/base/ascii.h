@@ -19,5 +19,7 @@ bool MatchesNoCase(std::string_view text, size_t pos, std::string_view marker);
 size_t FindNoCase(std::string_view text, std::string_view marker, size_t from = 0);
 // The text without the white space around it: spaces, tabs, line ends, vertical tabs, form feeds.
 std::string TrimmedWhiteSpace(std::string_view text);
+// The same part of text, without a copy.
+std::string_view TrimmedWhiteSpaceView(std::string_view text);
 
 }  // namespace quorlane

@@ -120,11 +120,12 @@ int32_t UnicodeToGbCode(uint32_t codePoint) {
   return code == kUnmapped ? -1 : code;
 }
 
-std::string Utf8ToGb(std::string_view utf8) {
+void AppendUtf8AsGb(std::string& out, std::string_view utf8) {
   const Tables& tables = GetTables();
   // No sequence gives more bytes than it has, so the text's own size is enough.
-  std::string out(utf8.size(), '\0');
-  char* const begin = out.data();
+  const size_t start = out.size();
+  out.resize(start + utf8.size());
+  char* const begin = out.data() + start;
   char* w = begin;
   size_t i = 0;
   while (i < utf8.size()) {
@@ -148,7 +149,12 @@ std::string Utf8ToGb(std::string_view utf8) {
       w = PutCode(w, tables.toCode[codePoint]);
     }
   }
-  out.resize(static_cast<size_t>(w - begin));
+  out.resize(start + static_cast<size_t>(w - begin));
+}
+
+std::string Utf8ToGb(std::string_view utf8) {
+  std::string out;
+  AppendUtf8AsGb(out, utf8);
   return out;
 }
 
@@ -159,14 +165,13 @@ void AppendGbCharacter(std::string& out, uint32_t codePoint) {
   out.append(bytes, static_cast<size_t>(PutCode(bytes, static_cast<uint16_t>(code)) - bytes));
 }
 
-std::string WithoutFourByteSequences(std::string_view gb) {
+void AppendWithoutFourByteSequences(std::string& out, std::string_view gb) {
   const auto lead = [&](size_t i) {
     return i < gb.size() && static_cast<unsigned char>(gb[i]) >= 0x81 &&
            static_cast<unsigned char>(gb[i]) <= 0xFE;
   };
   const auto digit = [&](size_t i) { return i < gb.size() && gb[i] >= '0' && gb[i] <= '9'; };
-  std::string out;
-  out.reserve(gb.size());
+  out.reserve(out.size() + gb.size());
   size_t i = 0;
   while (i < gb.size()) {
     if (!lead(i)) {
@@ -180,6 +185,11 @@ std::string WithoutFourByteSequences(std::string_view gb) {
       i += n;
     }
   }
+}
+
+std::string WithoutFourByteSequences(std::string_view gb) {
+  std::string out;
+  AppendWithoutFourByteSequences(out, gb);
   return out;
 }
 

@@ -15,6 +15,8 @@ int32_t UnicodeToGbCode(uint32_t codePoint);  // -1 when the code point is not m
 // cut sequence, keeping what was converted before it; code points without a GB2312 code
 // (everything above U+FFFF among them) give no output.
 std::string Utf8ToGb(std::string_view utf8);
+// The same conversion appended to out.
+void AppendUtf8AsGb(std::string& out, std::string_view utf8);
 
 // GB2312 bytes to UTF-8 for display. An unmapped or cut sequence becomes U+FFFD.
 std::string GbToUtf8(std::string_view gb);
@@ -31,5 +33,6 @@ void AppendGbCharacter(std::string& out, uint32_t codePoint);
 // GB2312 text without GB18030's four-byte sequences (a lead byte, a digit, a lead byte, a digit),
 // which code page 936 does not hold; every other byte stays as it is.
 std::string WithoutFourByteSequences(std::string_view gb);
+void AppendWithoutFourByteSequences(std::string& out, std::string_view gb);
 
 }  // namespace quorlane

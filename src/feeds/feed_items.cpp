@@ -1,9 +1,8 @@
 #include "feeds/feed_items.h"
 
-#include <deque>
 #include <optional>
 #include <string>
-#include <utility>
+#include <vector>
 
 #include "base/ascii.h"
 #include "feeds/date_finder.h"
@@ -48,40 +47,56 @@ class FeedKindWatch {
   bool recognised_ = false;
 };
 
-struct ItemFields {
-  std::string title;
-  std::string link;
-  std::string description;
-  std::string date;
+// Where a field's text lies in its pass's buffer.
+struct TextSpan {
+  size_t at = 0;
+  size_t length = 0;
 };
 
-enum class ItemEnd { kComplete, kDocumentEnd, kNotThisKind };
-
-// Reads the children of an item up to the first end tag, each seen by the watch too. The item is
-// complete only when that end tag comes before the document ends or breaks.
-ItemEnd ReadItemFields(CXmlReader& reader, FeedKindWatch& watch, std::string_view dateElement,
-                       XmlEncoding encoding, ItemFields& item) {
-  while (reader.NextToken()) {
-    if (!watch.Observe(reader)) return ItemEnd::kNotThisKind;
-    if ((reader.GetFlags() & XML_END_TAG) != 0) return ItemEnd::kComplete;
-    const std::string_view name = reader.GetName();
-    std::string* field = EqualsNoCase(name, "title")         ? &item.title
-                         : EqualsNoCase(name, "link")        ? &item.link
-                         : EqualsNoCase(name, "description") ? &item.description
-                         : EqualsNoCase(name, dateElement)   ? &item.date
-                                                             : nullptr;
-    if (field == nullptr) continue;
-    *field = DocumentText(reader.GetText(), encoding);
-  }
-  return ItemEnd::kDocumentEnd;
-}
+struct ItemFields {
+  TextSpan title;
+  TextSpan link;
+  TextSpan description;
+  TextSpan date;
+};
 
 struct FeedPass {
   bool recognised = false;
   XmlEncoding encoding = XmlEncoding::kUtf8;  // as the whole document declares it
   bool readInAnother = false;                 // some item was read before a declaration changed it
-  std::deque<ItemFields> items;               // every complete item, in document order
+  std::vector<ItemFields> items;              // every complete item, in document order
+  // The items' texts end to end: one growing buffer instead of four strings an item.
+  std::string text;
+
+  std::string_view View(TextSpan span) const { return std::string_view(text).substr(span.at, span.length); }
 };
+
+enum class ItemEnd { kComplete, kDocumentEnd, kNotThisKind };
+
+// Reads the children of an item up to the first end tag, each seen by the watch too, their texts
+// into the pass's buffer (decoded is the room for a text before its conversion). The item is
+// complete only when that end tag comes before the document ends or breaks.
+ItemEnd ReadItemFields(CXmlReader& reader, FeedKindWatch& watch, std::string_view dateElement,
+                       XmlEncoding encoding, FeedPass& pass, std::string& decoded, ItemFields& item) {
+  while (reader.NextToken()) {
+    if (!watch.Observe(reader)) return ItemEnd::kNotThisKind;
+    if ((reader.GetFlags() & XML_END_TAG) != 0) return ItemEnd::kComplete;
+    const std::string_view name = reader.GetName();
+    TextSpan* field = EqualsNoCase(name, "title")         ? &item.title
+                      : EqualsNoCase(name, "link")        ? &item.link
+                      : EqualsNoCase(name, "description") ? &item.description
+                      : EqualsNoCase(name, dateElement)   ? &item.date
+                                                          : nullptr;
+    if (field == nullptr) continue;
+    decoded.clear();
+    reader.AppendText(decoded);
+    // A repeated field leaves its earlier text unused in the buffer.
+    field->at = pass.text.size();
+    AppendDocumentText(pass.text, decoded, encoding);
+    field->length = pass.text.size() - field->at;
+  }
+  return ItemEnd::kDocumentEnd;
+}
 
 // One pass that both scans the document and reads its items. Each item's texts are read in the
 // encoding declared before it, or in fixed when given: a declaration that comes later and
@@ -93,16 +108,20 @@ FeedPass ReadFeedPass(FeedKind kind, std::string_view document, std::optional<Xm
   CXmlReader reader(source);
   FeedKindWatch watch(kind);
   std::optional<XmlEncoding> itemEncoding;  // the one all items so far were read in
+  std::string decoded;
+  // Decoded and converted, the texts take no more bytes than they do in the document, so the
+  // buffer never moves; room that is reserved but never written is only address space.
+  pass.text.reserve(document.size());
   while (reader.NextToken()) {
     if (!watch.Observe(reader)) return pass;
     if (!IsStartTagNamed(reader, "item") || (reader.GetFlags() & XML_HAS_CHILD) == 0) continue;
     const XmlEncoding encoding = fixed.value_or(watch.Encoding());
     reader.SetEncoding(encoding);
     ItemFields item;
-    const ItemEnd end = ReadItemFields(reader, watch, dateElement, encoding, item);
+    const ItemEnd end = ReadItemFields(reader, watch, dateElement, encoding, pass, decoded, item);
     if (end == ItemEnd::kNotThisKind) return pass;
     if (end == ItemEnd::kDocumentEnd) break;
-    pass.items.push_back(std::move(item));
+    pass.items.push_back(item);
     pass.readInAnother = pass.readInAnother || (itemEncoding && *itemEncoding != encoding);
     itemEncoding = encoding;
   }
@@ -122,11 +141,12 @@ bool ReadFeedItems(FeedKind kind, std::string_view sourceKey, std::string_view d
   // The date rules may write a line for every item.
   const DiagnosticsBatch batch(diagnostics);
   for (const ItemFields& item : pass.items) {
+    const std::string_view description = pass.View(item.description);
     const std::string publicationTime =
-        FeedItemPublicationTime(item.date, item.description, clock, diagnostics);
+        FeedItemPublicationTime(pass.View(item.date), description, clock, diagnostics);
     // A link written on a line of its own carries the line's white space.
-    sink.StoreFeedItem(item.title, sourceKey, TrimmedWhiteSpace(item.link), publicationTime,
-                       item.description);
+    sink.StoreFeedItem(pass.View(item.title), sourceKey, TrimmedWhiteSpaceView(pass.View(item.link)),
+                       publicationTime, description);
   }
   return true;
 }

@@ -301,10 +301,19 @@ std::string_view CXmlReader::GetName() const {
 }
 
 std::string CXmlReader::GetText() const {
-  if ((flags_ & XML_END_TAG) != 0 || selfClosing_ || tagEnd_ == std::string::npos) return {};
+  std::string text;
+  AppendText(text);
+  return text;
+}
+
+void CXmlReader::AppendText(std::string& out) const {
+  if ((flags_ & XML_END_TAG) != 0 || selfClosing_ || tagEnd_ == std::string::npos) return;
   const std::string_view text = std::string_view(token_).substr(tagEnd_ + 1);
-  if ((flags_ & XML_CDATA) != 0) return std::string(text);
-  return DecodeXmlEntities(text, '\0', encoding_);
+  if ((flags_ & XML_CDATA) != 0) {
+    out.append(text);
+  } else {
+    AppendDecodedXmlEntities(out, text, encoding_);
+  }
 }
 
 const std::vector<CXmlReader::Attribute>& CXmlReader::Attributes() const {
@@ -394,14 +403,18 @@ void AppendCharacter(std::string& out, uint32_t codePoint, XmlEncoding encoding)
 }  // namespace
 
 std::string DecodeXmlEntities(std::string_view bytes, char terminator, XmlEncoding encoding) {
+  std::string out;
+  AppendDecodedXmlEntities(out, bytes.substr(0, bytes.find(terminator)), encoding);
+  return out;
+}
+
+void AppendDecodedXmlEntities(std::string& out, std::string_view bytes, XmlEncoding encoding) {
   struct Entity {
     std::string_view name;
     char value;
   };
   static constexpr Entity kEntities[] = {{"gt;", '>'}, {"lt;", '<'}, {"amp;", '&'}, {"quot;", '"'}};
-  bytes = bytes.substr(0, bytes.find(terminator));
-  std::string out;
-  out.reserve(bytes.size());
+  out.reserve(out.size() + bytes.size());
   size_t i = 0;
   while (i < bytes.size()) {
     const size_t amp = bytes.find('&', i);
@@ -425,11 +438,18 @@ std::string DecodeXmlEntities(std::string_view bytes, char terminator, XmlEncodi
     }
     out.push_back(value);
   }
-  return out;
 }
 
 std::string DocumentText(std::string_view text, XmlEncoding encoding) {
   return encoding == XmlEncoding::kUtf8 ? Utf8ToGb(text) : WithoutFourByteSequences(text);
+}
+
+void AppendDocumentText(std::string& out, std::string_view text, XmlEncoding encoding) {
+  if (encoding == XmlEncoding::kUtf8) {
+    AppendUtf8AsGb(out, text);
+  } else {
+    AppendWithoutFourByteSequences(out, text);
+  }
 }
 
 bool IsStartTagNamed(const CXmlReader& reader, std::string_view name) {

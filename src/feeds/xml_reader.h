@@ -58,6 +58,8 @@ class CXmlReader {
   std::string_view GetName() const;
   // Text after the tag, entity-decoded unless a CDATA section was copied.
   std::string GetText() const;
+  // The same text appended to out, for a caller that keeps many texts in one buffer.
+  void AppendText(std::string& out) const;
   // Attributes as XML writes them: a name, '=', and a value that ends at the quote that opened it.
   uint32_t GetAttrCount() const;
   std::string GetAttrName(uint32_t i) const;
@@ -122,12 +124,15 @@ class CXmlReader {
 // stays as it is.
 std::string DecodeXmlEntities(std::string_view bytes, char terminator = '\0',
                               XmlEncoding encoding = XmlEncoding::kUtf8);
+// The same decoding of all of bytes, appended to out.
+void AppendDecodedXmlEntities(std::string& out, std::string_view bytes, XmlEncoding encoding);
 // Appends text with '&', '<', '>' and the double quote written as those entities.
 void AppendXmlEscaped(std::string& out, std::string_view text);
 
 // A text or value of a document as GB2312 bytes: UTF-8 converted; GB2312 text as it is, but
 // without GB18030's four-byte sequences, which code page 936 does not hold.
 std::string DocumentText(std::string_view text, XmlEncoding encoding);
+void AppendDocumentText(std::string& out, std::string_view text, XmlEncoding encoding);
 
 // Watches the tokens of a pass for an XML declaration that names the encoding.
 class EncodingWatch {
