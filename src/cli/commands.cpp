@@ -399,13 +399,17 @@ class CliRun {
     const std::string url = Gb(place);
     std::optional<std::string> title;
     if (const auto given = args_.Option("title")) title = Gb(*given);
+    // The items' lines follow the kind, which is known only when the whole document is read.
+    std::string itemLines;
+    const auto addLine = [&itemLines](const InspectedItem& item) {
+      itemLines.append(item.title).append("\t").append(item.link).append("\t");
+      itemLines.append(item.publicationTime).append("\t").append(std::to_string(item.descriptionLength));
+      itemLines.append("\n");
+    };
     const InspectResult result =
-        InspectDocument(url, document, title, CurrentTimeValue, DefaultDiagnostics());
+        InspectDocument(url, document, title, CurrentTimeValue, DefaultDiagnostics(), addLine);
     std::printf("%s\n", std::string(KindName(result.kind)).c_str());
-    for (const InspectedItem& item : result.items) {
-      Print(stdout, item.title + "\t" + item.link + "\t" + item.publicationTime + "\t" +
-                        std::to_string(item.descriptionLength) + "\n");
-    }
+    Print(stdout, itemLines);
     for (const HarvestedLink& link : result.links) Print(stdout, link.title + "\t" + link.url + "\n");
     if (result.article) ReportArticle(*result.article, url, title);
     return kExitOk;

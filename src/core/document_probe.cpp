@@ -13,15 +13,17 @@ namespace quorlane {
 
 namespace {
 
-// Keeps what the feed readers hand on.
-class CollectingSink final : public FeedItemSink {
+// Hands on what the feed readers hand on.
+class ForwardingSink final : public FeedItemSink {
  public:
+  explicit ForwardingSink(const InspectedItemHandler& eachItem) : eachItem_(eachItem) {}
   void StoreFeedItem(std::string_view title, std::string_view, std::string_view link,
                      std::string_view publicationTime, std::string_view description) override {
-    items.push_back(
-        {std::string(title), std::string(link), std::string(publicationTime), description.size()});
+    eachItem_({title, link, publicationTime, description.size()});
   }
-  std::vector<InspectedItem> items;
+
+ private:
+  const InspectedItemHandler& eachItem_;
 };
 
 ArticleJudgement JudgeArticle(std::string_view document, const std::optional<std::string>& title,
@@ -58,14 +60,11 @@ std::string_view KindName(int kind) {
 
 InspectResult InspectDocument(std::string_view source, std::string_view document,
                               const std::optional<std::string>& title, const FeedClock& now,
-                              DiagnosticsSink& diagnostics) {
+                              DiagnosticsSink& diagnostics, const InspectedItemHandler& eachItem) {
   InspectResult result;
-  CollectingSink items;
+  ForwardingSink items(eachItem);
   result.kind = ReadFeedDocument(source, source, document, items, now, diagnostics);
-  if (result.kind != dispatch_result::kOther) {
-    result.items = std::move(items.items);
-    return result;
-  }
+  if (result.kind != dispatch_result::kOther) return result;
   // A page is judged as the dispatcher judges it: in code page 936 (here by its own declaration).
   const std::string page = PageToCodePage936(document, {});
   HarvestLinks(

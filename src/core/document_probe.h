@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,12 +14,15 @@ namespace quorlane {
 // How the pipeline reads a document, without storing anything: the same routing as the
 // dispatcher (the feed test, then the readers) and, for a page that is no feed, what a channel
 // job harvests from it and how an article job would judge it.
+
+// A feed item as the reader hands it on; its texts live only as long as that call.
 struct InspectedItem {
-  std::string title;
-  std::string link;
-  std::string publicationTime;
+  std::string_view title;
+  std::string_view link;
+  std::string_view publicationTime;
   size_t descriptionLength = 0;
 };
+using InspectedItemHandler = std::function<void(const InspectedItem&)>;
 struct HarvestedLink {
   std::string title;
   std::string url;
@@ -32,7 +36,6 @@ struct ArticleJudgement {
 };
 struct InspectResult {
   int kind = 0;                             // the dispatcher's result
-  std::vector<InspectedItem> items;         // a feed's items
   std::vector<HarvestedLink> links;         // a page's article links
   std::optional<ArticleJudgement> article;  // a page's judgement as an article; none for a feed
 };
@@ -41,8 +44,10 @@ struct InspectResult {
 std::string_view KindName(int kind);
 
 // source is the address the document came from; title the headline an article job would expect.
+// A feed's items go to eachItem in document order, as the reader hands them on, so that none of
+// them is copied.
 InspectResult InspectDocument(std::string_view source, std::string_view document,
                               const std::optional<std::string>& title, const FeedClock& now,
-                              DiagnosticsSink& diagnostics);
+                              DiagnosticsSink& diagnostics, const InspectedItemHandler& eachItem);
 
 }  // namespace quorlane

@@ -805,6 +805,24 @@ TEST_F(CliTest, InspectShowsWhatTheReadersHandOnWithoutStoring) {
   EXPECT_EQ(Ok({"list", "--window", "4"}), "");
 }
 
+// Many times the output that the terminal converts in one piece: every line whole and in order.
+TEST_F(CliTest, InspectPrintsEveryItemOfALongFeed) {
+  constexpr int kItems = 3000;
+  std::vector<FeedItem> items;
+  items.reserve(kItems);
+  for (int i = 0; i < kItems; ++i) {
+    // Titles of differing lengths put the piece ends at differing places in a line.
+    items.push_back({"新闻" + std::string(static_cast<size_t>(i % 7), '-') + "标题" + std::to_string(i),
+                     "http://127.0.0.1:1/n/" + std::to_string(i) + ".htm", 60, "正文"});
+  }
+  WriteFileBytes(scratch.path() / "long.xml", RssFeed("新华网", items));
+  const auto rows = Rows(Ok({"inspect", scratch.File("long.xml")}));
+  ASSERT_EQ(rows.size(), items.size() + 1);
+  for (size_t i = 0; i < items.size(); ++i) {
+    EXPECT_EQ(rows[i + 1], (std::vector<std::string>{items[i].title, items[i].link, rows[i + 1][2], "4"}));
+  }
+}
+
 // Serves a feed to the direct fetch of a subscription at once, and keeps a refresh waiting.
 void ServeSlowToRefresh(testing::LocalHttpServer& server, const std::string& path, std::string body) {
   server.Get(path, [body = std::move(body)](const httplib::Request& request, httplib::Response& response) {
