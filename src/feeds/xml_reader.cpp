@@ -41,17 +41,18 @@ CXmlSource::CXmlSource(std::string_view document, Keeping keeping) {
   text_ = document;
 }
 
-size_t CXmlSource::Copy(char* dest, size_t max) {
-  const size_t n = std::min(max, text_.size() - position_);
-  std::memcpy(dest, text_.data() + position_, n);
-  position_ += n;
-  return n;
+std::string_view CXmlSource::Take(size_t max) {
+  const std::string_view bytes = text_.substr(position_, max);
+  position_ += bytes.size();
+  return bytes;
 }
 
 void CXmlReader::Refill() {
-  end_ = source_.Copy(window_, kWindowSize);
+  const std::string_view bytes = source_.Take(kWindowSize);
+  // At the end the window is an empty text, whose NUL Peek reads.
+  window_ = bytes.empty() ? "" : bytes.data();
+  end_ = bytes.size();
   cursor_ = 0;
-  if (end_ == 0) window_[0] = '\0';
 }
 
 void CXmlReader::Restart() {
@@ -127,17 +128,26 @@ bool CXmlReader::ReadEndTag() {
 
 // Cursor just after "<![CDATA[": copies the section raw and steps past its "]]>".
 bool CXmlReader::CopyCdata() {
-  int brackets = 0;
-  for (char c; (c = Peek()) != '\0'; ++cursor_) {
-    if (c == '>' && brackets >= 2) {
+  const size_t start = token_.size();
+  for (;;) {
+    if (cursor_ == end_) {
+      Refill();
+      if (end_ == 0) return false;
+    }
+    const char* const p = window_ + cursor_;
+    const auto* gt = static_cast<const char*>(std::memchr(p, '>', end_ - cursor_));
+    const size_t run = gt != nullptr ? static_cast<size_t>(gt - p) : end_ - cursor_;
+    token_.append(p, run);
+    cursor_ += run;
+    if (gt == nullptr) continue;
+    ++cursor_;
+    // The section ends at the first "]]>", whose brackets may have come in an earlier window.
+    if (token_.size() - start >= 2 && token_.ends_with("]]")) {
       token_.resize(token_.size() - 2);
-      ++cursor_;
       return true;
     }
-    brackets = c == ']' ? brackets + 1 : 0;
-    token_.push_back(c);
+    token_.push_back('>');
   }
-  return false;
 }
 
 // Cursor on the byte that ended the name. A quote opens a value only right after

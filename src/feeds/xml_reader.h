@@ -24,8 +24,9 @@ class CXmlSource {
   CXmlSource(const CXmlSource&) = delete;
   CXmlSource& operator=(const CXmlSource&) = delete;
 
-  // Copies up to max bytes from the position into dest and advances the position.
-  size_t Copy(char* dest, size_t max);
+  // The next bytes from the position on, up to max of them, and the position past them. They
+  // stay in place while the source lives, so a reader reads them where they are.
+  std::string_view Take(size_t max);
   // Byte at offset bytes past the position, NUL past the end of the document.
   char At(size_t offset) const {
     return offset < text_.size() - position_ ? text_[position_ + offset] : '\0';
@@ -104,7 +105,7 @@ class CXmlReader {
   const std::vector<Attribute>& Attributes() const;
 
   CXmlSource& source_;
-  char window_[kWindowSize];
+  const char* window_ = "";  // the source's bytes being read, at most kWindowSize of them
   size_t cursor_ = 0;
   size_t end_ = 0;
   std::string token_;

@@ -39,6 +39,8 @@ TEST(XmlReaderTest, TokenStreams) {
       {"<d>a &amp;lt; b &#38; c</d>", {"d 0 a &lt; b & c", "end"}},
       {"<d> <![CDATA[<p>x]]> </d>", {"d 4096  <p>x ", "end"}},
       {"<d><![CDATA[a]b]]]>&amp;<![CDATA[&amp;]]></d>", {"d 4096 a]b]&amp;&amp;", "end"}},
+      // Brackets of the text before a section are none of the "]]>" that ends it.
+      {"<d>x]]<![CDATA[>y]]></d>", {"d 4096 x]]>y", "end"}},
       {"<rss><?pi x?><channel><t>x</t></channel></rss>",
        {"rss 4 ", "?pi 4 ", "channel 4 ", "t 0 x", "channel 256 ", "end"}},
       // Comments, declarations and a stray CDATA section never yield a token.
@@ -229,6 +231,7 @@ TEST(XmlReaderTest, EveryConstructStraddlesTheRefill) {
       "<c   / ><e>u</e>",
       "<t a=\"1\">     Hello  </t>",
       "<t a=\"1\">x>     y</t>",
+      "<t a = 'x>\"' b=\"/\" /><u>v</u>",
       "<o><   p>z</p></o>",
   };
   for (const char* fragment : fragments) ExpectSameAcrossRefill(fragment);
