@@ -399,17 +399,22 @@ class CliRun {
     const std::string url = Gb(place);
     std::optional<std::string> title;
     if (const auto given = args_.Option("title")) title = Gb(*given);
-    // The items' lines follow the kind, which is known only when the whole document is read.
-    std::string itemLines;
+    // The items' lines follow the kind, which is known only when the whole document is read. They
+    // are held in pieces of about kPiece bytes: no piece is moved as the lines grow, and each is
+    // converted for printing on its own.
+    constexpr size_t kPiece = size_t{64} * 1024;
+    std::vector<std::string> itemLines;
     const auto addLine = [&itemLines](const InspectedItem& item) {
-      itemLines.append(item.title).append("\t").append(item.link).append("\t");
-      itemLines.append(item.publicationTime).append("\t").append(std::to_string(item.descriptionLength));
-      itemLines.append("\n");
+      if (itemLines.empty() || itemLines.back().size() >= kPiece) itemLines.emplace_back().reserve(kPiece);
+      std::string& lines = itemLines.back();
+      lines.append(item.title).append("\t").append(item.link).append("\t");
+      lines.append(item.publicationTime).append("\t").append(std::to_string(item.descriptionLength));
+      lines.append("\n");
     };
     const InspectResult result =
         InspectDocument(url, document, title, CurrentTimeValue, DefaultDiagnostics(), addLine);
     std::printf("%s\n", std::string(KindName(result.kind)).c_str());
-    Print(stdout, itemLines);
+    for (const std::string& lines : itemLines) Print(stdout, lines);
     for (const HarvestedLink& link : result.links) Print(stdout, link.title + "\t" + link.url + "\n");
     if (result.article) ReportArticle(*result.article, url, title);
     return kExitOk;

@@ -38,16 +38,8 @@ bool ReadTerminalLine(std::FILE* tty, bool echo, std::string& line) {
 }  // namespace
 
 void Print(std::FILE* stream, std::string_view gb) {
-  // A long text goes in pieces that end at line ends, so that no converted copy of the whole is
-  // made; a line feed is never part of a two-byte character, so the pieces convert as the whole.
-  constexpr size_t kPiece = size_t{64} * 1024;
-  while (!gb.empty()) {
-    const size_t lineEnd = gb.size() > kPiece ? gb.rfind('\n', kPiece - 1) : std::string_view::npos;
-    const size_t length = lineEnd == std::string_view::npos ? gb.size() : lineEnd + 1;
-    const std::string utf8 = GbToUtf8(gb.substr(0, length));
-    std::fwrite(utf8.data(), 1, utf8.size(), stream);
-    gb.remove_prefix(length);
-  }
+  const std::string utf8 = GbToUtf8(gb);
+  std::fwrite(utf8.data(), 1, utf8.size(), stream);
 }
 
 void Complain(std::string_view gb) {

@@ -805,7 +805,7 @@ TEST_F(CliTest, InspectShowsWhatTheReadersHandOnWithoutStoring) {
   EXPECT_EQ(Ok({"list", "--window", "4"}), "");
 }
 
-// Many times the output that the terminal converts in one piece: every line whole and in order.
+// Many times the output that inspect holds in one piece: every line whole and in order.
 TEST_F(CliTest, InspectPrintsEveryItemOfALongFeed) {
   constexpr int kItems = 3000;
   std::vector<FeedItem> items;
