@@ -10,18 +10,6 @@ std::string AsciiLowercase(std::string_view text) {
   return out;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && MatchesNoCase(a, 0, b);
-}
-
-bool MatchesNoCase(std::string_view text, size_t pos, std::string_view marker) {
-  if (pos > text.size() || text.size() - pos < marker.size()) return false;
-  for (size_t i = 0; i < marker.size(); ++i) {
-    if (AsciiLower(text[pos + i]) != AsciiLower(marker[i])) return false;
-  }
-  return true;
-}
-
 size_t FindNoCase(std::string_view text, std::string_view marker, size_t from) {
   if (marker.empty()) return from <= text.size() ? from : std::string_view::npos;
   if (from > text.size() || text.size() - from < marker.size()) return std::string_view::npos;

@@ -281,6 +281,7 @@ bool CXmlReader::NextToken() {
   tagEnd_ = std::string::npos;
   tagLength_ = 0;
   attributesFound_ = false;
+  nameLength_ = std::string::npos;
   if (Peek() == '\0') return false;
   for (;;) {
     token_.clear();
@@ -305,9 +306,12 @@ bool CXmlReader::NextToken() {
 }
 
 std::string_view CXmlReader::GetName() const {
-  size_t n = 0;
-  while (n < token_.size() && token_[n] >= '0' && static_cast<unsigned char>(token_[n]) < 0x80) ++n;
-  return std::string_view(token_).substr(0, n);
+  if (nameLength_ == std::string::npos) {
+    size_t n = 0;
+    while (n < token_.size() && token_[n] >= '0' && static_cast<unsigned char>(token_[n]) < 0x80) ++n;
+    nameLength_ = n;
+  }
+  return std::string_view(token_).substr(0, nameLength_);
 }
 
 std::string CXmlReader::GetText() const {

@@ -117,6 +117,8 @@ class CXmlReader {
   std::vector<std::string> open_;
   mutable std::vector<Attribute> attributes_;
   mutable bool attributesFound_ = false;
+  // The name's length, found once per token: every watch of a pass asks for the name.
+  mutable size_t nameLength_ = std::string::npos;
 };
 
 // Copies bytes up to the terminator (or the end), turning "&gt;", "&lt;", "&amp;" and "&quot;"
