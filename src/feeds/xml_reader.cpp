@@ -154,7 +154,26 @@ bool CXmlReader::CopyCdata() {
 // '=' (white space between them aside), and a '>' inside a value is one of its bytes.
 CXmlReader::TagEnd CXmlReader::CopyTag(char& lastAbove20) {
   char quote = '\0';
-  for (char c; (c = Peek()) != '\0';) {
+  for (;;) {
+    if (cursor_ == end_) {
+      Refill();
+      if (end_ == 0) return TagEnd::kDocumentEnd;
+    }
+    // The run up to the next byte that decides something is copied at once: inside a value its
+    // quote, outside any quote or '>'; and a '<' anywhere.
+    const char* const p = window_ + cursor_;
+    const char* const e = window_ + end_;
+    const char* q = p;
+    if (quote != '\0') {
+      while (q < e && *q != quote && *q != '<') ++q;
+    } else {
+      while (q < e && *q != '<' && *q != '>' && !IsQuote(*q)) ++q;
+    }
+    token_.append(p, static_cast<size_t>(q - p));
+    lastAbove20 = LastAbove20(p, q, lastAbove20);
+    cursor_ += static_cast<size_t>(q - p);
+    if (q == e) continue;
+    const char c = *q;
     if (c == '<') {
       tagLength_ = token_.size();
       return TagEnd::kCut;
@@ -162,19 +181,18 @@ CXmlReader::TagEnd CXmlReader::CopyTag(char& lastAbove20) {
     ++cursor_;
     token_.push_back(c);
     if (quote != '\0') {
-      if (c == quote) quote = '\0';
+      quote = '\0';
     } else if (c == '>') {
       tagLength_ = token_.size() - 1;
       if (lastAbove20 == '/') return TagEnd::kSelfClosed;
       tagEnd_ = tagLength_;
       lastAbove20 = '>';
       return TagEnd::kClosed;
-    } else if (IsQuote(c) && lastAbove20 == '=') {
+    } else if (lastAbove20 == '=') {
       quote = c;
     }
-    if (IsAbove20(c)) lastAbove20 = c;
+    lastAbove20 = c;
   }
-  return TagEnd::kDocumentEnd;
 }
 
 // Cursor on the first byte of the name. Reads the tag and the text after it.
