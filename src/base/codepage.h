@@ -33,6 +33,7 @@ void AppendGbCharacter(std::string& out, uint32_t codePoint);
 // GB2312 text without GB18030's four-byte sequences (a lead byte, a digit, a lead byte, a digit),
 // which code page 936 does not hold; every other byte stays as it is.
 std::string WithoutFourByteSequences(std::string_view gb);
+// The same text appended to out.
 void AppendWithoutFourByteSequences(std::string& out, std::string_view gb);
 
 }  // namespace quorlane

@@ -65,7 +65,7 @@ struct FeedPass {
   XmlEncoding encoding = XmlEncoding::kUtf8;  // as the whole document declares it
   bool readInAnother = false;                 // some item was read before a declaration changed it
   std::vector<ItemFields> items;              // every complete item, in document order
-  // The items' texts end to end: one growing buffer instead of four strings an item.
+  // The items' texts end to end: one buffer instead of four strings an item.
   std::string text;
 
   std::string_view View(TextSpan span) const { return std::string_view(text).substr(span.at, span.length); }

@@ -135,6 +135,7 @@ void AppendXmlEscaped(std::string& out, std::string_view text);
 // A text or value of a document as GB2312 bytes: UTF-8 converted; GB2312 text as it is, but
 // without GB18030's four-byte sequences, which code page 936 does not hold.
 std::string DocumentText(std::string_view text, XmlEncoding encoding);
+// The same text appended to out.
 void AppendDocumentText(std::string& out, std::string_view text, XmlEncoding encoding);
 
 // Watches the tokens of a pass for an XML declaration that names the encoding.
