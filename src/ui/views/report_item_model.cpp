@@ -43,7 +43,12 @@ QIcon CReportItemModel::Image(int image, bool state) const {
 }
 
 void CReportItemModel::OnReportEvent(ReportEvent&& event) {
-  if (pending_.Push(std::move(event))) {
+  // A redraw or a new layout (the end of a list load) is shown at once, not at the next pass.
+  const bool now = event.kind == ReportEvent::Kind::kRedraw || event.kind == ReportEvent::Kind::kLayout;
+  const bool wake = pending_.Push(std::move(event));
+  if (now) {
+    QMetaObject::invokeMethod(this, &CReportItemModel::ApplyPending, Qt::QueuedConnection);
+  } else if (wake) {
     QMetaObject::invokeMethod(this, &CReportItemModel::ApplyWhenDue, Qt::QueuedConnection);
   }
 }
