@@ -58,11 +58,8 @@ CChannelPaths::Channel& CChannelPaths::Find(std::string_view source) {
 const std::string& CChannelPaths::Of(const HeldLock<ViewLock>& held, const ReportModel& tree,
                                      std::string_view source) {
   Channel& channel = Find(source);
-  if (!channel.pathKnown) {
-    channel.path = ChannelPath(held, tree, source);
-    channel.pathKnown = true;
-  }
-  return channel.path;
+  if (!channel.path) channel.path = ChannelPath(held, tree, source);
+  return *channel.path;
 }
 
 int CChannelPaths::RowOf(const HeldLock<ViewLock>&, const ReportModel& tree, std::string_view source) {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,8 +29,7 @@ class CChannelPaths {
 
  private:
   struct Channel {
-    std::string path;
-    bool pathKnown = false;
+    std::optional<std::string> path;  // worked out at its first use
     int row = -1;
   };
   Channel& Find(std::string_view source);
