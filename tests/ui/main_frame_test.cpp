@@ -505,6 +505,11 @@ void MainFrameTest::browserIsMadeForTheFirstPageThatNeedsIt() {
   QVERIFY(preview != nullptr && preview->isVisible());
   QVERIFY(preview->toPlainText().contains("Quorlane能做什么？"));
   QVERIFY(preview->toPlainText().contains("0.8.0.1011"));
+  // It follows the text size as the browser does.
+  const qreal medium = preview->document()->defaultFont().pointSizeF();
+  display.SetFontLevel(0);
+  QVERIFY(preview->document()->defaultFont().pointSizeF() > medium);
+  display.SetFontLevel(2);
   QTest::qWait(200);
   QVERIFY(!display.HasBrowser());
   // The first news item shown makes the browser, which takes the preview's place.

@@ -175,6 +175,12 @@ void CNewsDisplayView::SetFontLevel(int level) {
   if (level < 0 || level >= kFontLevels) return;
   zoom_ = kZoom[level];
   if (browser_ != nullptr) browser_->setZoomFactor(zoom_);
+  if (preview_ != nullptr) {
+    // The program's pages size their text relative to the default font, as the browser zooms.
+    QFont scaled = font();
+    scaled.setPointSizeF(scaled.pointSizeF() * zoom_);
+    preview_->document()->setDefaultFont(scaled);
+  }
   WriteSetting(profile_, settings::kFontSize, level);
 }
 
