@@ -22,7 +22,7 @@ const std::array<SettingMeaning, 8> kBehaviour = {{
     {settings::kChannelsAtOnce, "channels a refresh starts at a time, within ThreadNumber (1 to 16)"},
     {settings::kSelectTimeType,
      "time window of the news list (0 1 hour, 1 6 hours, 2 1 day, 3 7 days, 4 1 year)"},
-    {settings::kFontSize, "font size of the display (0 smallest to 4 largest)"},
+    {settings::kFontSize, "text size of the display (0 largest to 4 smallest)"},
 }};
 
 const std::array<SettingMeaning, 4> kWindow = {{
