@@ -14,6 +14,7 @@
 #include "base/settings.h"
 #include "core/news_page.h"
 #include "ui/app/gb_text.h"
+#include "ui/app/process_setup.h"
 #include "ui/views/entry_history.h"
 #include "ui/views/res_scheme.h"
 
@@ -91,6 +92,7 @@ QWebEngineView* CNewsDisplayView::Browser() {
 
 void CNewsDisplayView::MakeBrowser(const QUrl& first) {
   if (browser_ != nullptr) return;
+  ShareGlContext();
   webProfile_ = new QWebEngineProfile(this);  // off the record: nothing kept on disk
   webProfile_->installUrlSchemeHandler("res", resources_);
   browser_ = new QWebEngineView(this);
