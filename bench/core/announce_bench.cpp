@@ -1,19 +1,29 @@
 // Announcing a list load: rows arrive newest first into a list sorted by publication time,
-// as the list loader hands them over. Reports time per load and the heap that the loaded list holds.
+// as the list loader hands them over, with the load's channel paths. Reports time per load and
+// the heap that the loaded list holds; with a listener, the list's events also wait in an event
+// queue as they wait for the desktop's views.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <cstdio>
 
 #include "core/announce.h"
+#include "core/report_event_queue.h"
 
 namespace quorlane {
 namespace {
 
 size_t HeapInUse() { return mallinfo2().uordblks; }
 
+class QueueListener : public ReportListener {
+ public:
+  void OnReportEvent(ReportEvent&& event) override { (void)queue.Push(std::move(event)); }
+  CReportEventQueue queue;
+};
+
 void BM_AnnounceListLoad(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
+  const bool listened = state.range(1) != 0;
   ViewLock lock;
   CurrentChannel current;
   std::vector<NewsItemRecord> records;
@@ -31,10 +41,21 @@ void BM_AnnounceListLoad(benchmark::State& state) {
   double listBytes = 0;
   for (auto _ : state) {
     const size_t before = HeapInUse();
+    QueueListener list;  // outlive the models that tell them
+    QueueListener tree;
     ViewModels views;
     views.channelTree.SetText(views.channelTree.InsertChild(-1, false, "feed", 1, false, 0), 4,
                               "http://feed/");
-    for (const NewsItemRecord& record : records) AnnounceNewsItem(lock, views, current, record);
+    if (listened) {
+      views.newsList.SetListener(&list);
+      views.channelTree.SetListener(&tree);
+    }
+    CChannelPaths paths;
+    for (const NewsItemRecord& record : records) AnnounceNewsItem(lock, views, current, record, &paths);
+    {
+      CLockGuard held(lock);
+      paths.PutCounts(held, views.channelTree);
+    }
     benchmark::DoNotOptimize(views.newsList.RowCount());
     listBytes = static_cast<double>(HeapInUse() - before);
   }
@@ -42,7 +63,10 @@ void BM_AnnounceListLoad(benchmark::State& state) {
   state.counters["list_MB"] = listBytes / (1024.0 * 1024.0);
 }
 
-BENCHMARK(BM_AnnounceListLoad)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnnounceListLoad)
+    ->ArgsProduct({{25000, 50000, 100000}, {0, 1}})
+    ->ArgNames({"rows", "listened"})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quorlane

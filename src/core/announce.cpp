@@ -17,8 +17,17 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
 }
 
 // An empty cell counts as 0.
-std::string Increment(std::string_view count) {
-  return std::to_string(std::atoi(std::string(count).c_str()) + 1);
+std::string Add(std::string_view count, int more) {
+  return std::to_string(std::atoi(std::string(count).c_str()) + more);
+}
+
+void RaiseCounts(ReportModel& tree, int row, int total, int unread) {
+  tree.ChangeRow(row, [total, unread](ReportRow& changed) {
+    changed.cells.Set(tree_column::kTotal, Add(changed.cells[tree_column::kTotal], total));
+    if (unread == 0) return;
+    changed.cells.Set(tree_column::kUnread, Add(changed.cells[tree_column::kUnread], unread));
+    changed.bold = true;
+  });
 }
 
 int FindChannelRow(const ReportModel& tree, std::string_view source) {
@@ -70,6 +79,22 @@ int CChannelPaths::RowOf(const HeldLock<ViewLock>&, const ReportModel& tree, std
   return channel.row;
 }
 
+void CChannelPaths::Raise(std::string_view source, bool unread) {
+  Channel& channel = Find(source);
+  ++channel.total;
+  if (unread) ++channel.unread;
+  ++raised_;
+}
+
+void CChannelPaths::PutCounts(const HeldLock<ViewLock>& held, ReportModel& tree) {
+  for (auto& [source, channel] : channels_) {
+    if (channel.total == 0) continue;
+    RaiseCounts(tree, RowOf(held, tree, source), channel.total, channel.unread);
+    channel.total = channel.unread = 0;
+  }
+  raised_ = 0;
+}
+
 void AnnounceNewsItem(ViewLock& viewLock, ViewModels& views, const CurrentChannel& current,
                       const NewsItemRecord& record, CChannelPaths* paths) {
   const std::string title = CleanListTitle(FieldText(record.title));
@@ -81,13 +106,6 @@ void AnnounceNewsItem(ViewLock& viewLock, ViewModels& views, const CurrentChanne
   CLockGuard guard(viewLock);
   const std::string channel = current.Get();
   if (channel.empty() || channel == source) {
-    const int sortColumn = list.SortColumn();
-    int position = list.RowCount();
-    if (sortColumn >= 0 && sortColumn <= 3) {
-      const std::string_view keys[] = {FieldText(record.readFlag), title, source,
-                                       FieldText(record.publicationTime)};
-      position = list.InsertPosition(sortColumn, list.SortAscending(), keys[sortColumn]);
-    }
     if (list.RowCount() == 0) {
       list.Redraw();
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -99,19 +117,20 @@ void AnnounceNewsItem(ViewLock& viewLock, ViewModels& views, const CurrentChanne
     const std::string path =
         paths != nullptr ? paths->Of(guard, tree, source) : ChannelPath(guard, tree, source);
     row.cells = {"", title, path, FieldText(record.publicationTime), FieldText(record.url)};
-    row.itemData = list.RowCount();
     row.image = unread ? list_image::kUnread : list_image::kRead;
     row.bold = unread;
     row.previewDepth = unread ? 2 : 0;
-    list.InsertRow(position, std::move(row));
+    // The read column sorts by the flag and the source column by the address.
+    const std::string_view keys[] = {FieldText(record.readFlag), title, source,
+                                     FieldText(record.publicationTime)};
+    list.InsertSorted(std::move(row), keys);
   }
-  const int channelRow = paths != nullptr ? paths->RowOf(guard, tree, source) : FindChannelRow(tree, source);
-  tree.ChangeRow(channelRow, [unread](ReportRow& row) {
-    row.cells.Set(tree_column::kTotal, Increment(row.cells[tree_column::kTotal]));
-    if (!unread) return;
-    row.cells.Set(tree_column::kUnread, Increment(row.cells[tree_column::kUnread]));
-    row.bold = true;
-  });
+  if (paths == nullptr) {
+    RaiseCounts(tree, FindChannelRow(tree, source), 1, unread ? 1 : 0);
+    return;
+  }
+  paths->Raise(source, unread);
+  if (paths->CountsDue()) paths->PutCounts(guard, tree);
 }
 
 }  // namespace quorlane

@@ -90,11 +90,15 @@ StoreResult CListLoader::Load(const std::optional<std::string>& search, uint64_t
   }
   CChannelPaths paths;
   StoreResult result = ReadRows(Filter(cutoff, search, channel), [&](const NewsListRow& row) {
+    CLockGuard view(locks.view);
     AnnounceNewsItem(locks.view, views, context_.current,
                      MakeNewsItemRecord(row.title, row.source, row.url, row.pubtime, row.readflag), &paths);
-    CLockGuard view(locks.view);
     return !stopRequest_ && !Superseded(generation);
   });
+  {
+    CLockGuard view(locks.view);
+    paths.PutCounts(view, views.channelTree);
+  }
   views.newsList.RequestLayout();
   context_.ready = true;
   {

@@ -165,6 +165,17 @@ int ReportModel::InsertRow(int index, ReportRow row) {
   return InsertAt(index, std::move(row));
 }
 
+int ReportModel::InsertSorted(ReportRow row, std::span<const std::string_view> keys) {
+  std::lock_guard lock(mutex_);
+  const int count = static_cast<int>(rows_.size());
+  const bool keyed = sortColumn_ >= 0 && sortColumn_ < static_cast<int>(keys.size());
+  const int index = keyed ? PositionOf(sortColumn_, sortAscending_, keys[sortColumn_]) : count;
+  row.itemData = count;
+  row.depth = 0;
+  row.expanded = false;
+  return InsertAt(index, std::move(row));
+}
+
 int ReportModel::InsertChild(int parent, bool first, std::string_view text, int image, bool bold,
                              int previewDepth) {
   std::lock_guard lock(mutex_);
@@ -235,6 +246,10 @@ int ReportModel::FindRow(int column, std::string_view text) const {
 
 int ReportModel::InsertPosition(int column, bool ascending, std::string_view key) const {
   std::lock_guard lock(mutex_);
+  return PositionOf(column, ascending, key);
+}
+
+int ReportModel::PositionOf(int column, bool ascending, std::string_view key) const {
   const int count = static_cast<int>(rows_.size());
   if (column == sortColumn_ && ascending == sortAscending_ && outOfOrder_ == 0) {
     // Rows smaller than the key form a suffix (descending) or a prefix (ascending). A load

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,6 +97,10 @@ class ReportModel {
   // A row with its cells and data at once: one change where the calls above and the setters
   // below would make several. Cells beyond the defined columns are dropped.
   int InsertRow(int index, ReportRow row);
+  // Such a row at the place InsertPosition gives for the sort column and direction, where
+  // keys[column] is the row's key; last when the list is sorted by no column or one beyond the
+  // keys. Its item data becomes the number of rows before it came. Under one hold of the model.
+  int InsertSorted(ReportRow row, std::span<const std::string_view> keys);
   int InsertChild(int parent, bool first, std::string_view text, int image, bool bold, int previewDepth);
   void DeleteAllRows();
   int RowCount() const;
@@ -152,6 +157,7 @@ class ReportModel {
   bool Valid(int row) const { return row >= 0 && row < static_cast<int>(rows_.size()); }
   std::string_view Cell(int row, int column) const;  // empty for a missing cell
   int InsertAt(int index, ReportRow row);
+  int PositionOf(int column, bool ascending, std::string_view key) const;
   void Emit(ReportEvent&& event);
   void EmitSimple(ReportEvent::Kind kind, int row);
   void EmitRowChanged(int row);

@@ -84,10 +84,10 @@ void RequireAllUsed(size_t used, std::span<const Value> values) {
   if (used != values.size()) throw SQLException("Too many values for the statement");
 }
 
-std::string ColumnText(sqlite3_stmt* statement, int index) {
+std::string_view ColumnView(sqlite3_stmt* statement, int index) {
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, index));
   if (text == nullptr) return {};
-  return std::string(text, static_cast<size_t>(sqlite3_column_bytes(statement, index)));
+  return {text, static_cast<size_t>(sqlite3_column_bytes(statement, index))};
 }
 
 }  // namespace
@@ -158,7 +158,12 @@ const char* ResultSet::GetField(int column) const {
 
 std::string ResultSet::FieldText(int column) const {
   if (column < 1) throw SQLException("Invalid column number");
-  return ColumnText(statement_, column - 1);
+  return std::string(ColumnView(statement_, column - 1));
+}
+
+std::string_view ResultSet::FieldView(int column) const {
+  if (column < 1) throw SQLException("Invalid column number");
+  return ColumnView(statement_, column - 1);
 }
 
 Query::~Query() {
@@ -311,8 +316,9 @@ void Database::LoadSchema() {
   std::vector<SchemaEntry> entries;
   int rc = sqlite3_step(statement.get());
   while (rc == SQLITE_ROW) {
-    entries.push_back(
-        {ColumnText(statement.get(), 1), ColumnText(statement.get(), 0), ColumnText(statement.get(), 2)});
+    entries.push_back({std::string(ColumnView(statement.get(), 1)),
+                       std::string(ColumnView(statement.get(), 0)),
+                       std::string(ColumnView(statement.get(), 2))});
     rc = sqlite3_step(statement.get());
   }
   if (rc != SQLITE_OK && rc != SQLITE_DONE) throw EngineFailure(connection_.get(), rc);

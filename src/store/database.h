@@ -70,6 +70,8 @@ class ResultSet {
   const char* GetField(int column) const;
   // The column's bytes copied, NULL as empty text.
   std::string FieldText(int column) const;
+  // The same bytes where the engine holds them, valid as long as GetField's.
+  std::string_view FieldView(int column) const;
 
  private:
   void StepFirst();

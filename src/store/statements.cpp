@@ -211,7 +211,7 @@ void SelectNewsList(const HeldLock<DatabaseLock>&, Database& news, const NewsLis
   const char* sql = kNewsList[filter.search ? 1 : 0][filter.channel ? 1 : 0];
   ForEachRow(news, sql, values, [&](const ResultSet& rows) {
     return onRow(
-        {rows.FieldText(1), rows.FieldText(2), rows.FieldText(3), rows.FieldText(4), rows.FieldText(5)});
+        {rows.FieldView(1), rows.FieldView(2), rows.FieldView(3), rows.FieldView(4), rows.FieldView(5)});
   });
 }
 

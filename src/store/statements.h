@@ -59,12 +59,13 @@ struct DirectoryRow {
   std::string id;
 };
 
+// Views of the engine's row, valid during the call that is handed it.
 struct NewsListRow {
-  std::string title;
-  std::string source;
-  std::string url;
-  std::string pubtime;
-  std::string readflag;
+  std::string_view title;
+  std::string_view source;
+  std::string_view url;
+  std::string_view pubtime;
+  std::string_view readflag;
 };
 
 struct NewsItemRow {

@@ -159,16 +159,41 @@ TEST_F(AnnounceTest, ALoadCountsIntoTheRightChannelWhenTheTreeChangesUnderIt) {
     AnnounceNewsItem(lock, views, current, MakeNewsItemRecord("t", source, url, "2005-03-01 10:00:00", "N"),
                      &paths);
   };
+  ReportModel& tree = views.channelTree;
+  CLockGuard held(lock);
   announce("http://second/", "http://second/1");
-  views.channelTree.InsertChild(-1, true, "new", 1, false, 0);  // moves both channels down
+  paths.PutCounts(held, tree);
+  EXPECT_EQ(tree.Text(1, tree_column::kTotal), "1");
+  tree.InsertChild(-1, true, "new", 1, false, 0);  // moves both channels down
   announce("http://second/", "http://second/2");
   announce("http://first/", "http://first/1");
-  ReportModel& tree = views.channelTree;
+  EXPECT_EQ(tree.Text(1, tree_column::kTotal), "");  // not put in yet
+  paths.PutCounts(held, tree);
   EXPECT_EQ(tree.Text(0, tree_column::kTotal), "");
   EXPECT_EQ(tree.Text(1, tree_column::kTotal), "1");
   EXPECT_EQ(tree.Text(2, tree_column::kTotal), "2");
   EXPECT_EQ(tree.Text(2, tree_column::kUnread), "2");
   EXPECT_TRUE(tree.Bold(2));
+}
+
+TEST_F(AnnounceTest, ALoadPutsItsCountsInAsTheyFallDue) {
+  AddChannel(-1, "only", "http://only/");
+  CChannelPaths paths;
+  const int due = CChannelPaths::kItemsPerCountChange;
+  for (int i = 0; i < due + 1; ++i) {
+    AnnounceNewsItem(lock, views, current,
+                     MakeNewsItemRecord("t", "http://only/", "http://only/" + std::to_string(i),
+                                        "2005-03-01 10:00:00", i % 2 == 0 ? "N" : "Y"),
+                     &paths);
+  }
+  ReportModel& tree = views.channelTree;
+  EXPECT_EQ(tree.Text(0, tree_column::kTotal), std::to_string(due));
+  EXPECT_EQ(tree.Text(0, tree_column::kUnread), std::to_string(due / 2));
+  CLockGuard held(lock);
+  paths.PutCounts(held, tree);
+  EXPECT_EQ(tree.Text(0, tree_column::kTotal), std::to_string(due + 1));
+  EXPECT_EQ(tree.Text(0, tree_column::kUnread), std::to_string(due / 2 + 1));
+  EXPECT_EQ(views.newsList.RowCount(), due + 1);
 }
 
 TEST_F(AnnounceTest, ColumnsCarryTheirCaptions) {

@@ -143,11 +143,19 @@ class PipelineTest : public ::testing::Test {
     return paths;
   }
 
-  std::vector<NewsListRow> StoredRows() {
-    std::vector<NewsListRow> rows;
+  struct StoredRow {
+    std::string title;
+    std::string source;
+    std::string url;
+    std::string pubtime;
+    std::string readflag;
+  };
+  std::vector<StoredRow> StoredRows() {
+    std::vector<StoredRow> rows;
     CLockGuard guard(app->Locks().database);
     SelectNewsList(guard, app->NewsDatabase(), {"", std::nullopt, std::nullopt}, [&](const NewsListRow& row) {
-      rows.push_back(row);
+      rows.push_back({std::string(row.title), std::string(row.source), std::string(row.url),
+                      std::string(row.pubtime), std::string(row.readflag)});
       return true;
     });
     return rows;
@@ -316,10 +324,10 @@ TEST_F(PipelineTest, FeedsOfEveryKindAreReadAndMarkTheirChannels) {
   EXPECT_EQ(Stored(article)->source, Url("/old.xml"));
   EXPECT_EQ(Stored(article)->title, Gb("旧格式频道里的新闻标题"));
 
-  const std::vector<NewsListRow> rows = StoredRows();
+  const std::vector<StoredRow> rows = StoredRows();
   EXPECT_EQ(rows.size(), 4u);
-  EXPECT_EQ(
-      std::count_if(rows.begin(), rows.end(), [&](const NewsListRow& r) { return r.url == Url(shared); }), 1);
+  EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [&](const StoredRow& r) { return r.url == Url(shared); }),
+            1);
   EXPECT_EQ(app->StoredItems(), 4);
   EXPECT_EQ(app->Views().newsList.RowCount(), 4);
 
@@ -461,7 +469,7 @@ TEST_F(PipelineTest, PortalLinksLeadToRecentArticlesWithMainTextOnly) {
   Start({{"/portal/", "门户"}});
   RefreshAll();
 
-  const std::vector<NewsListRow> rows = StoredRows();
+  const std::vector<StoredRow> rows = StoredRows();
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].url, Url("/portal/2005-03/01/content_1.htm"));
   EXPECT_EQ(rows[0].title, fresh);

@@ -55,7 +55,7 @@ TEST_F(GbLikeStoreTest, TheNewsListSearchUsesIt) {
   const std::string search = Utf8ToGb("球");
   CLockGuard guard(locks.database);
   SelectNewsList(guard, news, {"2005-01-01 00:00:00", search, std::nullopt}, [&](const NewsListRow& row) {
-    found.push_back(row.title);
+    found.emplace_back(row.title);
     return true;
   });
   EXPECT_EQ(found, std::vector<std::string>{Utf8ToGb("足球比赛")});

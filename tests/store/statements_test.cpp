@@ -56,7 +56,7 @@ class StatementsTest : public ::testing::Test {
   std::vector<std::string> ListedTitles(const NewsListFilter& filter) {
     std::vector<std::string> titles;
     SelectNewsList(Held(), news_, filter, [&](const NewsListRow& row) {
-      titles.push_back(row.title);
+      titles.emplace_back(row.title);
       return true;
     });
     return titles;
