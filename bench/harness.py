@@ -389,7 +389,8 @@ def list_vs_print_unread(ctx):
 def desktop(ctx):
     program, cli = ctx.program("desktop"), ctx.program("cli")
     script = os.path.join(HERE, "ui", "startup_vs_peers.py")
-    done = subprocess.run([sys.executable, script, program, cli], capture_output=True, text=True, env=ctx.env)
+    done = subprocess.run([sys.executable, script, program, cli, "--runs", str(ctx.runs)], capture_output=True,
+                          text=True, env=ctx.env)
     figures = {}
     for line in done.stdout.splitlines():
         match = re.match(r"(.+?)\s+start\s+(\S+) s\b.*?\speak\s+(\S+) MiB", line)
@@ -400,7 +401,7 @@ def desktop(ctx):
         raise NotMeasured(f"startup_vs_peers.py gave no figures: {(done.stdout + done.stderr)[-300:]}")
     start, memory = figures["Quorlane"]
     peers = {name: figures[name] for name in ("RSS Guard", "QuiteRSS") if name in figures}
-    note = "one run of bench/ui/startup_vs_peers.py"
+    note = f"medians of {ctx.runs} rounds of bench/ui/startup_vs_peers.py"
     rows = []
     if peers:
         fastest_name = min(peers, key=lambda n: peers[n][0])

@@ -10,14 +10,16 @@ pages they share once per process; beside it the peak of their proportional set 
 counts a shared page once in all). The time at which the main window first stood in the
 window tree is shown beside the start time. Then Quorlane alone starts on a fresh store of 100
 channels of 50 items in automatic mode, so that it refreshes all of them at once, and the time
-until that refresh has ended and its peak memory are reported.
+until that refresh has ended and its peak memory are reported. The start-ups run --runs times
+in rounds, each round in another order, and each figure is the median of its runs.
 
-usage: startup_vs_peers.py QUORLANE QUORLANE_CLI [--channels N] [--items N]
+usage: startup_vs_peers.py QUORLANE QUORLANE_CLI [--channels N] [--items N] [--runs N]
 """
 
 import argparse
 import os
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -135,6 +137,7 @@ def main():
     parser.add_argument("cli")
     parser.add_argument("--channels", type=int, default=100)
     parser.add_argument("--items", type=int, default=1000)
+    parser.add_argument("--runs", type=int, default=5)
     args = parser.parse_args()
     if not shutil.which("Xvfb") or not shutil.which("xwininfo"):
         print("needs Xvfb and xwininfo")
@@ -177,12 +180,21 @@ def main():
             print(f"{row[0]:40} start {row[1]:8.2f} s (window {row[3]:5.2f} s)   peak {row[2]:8.1f} MiB"
                   f" (PSS {row[4]:6.1f} MiB)", flush=True)
 
-        report(("Quorlane, 100,000 items",) +
-                    measure([args.quorlane, "--data-dir", full], display, "Quorlane", env))
+        programs = [(f"Quorlane, {args.channels * args.items:,} items", [args.quorlane, "--data-dir", full],
+                     "Quorlane")]
         for name, command, title in (("RSS Guard, empty", ["rssguard"], "RSS Guard"),
                                      ("QuiteRSS, empty", ["quiterss"], "QuiteRSS")):
             if shutil.which(command[0]):
-                report((name,) + measure(command, display, title, env))
+                programs.append((name, command, title))
+        runs = {name: [] for name, _, _ in programs}
+        for round_ in range(args.runs):
+            shift = round_ % len(programs)
+            for name, command, title in programs[shift:] + programs[:shift]:
+                runs[name].append(measure(command, display, title, env))
+                settled, peak = runs[name][-1][:2]
+                print(f"  round {round_ + 1}, {name}: settled after {settled:.2f} s, {peak:.1f} MiB at most", flush=True)
+        for name, _, _ in programs:
+            report((name,) + tuple(statistics.median(run[i] for run in runs[name]) for i in range(4)))
         cli(fresh, "settings", "Automatic", "1")  # the first cycle starts with the program
         server.hits = 0
         report((f"Quorlane, refresh of {args.channels} channels",) +
