@@ -26,6 +26,12 @@ void ReportModel::SetListener(ReportListener* listener) {
   listener_ = listener;
 }
 
+ReportModel::Standing ReportModel::Listen(ReportListener* listener) {
+  std::lock_guard lock(mutex_);
+  listener_ = listener;
+  return {columns_, shown_, sortColumn_, sortAscending_, rows_};
+}
+
 void ReportModel::Emit(ReportEvent&& event) {
   if (listener_ != nullptr) listener_->OnReportEvent(std::move(event));
 }

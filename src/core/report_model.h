@@ -79,6 +79,16 @@ class ReportModel {
 
   Mode mode() const { return mode_; }
   void SetListener(ReportListener* listener);
+  // The report as it stands, taken with the listener set under one hold of the model, so that
+  // the listener hears of every change after it and of none before.
+  struct Standing {
+    std::vector<ReportColumn> columns;
+    std::vector<int> shown;
+    int sortColumn = -1;
+    bool sortAscending = false;
+    std::vector<ReportRow> rows;
+  };
+  Standing Listen(ReportListener* listener);
 
   // Columns and their layout.
   int DefineColumn(std::string caption, int width);

@@ -49,6 +49,10 @@ CVelloraApp::CVelloraApp(Profile& profile, StatusSink& status, Options options)
       scheduler_({locks_, profile_, channels_, views_, downloads_, status_, ready_,
                   [this] { return loader_.Loading(); }, failures_}) {
   OpenStore();
+  // The list's columns and order as the window will show them, so that a list load may start
+  // before the window is made.
+  views_.newsList.ApplyLayoutString(ReadSetting(profile_, settings::ListView()));
+  SortNewestFirst(views_.newsList);
   std::string error;
   tempFolder_ = PrivateTempFolder(error);
   if (tempFolder_.empty()) Diagnose(diagnostics_, "%s\n", error.c_str());

@@ -1,5 +1,7 @@
 #include "core/views.h"
 
+#include <algorithm>
+
 #include "base/codepage.h"
 
 namespace quorlane {
@@ -16,6 +18,16 @@ ViewModels::ViewModels() {
   newsList.SetShownColumns(
       {list_column::kRead, list_column::kTitle, list_column::kPath, list_column::kPublished});
   newsList.SetSort(list_column::kPublished, false);
+}
+
+void SortNewestFirst(ReportModel& list) {
+  const std::vector<int> shown = list.ShownColumns();
+  for (int c : {list_column::kPublished, list_column::kPath, list_column::kTitle}) {
+    if (std::find(shown.begin(), shown.end(), c) != shown.end()) {
+      list.SetSort(c, false);
+      return;
+    }
+  }
 }
 
 }  // namespace quorlane

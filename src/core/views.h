@@ -48,6 +48,9 @@ struct ViewModels {
   ReportModel newsList{ReportModel::Mode::kList};
 };
 
+// Newest first: descending by the right-most shown of date, source and title.
+void SortNewestFirst(ReportModel& list);
+
 // The channel whose news the list shows (empty: every channel), read by many threads.
 class CurrentChannel {
  public:

@@ -144,6 +144,21 @@ TEST(ReportModelTest, EventsLetAMirrorFollowEveryChangeFromManyThreads) {
   EXPECT_EQ(list.FirstSelected(), -1);
 }
 
+TEST(ReportModelTest, AMirrorThatStartsListeningDuringWritesEndsEqual) {
+  ReportModel list(ReportModel::Mode::kList);
+  for (int i = 0; i < 5; ++i) list.DefineColumn("c", 10);
+  std::thread writer([&list] {
+    for (int i = 0; i < 2000; ++i)
+      list.SetText(list.InsertRow(i % 3 == 0 ? 0 : list.RowCount(), "", 3, true, 2), 1, std::to_string(i));
+  });
+  while (list.RowCount() < 100) std::this_thread::yield();
+  Mirror mirror;
+  mirror.rows = list.Listen(&mirror).rows;
+  writer.join();
+  ASSERT_EQ(mirror.rows.size(), 2000u);
+  for (int i = 0; i < 2000; ++i) EXPECT_EQ(mirror.rows[i].cells, list.Row(i).cells) << i;
+}
+
 TEST(ReportModelTest, ARowChangedInSeveralWaysIsOneEventAndKeepsTheSortCount) {
   ReportModel list(ReportModel::Mode::kList);
   for (int i = 0; i < 3; ++i) list.DefineColumn("c", 10);

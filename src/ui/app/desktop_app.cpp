@@ -54,6 +54,10 @@ bool CDesktopApp::Start() {
   const QString folder = QFileInfo(options_.programPath).absolutePath() + "/";
   setenv("ZAZO_HOME", folder.toLocal8Bit().constData(), 1);
 
+  // A read error leaves the channels read so far; it is logged with the run's store failures.
+  (void)core_->ReloadChannelTree();
+  // The first list load runs while the window is made.
+  core_->ShowAllNews();
   frame_ = std::make_unique<CMainFrame>(*core_, *profile_, status_, options_.programPath);
   frame_->show();
   frame_->raise();
@@ -67,7 +71,7 @@ bool CDesktopApp::Start() {
   jobTimer_.start();
 
   frame_->List().setFocus();
-  frame_->ShowAllNews();
+  frame_->PresentAllNews();
   return true;
 }
 

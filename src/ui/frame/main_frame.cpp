@@ -323,8 +323,6 @@ void CMainFrame::BuildPanes(const QString& programPath) {
     ShowSelectedRow();
     commands_->Execute(ID_ENLARGE_DISPLAY);
   });
-  // A read error leaves the channels read so far; it is logged with the run's store failures.
-  (void)app_.ReloadChannelTree();
   tree_->Model().ApplyPending();
 }
 

@@ -48,6 +48,8 @@ class CMainFrame : public QMainWindow {
   // The caption bar's text; the window title is that text, " - " and "Quorlane".
   void SetCaption(const QString& text);
   void ShowAllNews();
+  // The caption, home page and tree of every channel's news, whose list the core is loading.
+  void PresentAllNews();
   void RestoreFromTray();
   // Brings every command's state in line with its rule; run at every tick.
   void UpdateCommands();

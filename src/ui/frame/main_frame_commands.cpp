@@ -111,6 +111,10 @@ void CMainFrame::OnChannelClicked(int flatRow) {
 
 void CMainFrame::ShowAllNews() {
   app_.ShowAllNews();
+  PresentAllNews();
+}
+
+void CMainFrame::PresentAllNews() {
   SetCaption(QStringLiteral("我的新闻"));
   HomePage();
   tree_->expandAll();

@@ -26,13 +26,7 @@ CNewsListView::CNewsListView(ReportModel& list, Profile& profile, QWidget* paren
     SetWidth(list_column::kPublished, room / 4);
     SetWidth(list_column::kAddress, 0);
   }
-  // Newest first: descending by the right-most shown of date, source and title.
-  for (int c : {list_column::kPublished, list_column::kPath, list_column::kTitle}) {
-    if (Shown(c)) {
-      Core().SetSort(c, false);
-      break;
-    }
-  }
+  SortNewestFirst(Core());
   Model().ApplyPending();
   connect(header(), &QHeaderView::sectionClicked, this, [this](int column) { Core().SortBy(column); });
 }

@@ -17,15 +17,16 @@ constexpr qint64 kPassIntervalMs = 100;
 
 CReportItemModel::CReportItemModel(ReportModel& model, QObject* parent)
     : QAbstractItemModel(parent), model_(model), tree_(model.mode() == ReportModel::Mode::kTree) {
-  for (int c = 0; c < model.ColumnCount(); ++c) columns_.push_back(model.Column(c));
-  shown_ = model.ShownColumns();
-  sortColumn_ = model.SortColumn();
-  sortAscending_ = model.SortAscending();
-  for (int r = 0; r < model.RowCount(); ++r) rows_.push_back(model.Row(r));
-  RebuildTree();
   passTimer_.setSingleShot(true);
   connect(&passTimer_, &QTimer::timeout, this, &CReportItemModel::ApplyWhenDue);
-  model_.SetListener(this);
+  // A list load may be under way.
+  ReportModel::Standing standing = model_.Listen(this);
+  columns_ = std::move(standing.columns);
+  shown_ = std::move(standing.shown);
+  sortColumn_ = standing.sortColumn;
+  sortAscending_ = standing.sortAscending;
+  rows_ = std::move(standing.rows);
+  RebuildTree();
 }
 
 CReportItemModel::~CReportItemModel() { model_.SetListener(nullptr); }

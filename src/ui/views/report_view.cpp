@@ -12,6 +12,9 @@ CReportView::CReportView(ReportModel& model, Profile& profile, StringSetting lay
       profile_(profile),
       layoutSetting_(std::move(layoutSetting)) {
   setModel(model_);
+  // No row is current until the user moves, so that the first Down goes to the top row even
+  // when a load has put rows in before the view had the focus.
+  setCurrentIndex({});
   setUniformRowHeights(true);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setSelectionBehavior(QAbstractItemView::SelectRows);
