@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -25,17 +26,16 @@ NewsItemRecord MakeNewsItemRecord(std::string_view title, std::string_view sourc
 // The text of a field, up to its terminator.
 template <size_t N>
 std::string_view FieldText(const char (&field)[N]) {
-  size_t n = 0;
-  while (n < N && field[n] != '\0') ++n;
-  return std::string_view(field, n);
+  const void* end = std::memchr(field, '\0', N);
+  return std::string_view(field, end != nullptr ? static_cast<size_t>(static_cast<const char*>(end) - field) : N);
 }
 
 // Copies text into a field, cut to the field's size less one byte.
 template <size_t N>
 void SetField(char (&field)[N], std::string_view text) {
   const size_t n = text.size() < N - 1 ? text.size() : N - 1;
-  for (size_t i = 0; i < n; ++i) field[i] = text[i];
-  for (size_t i = n; i < N; ++i) field[i] = '\0';
+  if (n > 0) std::memcpy(field, text.data(), n);
+  std::memset(field + n, 0, N - n);
 }
 
 }  // namespace quorlane
