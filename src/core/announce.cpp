@@ -59,8 +59,11 @@ std::string ChannelPath(const HeldLock<ViewLock>&, const ReportModel& tree, std:
 }
 
 CChannelPaths::Channel& CChannelPaths::Find(std::string_view source) {
+  if (last_ != nullptr && *lastSource_ == source) return *last_;
   auto it = channels_.find(source);
   if (it == channels_.end()) it = channels_.emplace(std::string(source), Channel()).first;
+  lastSource_ = &it->first;
+  last_ = &it->second;
   return it->second;
 }
 
@@ -104,8 +107,7 @@ void AnnounceNewsItem(ViewLock& viewLock, ViewModels& views, const CurrentChanne
   ReportModel& tree = views.channelTree;
 
   CLockGuard guard(viewLock);
-  const std::string channel = current.Get();
-  if (channel.empty() || channel == source) {
+  if (current.Shows(source)) {
     if (list.RowCount() == 0) {
       list.Redraw();
       std::this_thread::sleep_for(std::chrono::milliseconds(10));

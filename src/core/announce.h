@@ -46,6 +46,9 @@ class CChannelPaths {
   Channel& Find(std::string_view source);
 
   std::map<std::string, Channel, std::less<>> channels_;
+  // The channel found last: an item's path and counts ask for the same one in a row.
+  const std::string* lastSource_ = nullptr;
+  Channel* last_ = nullptr;
   int raised_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "core/report_model.h"
 
@@ -61,6 +62,11 @@ class CurrentChannel {
   void Set(std::string url) {
     std::lock_guard lock(mutex_);
     url_ = std::move(url);
+  }
+  // Whether the list shows the channel's news: it shows every channel's or that one's.
+  bool Shows(std::string_view source) const {
+    std::lock_guard lock(mutex_);
+    return url_.empty() || url_ == source;
   }
 
  private:
