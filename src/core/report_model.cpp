@@ -26,7 +26,7 @@ void ReportModel::SetListener(ReportListener* listener) {
   listener_ = listener;
 }
 
-ReportModel::Standing ReportModel::Listen(ReportListener* listener) {
+ReportWhole ReportModel::Listen(ReportListener* listener) {
   std::lock_guard lock(mutex_);
   listener_ = listener;
   return {columns_, shown_, sortColumn_, sortAscending_, rows_};
@@ -57,10 +57,7 @@ void ReportModel::EmitColumns() {
   if (listener_ == nullptr) return;
   ReportEvent event;
   event.kind = ReportEvent::Kind::kColumnsChanged;
-  event.columns = columns_;
-  event.shown = shown_;
-  event.sortColumn = sortColumn_;
-  event.sortAscending = sortAscending_;
+  event.whole = std::make_unique<ReportWhole>(ReportWhole{columns_, shown_, sortColumn_, sortAscending_, {}});
   Emit(std::move(event));
 }
 
@@ -458,7 +455,8 @@ void ReportModel::SortBy(int column) {
     ReportEvent event;
     event.kind = ReportEvent::Kind::kReordered;
     event.row = selected_;
-    event.rows = rows_;
+    event.whole = std::make_unique<ReportWhole>();
+    event.whole->rows = rows_;
     Emit(std::move(event));
   }
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <string>
@@ -29,6 +30,16 @@ struct ReportColumn {
   int width = 0;
 };
 
+// A whole report: its columns, which are shown, its sort column (-1 for none) and direction,
+// and its rows.
+struct ReportWhole {
+  std::vector<ReportColumn> columns;
+  std::vector<int> shown;
+  int sortColumn = -1;
+  bool sortAscending = false;
+  std::vector<ReportRow> rows;
+};
+
 // One change of a report, in the order the changes were made, for a front end to mirror.
 struct ReportEvent {
   enum class Kind {
@@ -38,8 +49,8 @@ struct ReportEvent {
     kRowChanged,      // row; rowData: contents after a change of image, state, bold, preview or data
     kExpanded,        // row (-1: every row)
     kSelected,        // row (-1: none)
-    kReordered,       // rows: the whole new order, after a sort
-    kColumnsChanged,  // columns, shown, sort column and direction are read from the event
+    kReordered,       // whole->rows: the whole new order, after a sort
+    kColumnsChanged,  // whole: the columns, shown, sort column and direction (no rows)
     kEnsureVisible,   // row
     kRedraw,          // redraw at once
     kLayout,          // lay the view out again
@@ -49,11 +60,8 @@ struct ReportEvent {
   int column = -1;
   std::string text;
   ReportRow rowData;
-  std::vector<ReportRow> rows;
-  std::vector<ReportColumn> columns;
-  std::vector<int> shown;
-  int sortColumn = -1;
-  bool sortAscending = false;
+  // Only for the two events above, which are rare: the many others stay small.
+  std::unique_ptr<ReportWhole> whole;
 };
 
 class ReportListener {
@@ -81,14 +89,7 @@ class ReportModel {
   void SetListener(ReportListener* listener);
   // The report as it stands, taken with the listener set under one hold of the model, so that
   // the listener hears of every change after it and of none before.
-  struct Standing {
-    std::vector<ReportColumn> columns;
-    std::vector<int> shown;
-    int sortColumn = -1;
-    bool sortAscending = false;
-    std::vector<ReportRow> rows;
-  };
-  Standing Listen(ReportListener* listener);
+  ReportWhole Listen(ReportListener* listener);
 
   // Columns and their layout.
   int DefineColumn(std::string caption, int width);

@@ -29,7 +29,7 @@ class Mirror : public ReportListener {
         rows[e.row] = e.rowData;
         break;
       case Kind::kReordered:
-        rows = e.rows;
+        rows = e.whole->rows;
         break;
       case Kind::kExpanded:
         for (auto& r : rows) r.expanded = true;

@@ -20,7 +20,7 @@ CReportItemModel::CReportItemModel(ReportModel& model, QObject* parent)
   passTimer_.setSingleShot(true);
   connect(&passTimer_, &QTimer::timeout, this, &CReportItemModel::ApplyWhenDue);
   // A list load may be under way.
-  ReportModel::Standing standing = model_.Listen(this);
+  ReportWhole standing = model_.Listen(this);
   columns_ = std::move(standing.columns);
   shown_ = std::move(standing.shown);
   sortColumn_ = standing.sortColumn;
@@ -184,18 +184,19 @@ void CReportItemModel::Apply(ReportEvent& event) {
     case Kind::kReordered:
       changed_.clear();
       beginResetModel();
-      rows_ = std::move(event.rows);
+      rows_ = std::move(event.whole->rows);
       RebuildTree();
       endResetModel();
       emit SelectionRequested(event.row);
       break;
     case Kind::kColumnsChanged: {
-      const bool countChanged = event.columns.size() != columns_.size();
+      ReportWhole& whole = *event.whole;
+      const bool countChanged = whole.columns.size() != columns_.size();
       if (countChanged) beginResetModel();
-      columns_ = std::move(event.columns);
-      shown_ = std::move(event.shown);
-      sortColumn_ = event.sortColumn;
-      sortAscending_ = event.sortAscending;
+      columns_ = std::move(whole.columns);
+      shown_ = std::move(whole.shown);
+      sortColumn_ = whole.sortColumn;
+      sortAscending_ = whole.sortAscending;
       if (countChanged) {
         endResetModel();
       } else {
