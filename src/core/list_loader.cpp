@@ -1,6 +1,10 @@
 #include "core/list_loader.h"
 
+#include <thread>
+#include <utility>
+
 #include "core/announce.h"
+#include "core/record_pipe.h"
 #include "store/statements.h"
 
 namespace quorlane {
@@ -89,12 +93,39 @@ StoreResult CListLoader::Load(const std::optional<std::string>& search, uint64_t
     views.newsList.DeleteAllRows();
   }
   CChannelPaths paths;
-  StoreResult result = ReadRows(Filter(cutoff, search, channel), [&](const NewsListRow& row) {
-    CLockGuard view(locks.view);
-    AnnounceNewsItem(locks.view, views, context_.current,
-                     MakeNewsItemRecord(row.title, row.source, row.url, row.pubtime, row.readflag), &paths);
-    return !stopRequest_ && !Superseded(generation);
+  CRecordPipe pipe;
+  // The rows are announced on a thread of their own while the next ones are read, one by one
+  // as before, and the load ends after the row at which a newer request came.
+  std::jthread announcer([&] {
+    while (std::optional<std::vector<NewsItemRecord>> batch = pipe.Take()) {
+      for (const NewsItemRecord& record : *batch) {
+        CLockGuard view(locks.view);
+        AnnounceNewsItem(locks.view, views, context_.current, record, &paths);
+        if (stopRequest_ || Superseded(generation)) {
+          pipe.Stop();
+          return;
+        }
+      }
+    }
   });
+  struct Closing {
+    CRecordPipe& pipe;
+    ~Closing() { pipe.Close(); }  // before the announcer is joined, also when unwinding
+  } closing{pipe};
+  std::vector<NewsItemRecord> batch;
+  StoreResult result = ReadRows(
+      Filter(cutoff, search, channel),
+      [&](const NewsListRow& row) {
+        if (batch.empty()) batch.reserve(CRecordPipe::kRecordsPerBatch);
+        batch.push_back(MakeNewsItemRecord(row.title, row.source, row.url, row.pubtime, row.readflag));
+        return batch.size() < CRecordPipe::kRecordsPerBatch || pipe.Put(std::exchange(batch, {}));
+      },
+      [&] {
+        // The store stays locked until every row read is announced, as when one thread did both.
+        if (!batch.empty()) (void)pipe.Put(std::move(batch));
+        pipe.Close();
+        announcer.join();
+      });
   {
     CLockGuard view(locks.view);
     paths.PutCounts(view, views.channelTree);
@@ -115,7 +146,8 @@ std::string CListLoader::Cutoff() const {
 }
 
 StoreResult CListLoader::ReadRows(const NewsListFilter& filter,
-                                  const std::function<bool(const NewsListRow&)>& onRow) {
+                                  const std::function<bool(const NewsListRow&)>& onRow,
+                                  const std::function<void()>& end) {
   StoreResult result;
   CLockGuard database(context_.locks.database);
   try {
@@ -125,6 +157,7 @@ StoreResult CListLoader::ReadRows(const NewsListFilter& filter,
     // The rows handed on so far stand.
     result.error = context_.failures.Record(e);
   }
+  if (end) end();
   return result;
 }
 

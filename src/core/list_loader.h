@@ -72,7 +72,9 @@ class CListLoader {
   uint64_t NewRequest();  // the generation of a new request
   void ResetCounts(const std::string& channel);
   std::string Cutoff() const;  // the window shows what was published after this
-  StoreResult ReadRows(const NewsListFilter& filter, const std::function<bool(const NewsListRow&)>& onRow);
+  // Hands every row to onRow until it returns false, then runs end, with the store still locked.
+  StoreResult ReadRows(const NewsListFilter& filter, const std::function<bool(const NewsListRow&)>& onRow,
+                       const std::function<void()>& end = {});
   StoreResult Load(const std::optional<std::string>& search, uint64_t generation);
   bool Superseded(uint64_t generation) const { return generation_ != generation; }
 

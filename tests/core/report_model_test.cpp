@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
 #include <thread>
 
@@ -152,9 +153,17 @@ TEST(ReportModelTest, AMirrorThatStartsListeningDuringWritesEndsEqual) {
       list.SetText(list.InsertRow(i % 3 == 0 ? 0 : list.RowCount(), "", 3, true, 2), 1, std::to_string(i));
   });
   while (list.RowCount() < 100) std::this_thread::yield();
+  // Events wait, as they wait for the desktop's views, and are applied after the snapshot.
+  CReportEventQueue waiting;
+  struct Queueing : ReportListener {
+    explicit Queueing(CReportEventQueue& queue) : queue_(queue) {}
+    void OnReportEvent(ReportEvent&& e) override { (void)queue_.Push(std::move(e)); }
+    CReportEventQueue& queue_;
+  } queueing(waiting);
   Mirror mirror;
-  mirror.rows = list.Listen(&mirror).rows;
+  mirror.rows = list.Listen(&queueing).rows;
   writer.join();
+  for (ReportEvent& e : waiting.Take(SIZE_MAX)) mirror.OnReportEvent(std::move(e));
   ASSERT_EQ(mirror.rows.size(), 2000u);
   for (int i = 0; i < 2000; ++i) EXPECT_EQ(mirror.rows[i].cells, list.Row(i).cells) << i;
 }
