@@ -27,7 +27,8 @@ NewsItemRecord MakeNewsItemRecord(std::string_view title, std::string_view sourc
 template <size_t N>
 std::string_view FieldText(const char (&field)[N]) {
   const void* end = std::memchr(field, '\0', N);
-  return std::string_view(field, end != nullptr ? static_cast<size_t>(static_cast<const char*>(end) - field) : N);
+  return std::string_view(field,
+                          end != nullptr ? static_cast<size_t>(static_cast<const char*>(end) - field) : N);
 }
 
 // Copies text into a field, cut to the field's size less one byte.
