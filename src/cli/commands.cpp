@@ -27,7 +27,7 @@ namespace {
 
 // The same two ticks as the desktop program's 100 ms timers; a terminal run need not wait as
 // long between them, and the cycle counts ticks, not time.
-constexpr auto kTick = std::chrono::milliseconds(20);
+constexpr auto kTick = std::chrono::milliseconds(10);
 // A refresh commits its stored items in batches rather than with a disk sync per channel; a run
 // killed meanwhile loses at most one batch, which the next refresh stores again.
 constexpr CStoreBatch::Holding kCommitEvery{std::chrono::milliseconds(500), 1000};
