@@ -11,9 +11,9 @@
 
 namespace quorlane {
 
-// The events of one report model on their way to the thread that shows them. A list load
-// sets a row's cells right after inserting it and the tree's counts change with every item,
-// so events that only repeat what a later one says are folded into the event still waiting:
+// The events of one report model on their way to the thread that shows them. A row's cells
+// may be set right after its insertion and a channel's counts change again and again, so
+// events that only repeat what a later one says are folded into the event still waiting:
 // a cell or row change into the waiting insertion or row change of that row, and a cell
 // change into the waiting change of the same cell. Applying what is taken gives the same rows
 // as applying every event in order. Thread-safe.
