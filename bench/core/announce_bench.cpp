@@ -7,8 +7,8 @@
 
 #include <cstdio>
 
-#include "core/announce.h"
-#include "core/report_event_queue.h"
+#include "core/reports/report_event_queue.h"
+#include "core/runtime/announce.h"
 
 namespace quorlane {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/channel_commands.h"
+#include "core/commands/channel_commands.h"
 #include "store/statements.h"
 #include "support/temp_dir.h"
 

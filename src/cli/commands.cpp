@@ -13,12 +13,12 @@
 #include "base/settings.h"
 #include "cli/settings_text.h"
 #include "cli/terminal.h"
-#include "core/channel_commands.h"
-#include "core/document_probe.h"
-#include "core/document_source.h"
-#include "core/settings_check.h"
-#include "core/style_sheet.h"
-#include "core/vellora_app.h"
+#include "core/commands/channel_commands.h"
+#include "core/commands/document_probe.h"
+#include "core/commands/document_source.h"
+#include "core/commands/settings_check.h"
+#include "core/display/style_sheet.h"
+#include "core/runtime/vellora_app.h"
 #include "qtsettings/qt_profile.h"
 
 namespace quorlane::cli {

@@ -3,7 +3,7 @@
 #include <QCommandLineParser>
 
 #include "ui/app/desktop_app.h"
-#include "ui/app/process_setup.h"
+#include "ui/common/process_setup.h"
 
 int main(int argc, char** argv) {
   quorlane::PrepareProcess();

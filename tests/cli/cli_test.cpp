@@ -23,7 +23,7 @@
 
 #include "base/codepage.h"
 #include "base/version.h"
-#include "core/news_page.h"
+#include "core/display/news_page.h"
 #include "support/http_server.h"
 #include "support/temp_dir.h"
 

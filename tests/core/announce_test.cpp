@@ -1,4 +1,4 @@
-#include "core/announce.h"
+#include "core/runtime/announce.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/cell_texts.h"
+#include "core/reports/cell_texts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/channel_commands.h"
+#include "core/commands/channel_commands.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "core/channel_tree.h"
+#include "core/reports/channel_tree.h"
 
 #include <gtest/gtest.h>
 
-#include "core/views.h"
+#include "core/reports/views.h"
 #include "support/store_fixture.h"
 
 namespace quorlane {

@@ -1,4 +1,4 @@
-#include "core/data_folder.h"
+#include "core/runtime/data_folder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

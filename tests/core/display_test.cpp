@@ -1,4 +1,4 @@
-#include "core/display.h"
+#include "core/display/display.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "base/codepage.h"
-#include "core/announce.h"
-#include "core/news_page.h"
+#include "core/display/news_page.h"
+#include "core/runtime/announce.h"
 #include "store/statements.h"
 #include "support/store_fixture.h"
 

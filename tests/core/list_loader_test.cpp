@@ -1,4 +1,4 @@
-#include "core/list_loader.h"
+#include "core/runtime/list_loader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/news_page.h"
+#include "core/display/news_page.h"
 
 #include <gtest/gtest.h>
 

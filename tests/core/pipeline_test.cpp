@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "base/settings.h"
-#include "core/vellora_app.h"
+#include "core/runtime/vellora_app.h"
 #include "newsproc/boilerplate.h"
 #include "newsproc/test_helpers.h"
 #include "store/statements.h"

@@ -1,4 +1,4 @@
-#include "core/refresh_results.h"
+#include "core/runtime/refresh_results.h"
 
 #include <gtest/gtest.h>
 

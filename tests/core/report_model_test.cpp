@@ -1,4 +1,4 @@
-#include "core/report_model.h"
+#include "core/reports/report_model.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <random>
 #include <thread>
 
-#include "core/report_event_queue.h"
+#include "core/reports/report_event_queue.h"
 
 namespace quorlane {
 namespace {

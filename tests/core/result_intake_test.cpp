@@ -1,8 +1,8 @@
-#include "core/result_intake.h"
+#include "core/runtime/result_intake.h"
 
 #include <gtest/gtest.h>
 
-#include "core/views.h"
+#include "core/reports/views.h"
 
 namespace quorlane {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/scheduler.h"
+#include "core/runtime/scheduler.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/settings.h"
-#include "core/vellora_app.h"
+#include "core/runtime/vellora_app.h"
 #include "store/statements.h"
 #include "support/http_server.h"
 #include "support/recording_sink.h"

@@ -1,4 +1,4 @@
-#include "core/settings_check.h"
+#include "core/commands/settings_check.h"
 
 #include <gtest/gtest.h>
 

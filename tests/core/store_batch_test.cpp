@@ -1,4 +1,4 @@
-#include "core/store_batch.h"
+#include "core/runtime/store_batch.h"
 
 #include <gtest/gtest.h>
 

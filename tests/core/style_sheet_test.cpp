@@ -1,8 +1,8 @@
-#include "core/style_sheet.h"
+#include "core/display/style_sheet.h"
 
 #include <gtest/gtest.h>
 
-#include "core/news_page.h"
+#include "core/display/news_page.h"
 
 namespace quorlane {
 namespace {

@@ -1,5 +1,5 @@
 // The application core's own commands, on a store in a temporary data folder.
-#include "core/vellora_app.h"
+#include "core/runtime/vellora_app.h"
 
 #include <gtest/gtest.h>
 

@@ -11,10 +11,10 @@
 #include "base/codepage.h"
 #include "store/statements.h"
 #include "support/http_server.h"
+#include "ui/common/message_box.h"
 #include "ui/dialogs/credentials_dlg.h"
 #include "ui/dialogs/import_opml_dlg.h"
 #include "ui/frame/command_ids.h"
-#include "ui/frame/message_box.h"
 #include "ui_harness.h"
 #include "ui_test_main.h"
 

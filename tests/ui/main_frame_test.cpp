@@ -11,10 +11,10 @@
 #include <QWebEngineSettings>
 
 #include "base/settings.h"
-#include "core/display.h"
-#include "core/views.h"
+#include "core/display/display.h"
+#include "core/reports/views.h"
+#include "ui/common/message_box.h"
 #include "ui/frame/command_ids.h"
-#include "ui/frame/message_box.h"
 #include "ui/views/res_scheme.h"
 #include "ui_harness.h"
 #include "ui_test_main.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <set>
 
-#include "core/display.h"
+#include "core/display/display.h"
 #include "support/http_server.h"
 #include "ui/views/res_scheme.h"
 #include "ui_harness.h"

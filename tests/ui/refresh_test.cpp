@@ -5,7 +5,7 @@
 #include <ctime>
 #include <thread>
 
-#include "core/views.h"
+#include "core/reports/views.h"
 #include "support/http_server.h"
 #include "ui_harness.h"
 #include "ui_test_main.h"

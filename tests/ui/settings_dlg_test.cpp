@@ -9,9 +9,9 @@
 
 #include "base/settings.h"
 #include "support/http_server.h"
+#include "ui/common/message_box.h"
 #include "ui/dialogs/settings_dlg.h"
 #include "ui/frame/command_ids.h"
-#include "ui/frame/message_box.h"
 #include "ui_harness.h"
 #include "ui_test_main.h"
 

@@ -3,7 +3,7 @@
 #include "base/codepage.h"
 #include "feeds/feed_date.h"
 #include "store/statements.h"
-#include "ui/app/gb_text.h"
+#include "ui/common/gb_text.h"
 
 namespace quorlane::testing {
 

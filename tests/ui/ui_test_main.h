@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QTest>
 
-#include "ui/app/process_setup.h"
+#include "ui/common/process_setup.h"
 
 // A Qt Test main for the window tests: the process is prepared as the program prepares itself
 // before the application object exists.

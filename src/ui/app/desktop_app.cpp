@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <cstdlib>
 
-#include "ui/frame/message_box.h"
+#include "ui/common/message_box.h"
 
 namespace quorlane {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "base/diagnostics.h"
-#include "core/data_folder.h"
-#include "core/vellora_app.h"
+#include "core/runtime/data_folder.h"
+#include "core/runtime/vellora_app.h"
 #include "qtsettings/qt_profile.h"
 #include "ui/app/single_instance.h"
 #include "ui/frame/main_frame.h"

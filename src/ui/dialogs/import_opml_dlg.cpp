@@ -5,10 +5,10 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "core/document_source.h"
-#include "ui/app/gb_text.h"
+#include "core/commands/document_source.h"
+#include "ui/common/gb_text.h"
+#include "ui/common/message_box.h"
 #include "ui/dialogs/open_url_dlg.h"
-#include "ui/frame/message_box.h"
 
 namespace quorlane {
 

@@ -5,8 +5,8 @@
 #include <QTreeWidget>
 #include <vector>
 
-#include "core/channel_commands.h"
-#include "core/vellora_app.h"
+#include "core/commands/channel_commands.h"
+#include "core/runtime/vellora_app.h"
 #include "ui/dialogs/background_task.h"
 #include "ui/dialogs/credentials_dlg.h"
 

@@ -5,10 +5,10 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "core/channel_tree.h"
-#include "ui/app/gb_text.h"
+#include "core/reports/channel_tree.h"
+#include "ui/common/gb_text.h"
+#include "ui/common/message_box.h"
 #include "ui/dialogs/dialog_header.h"
-#include "ui/frame/message_box.h"
 
 namespace quorlane {
 

@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/typed_urls.h"
-#include "ui/app/gb_text.h"
+#include "core/commands/typed_urls.h"
+#include "ui/common/gb_text.h"
 
 namespace quorlane {
 

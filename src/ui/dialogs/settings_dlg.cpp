@@ -9,10 +9,10 @@
 #include <QVBoxLayout>
 
 #include "base/settings.h"
-#include "core/settings_check.h"
-#include "ui/app/gb_text.h"
+#include "core/commands/settings_check.h"
+#include "ui/common/gb_text.h"
+#include "ui/common/message_box.h"
 #include "ui/dialogs/dialog_header.h"
-#include "ui/frame/message_box.h"
 
 namespace quorlane {
 

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "base/settings.h"
-#include "ui/app/gb_text.h"
+#include "ui/common/gb_text.h"
 #include "ui/frame/command_ids.h"
 
 namespace quorlane {

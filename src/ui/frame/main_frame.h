@@ -7,7 +7,7 @@
 
 #include "base/profile.h"
 #include "base/thread_group.h"
-#include "core/vellora_app.h"
+#include "core/runtime/vellora_app.h"
 #include "ui/frame/caption_bar.h"
 #include "ui/frame/command_table.h"
 #include "ui/frame/news_tool_bar.h"

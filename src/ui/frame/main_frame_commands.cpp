@@ -3,7 +3,8 @@
 #include <QNetworkInformation>
 
 #include "base/settings.h"
-#include "ui/app/gb_text.h"
+#include "ui/common/gb_text.h"
+#include "ui/common/message_box.h"
 #include "ui/dialogs/about_dlg.h"
 #include "ui/dialogs/import_opml_dlg.h"
 #include "ui/dialogs/new_channel_dlg.h"
@@ -11,7 +12,6 @@
 #include "ui/dialogs/settings_dlg.h"
 #include "ui/frame/command_ids.h"
 #include "ui/frame/main_frame.h"
-#include "ui/frame/message_box.h"
 #include "ui/views/res_scheme.h"
 
 namespace quorlane {

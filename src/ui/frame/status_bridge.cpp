@@ -1,6 +1,6 @@
 #include "ui/frame/status_bridge.h"
 
-#include "ui/app/gb_text.h"
+#include "ui/common/gb_text.h"
 
 namespace quorlane {
 

@@ -12,9 +12,9 @@
 #include <QWebEngineSettings>
 
 #include "base/settings.h"
-#include "core/news_page.h"
-#include "ui/app/gb_text.h"
-#include "ui/app/process_setup.h"
+#include "core/display/news_page.h"
+#include "ui/common/gb_text.h"
+#include "ui/common/process_setup.h"
 #include "ui/views/entry_history.h"
 #include "ui/views/res_scheme.h"
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "base/profile.h"
-#include "core/display.h"
+#include "core/display/display.h"
 
 class QPrinter;
 class QTextBrowser;

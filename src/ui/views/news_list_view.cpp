@@ -2,7 +2,7 @@
 
 #include <QHeaderView>
 
-#include "core/views.h"
+#include "core/reports/views.h"
 
 namespace quorlane {
 

@@ -6,7 +6,7 @@
 #include <numeric>
 #include <vector>
 
-#include "core/views.h"
+#include "core/reports/views.h"
 
 namespace quorlane {
 

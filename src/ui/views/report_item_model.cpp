@@ -3,7 +3,7 @@
 #include <QFont>
 #include <QMetaObject>
 
-#include "ui/app/gb_text.h"
+#include "ui/common/gb_text.h"
 
 namespace quorlane {
 

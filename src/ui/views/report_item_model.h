@@ -9,8 +9,8 @@
 #include <set>
 #include <vector>
 
-#include "core/report_event_queue.h"
-#include "core/report_model.h"
+#include "core/reports/report_event_queue.h"
+#include "core/reports/report_model.h"
 
 namespace quorlane {
 

@@ -5,8 +5,8 @@
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 
-#include "core/news_page.h"
-#include "core/style_sheet.h"
+#include "core/display/news_page.h"
+#include "core/display/style_sheet.h"
 
 namespace quorlane {
 

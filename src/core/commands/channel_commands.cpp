@@ -1,0 +1,311 @@
+#include "core/commands/channel_commands.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <deque>
+#include <map>
+
+#include "base/ascii.h"
+#include "base/codepage.h"
+#include "base/file_write.h"
+#include "core/reports/channel_tree.h"
+#include "feeds/opml.h"
+#include "store/statements.h"
+#include "store/store_failure.h"
+
+namespace quorlane {
+
+std::optional<std::string> CheckChannelText(std::string_view what, std::string_view text) {
+  if (text.size() > kLongestChannelText) {
+    return std::string(what) + " is longer than " + std::to_string(kLongestChannelText) + " bytes";
+  }
+  if (std::any_of(text.begin(), text.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; })) {
+    return std::string(what) + " holds a control character";
+  }
+  return std::nullopt;
+}
+
+std::string DirectoryIdText(int number) {
+  char id[16];
+  std::snprintf(id, sizeof id, "%08d", number);
+  return id;
+}
+
+TitleFetch FetchChannelTitle(const std::string& url, CredentialsPrompt& prompt,
+                             const TransferLimits& limits) {
+  TitleFetch result;
+  std::string document;
+  FetchUrlText(url, document, prompt, result.fetch, limits);
+  if (!result.fetch.Ok()) return result;
+  std::string title;
+  ReadChannelTitle(document, title);
+  result.title = TrimmedWhiteSpace(title);
+  return result;
+}
+
+SubscribeStatus FileChannel(ChannelsAccess channels, std::string_view url, std::string_view name,
+                            int directory, std::string& message) {
+  for (const auto& [what, text] :
+       {std::pair<std::string_view, std::string_view>{"the address", url}, {"the name", name}}) {
+    if (auto problem = CheckChannelText(what, text)) {
+      message = std::move(*problem);
+      return SubscribeStatus::kBadText;
+    }
+  }
+  return AddChannel(channels.database, channels.lock, url, name, DirectoryIdText(directory))
+             ? SubscribeStatus::kSubscribed
+             : SubscribeStatus::kDuplicate;
+}
+
+SubscribeResult SubscribeChannel(ChannelsAccess channels, const SubscribeRequest& request,
+                                 CredentialsPrompt& prompt, const TransferLimits& limits) {
+  SubscribeResult result;
+  result.name = request.name;
+  for (const auto& [what, text] : {std::pair<std::string_view, std::string_view>{"the address", request.url},
+                                   {"the name", request.name}}) {
+    if (auto message = CheckChannelText(what, text)) {
+      result.status = SubscribeStatus::kBadText;
+      result.message = std::move(*message);
+      return result;
+    }
+  }
+  const std::optional<UrlParts> parts = SplitUrl(request.url);
+  if (!parts || !IsHttpService(parts->service)) {
+    result.status = SubscribeStatus::kNotHttp;
+    return result;
+  }
+  TitleFetch fetched = FetchChannelTitle(request.url, prompt, limits);
+  result.fetch = std::move(fetched.fetch);
+  result.fetched = true;
+  if (request.name.empty()) {
+    if (!result.fetch.Ok()) {
+      result.status = SubscribeStatus::kFetchFailed;
+      return result;
+    }
+    result.name = std::move(fetched.title);
+    if (result.name.empty()) {
+      result.status = SubscribeStatus::kNoTitle;
+      return result;
+    }
+    if (auto message = CheckChannelText("the channel title", result.name)) {
+      result.status = SubscribeStatus::kBadTitle;
+      result.message = std::move(*message);
+      result.name.clear();
+      return result;
+    }
+  } else {
+    result.unreachable = !result.fetch.Ok();
+  }
+  result.status = FileChannel(channels, request.url, result.name, request.directory, result.message);
+  return result;
+}
+
+std::string DescribeSubscribeFailure(const SubscribeResult& result, std::string_view url) {
+  switch (result.status) {
+    case SubscribeStatus::kSubscribed:
+      return {};
+    case SubscribeStatus::kBadText:
+      return result.message;
+    case SubscribeStatus::kNotHttp:
+      return std::string(url) + ": not an http or https address";
+    case SubscribeStatus::kFetchFailed:
+      return std::string(url) + ": " + DescribeFetchOutcome(result.fetch);
+    case SubscribeStatus::kNoTitle:
+      return std::string(url) + ": the document is not a feed (no channel title); give a name with --name";
+    case SubscribeStatus::kBadTitle:
+      return std::string(url) + ": " + result.message + "; give a name with --name";
+    case SubscribeStatus::kDuplicate:
+      return Utf8ToGb("相同名称或描述的频道已存在，请重新编辑。");
+  }
+  return {};
+}
+
+std::vector<DirectoryEntry> ListDirectories(ChannelsAccess channels) {
+  std::vector<DirectoryEntry> entries;
+  CLockGuard guard(channels.lock);
+  for (DirectoryTreeRow& row : SelectDirectoryTree(guard, channels.database)) {
+    entries.push_back({std::move(row.id), std::move(row.fatherId), std::move(row.name)});
+  }
+  return entries;
+}
+
+std::vector<ChannelResultRow> SavedChannelResults(ChannelsAccess channels) {
+  CLockGuard guard(channels.lock);
+  return SelectChannelResults(guard, channels.database);
+}
+
+std::vector<DirectoryNode> ReadDirectoryNodes(ChannelsAccess channels, bool withChannels) {
+  std::vector<DirectoryNode> nodes{{-1, Utf8ToGb("我的新闻"), 0, false}};
+  std::map<int, int> nodeOf{{0, 0}};  // directory number -> node
+  CLockGuard guard(channels.lock);
+  std::deque<int> queue{0};
+  while (!queue.empty()) {
+    const int parent = queue.front();
+    queue.pop_front();
+    for (DirectoryRow& row : SelectChildDirectories(guard, channels.database, DirectoryIdText(parent))) {
+      const int number = DirectoryNumber(row.id);
+      if (nodeOf.contains(number)) continue;  // a loop of parents
+      nodeOf[number] = static_cast<int>(nodes.size());
+      nodes.push_back({nodeOf[parent], std::move(row.name), number, false});
+      queue.push_back(number);
+    }
+  }
+  if (!withChannels) return nodes;
+  std::vector<ChannelRow> rows;
+  SelectChannels(guard, channels.database, rows);
+  for (ChannelRow& row : rows) {
+    const auto place = nodeOf.find(DirectoryNumber(row.directoryId));
+    nodes.push_back({place == nodeOf.end() ? -1 : place->second, std::move(row.desc), 0, true});
+  }
+  return nodes;
+}
+
+bool DirectoryExists(ChannelsAccess channels, int number) {
+  if (number == 0) return true;
+  CLockGuard guard(channels.lock);
+  const std::vector<DirectoryRow> rows = SelectAllDirectories(guard, channels.database);
+  return std::any_of(rows.begin(), rows.end(),
+                     [&](const DirectoryRow& row) { return DirectoryNumber(row.id) == number; });
+}
+
+int NextDirectoryNumber(ChannelsAccess channels) {
+  int highest = 0;
+  CLockGuard guard(channels.lock);
+  for (const std::string& id : SelectNamedDirectoryIds(guard, channels.database)) {
+    highest = std::max(highest, DirectoryNumber(id));
+  }
+  return highest + 1;
+}
+
+DirectoryResult MakeDirectory(ChannelsAccess channels, std::string_view name, int parent) {
+  DirectoryResult result;
+  if (auto message = CheckChannelText("the name", name)) {
+    result.status = DirectoryStatus::kBadText;
+    result.message = std::move(*message);
+    return result;
+  }
+  if (!DirectoryExists(channels, parent)) {
+    result.status = DirectoryStatus::kNoParent;
+    return result;
+  }
+  // The number and the insert under one hold, so two commands cannot take the same id.
+  CLockGuard guard(channels.lock);
+  result.id = DirectoryIdText(NextDirectoryNumber(channels));
+  if (!AddDirectory(channels.database, channels.lock, name, result.id, DirectoryIdText(parent))) {
+    result.status = DirectoryStatus::kDuplicate;
+  }
+  return result;
+}
+
+DirectoryResult RemoveDirectory(ChannelsAccess channels, int number) {
+  DirectoryResult result{DirectoryStatus::kRemoved, DirectoryIdText(number), {}};
+  CLockGuard guard(channels.lock);
+  if (number == 0 || !DirectoryExists(channels, number)) {
+    result.status = DirectoryStatus::kNotFound;
+    return result;
+  }
+  DeleteDirectory(guard, channels.database, result.id);
+  return result;
+}
+
+ChannelLookup FindChannel(ChannelsAccess channels, std::string_view urlOrName) {
+  std::vector<ChannelRow> rows;
+  {
+    CLockGuard guard(channels.lock);
+    SelectChannels(guard, channels.database, rows);
+  }
+  ChannelLookup lookup;
+  const auto add = [&lookup](const ChannelRow& row) {
+    const bool known = std::any_of(lookup.matches.begin(), lookup.matches.end(),
+                                   [&](const ChannelMatch& match) { return match.url == row.url; });
+    if (!known) lookup.matches.push_back({row.url, row.desc});
+  };
+  for (const ChannelRow& row : rows) {
+    if (row.url == urlOrName) add(row);
+  }
+  if (lookup.matches.empty()) {
+    for (const ChannelRow& row : rows) {
+      if (row.desc == urlOrName) add(row);
+    }
+  }
+  return lookup;
+}
+
+OpmlGroup ReadOpmlGroup(std::string_view document) {
+  OpmlGroup group;
+  std::vector<OpmlChannel> read;
+  ReadOpmlChannels(document, group.title, read);
+  group.read = static_cast<int>(read.size());
+  for (OpmlChannel& channel : read) {
+    if (channel.name.empty() || channel.name.size() > kLongestChannelText ||
+        channel.url.size() > kLongestChannelText) {
+      continue;
+    }
+    group.channels.push_back({TrimmedWhiteSpace(channel.name), TrimmedWhiteSpace(channel.url)});
+  }
+  return group;
+}
+
+ImportResult SubscribeChannelList(ChannelsAccess channels, const std::vector<OpmlChannel>& list) {
+  ImportResult result;
+  result.readable = !list.empty();
+  std::vector<ImportedChannel> batch;
+  batch.reserve(list.size());
+  for (const OpmlChannel& channel : list) batch.push_back({channel.url, channel.name});
+  ImportChannels(channels.database, channels.lock, batch, [&](size_t i, ImportOutcome outcome) {
+    switch (outcome) {
+      case ImportOutcome::kInserted:
+        ++result.subscribed;
+        break;
+      case ImportOutcome::kRefused:
+        result.refused.push_back(list[i].name);
+        break;
+      case ImportOutcome::kFailed:
+        ++result.failed;
+        break;
+    }
+  });
+  return result;
+}
+
+ImportResult ImportOpmlDocument(ChannelsAccess channels, std::string_view document) {
+  const OpmlGroup group = ReadOpmlGroup(document);
+  ImportResult result = SubscribeChannelList(channels, group.channels);
+  result.readable = group.read > 0;
+  result.skipped = group.read - static_cast<int>(group.channels.size());
+  return result;
+}
+
+ExportResult ExportOpmlFile(ChannelsAccess channels, const std::filesystem::path& path) {
+  ExportResult result;
+  std::vector<ChannelRow> read;
+  {
+    CLockGuard guard(channels.lock);
+    try {
+      SelectChannelNames(guard, channels.database, read);
+    } catch (const Ovalith::SQLException& e) {
+      result.error = "not every channel could be read: " + DescribeStoreFailure(e);
+    }
+  }
+  std::vector<OpmlChannel> rows;
+  rows.reserve(read.size());
+  for (ChannelRow& row : read) rows.push_back({std::move(row.desc), std::move(row.url)});
+  result.count = rows.size();
+  if (std::string failed = WriteWholeFile(path, WriteOpmlExport(rows)); !failed.empty()) {
+    result.error = result.error.empty() ? std::move(failed) : result.error + "; " + failed;
+  }
+  return result;
+}
+
+std::string RefusedNamesMessage(const std::vector<std::string>& refused) {
+  const std::string separator = Utf8ToGb("、");
+  std::string names;
+  for (const std::string& name : refused) {
+    if (!names.empty()) names += separator;
+    names += name;
+  }
+  return Utf8ToGb("与「") + names + Utf8ToGb("」相同名称或描述的频道已存在，这些频道没有被再次订阅。");
+}
+
+}  // namespace quorlane

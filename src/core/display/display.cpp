@@ -1,0 +1,109 @@
+#include "core/display/display.h"
+
+#include <cstdlib>
+
+#include "base/file_write.h"
+#include "core/display/news_page.h"
+#include "store/statements.h"
+#include "store/store_failure.h"
+
+namespace quorlane {
+
+namespace {
+
+// Holds the display's busy flag for one display, whatever way it ends.
+class BusyFlag {
+ public:
+  explicit BusyFlag(std::atomic<bool>& flag) : flag_(flag), held_(!flag.exchange(true)) {}
+  ~BusyFlag() {
+    if (held_) flag_ = false;
+  }
+  BusyFlag(const BusyFlag&) = delete;
+  BusyFlag& operator=(const BusyFlag&) = delete;
+  bool Held() const { return held_; }
+
+ private:
+  std::atomic<bool>& flag_;
+  const bool held_;
+};
+
+}  // namespace
+
+DisplayFiles DisplayFilesIn(const std::filesystem::path& folder) {
+  return {folder / "vellora.htm", folder / "vellora.txt"};
+}
+
+std::string CNewsDisplay::WritePage(const std::string& title, const std::string& url,
+                                    const std::string& content) {
+  if (context_.tempFolder.empty()) return "there is no private folder for the page";
+  const DisplayFiles files = DisplayFilesIn(context_.tempFolder);
+  const bool whole = IsWholeHtmlDocument(content);
+  std::string error = WriteWholeFile(files.text, whole ? HighBytesOutsideTags(content) : std::string());
+  if (error.empty()) {
+    error = WriteWholeFile(files.page, whole ? WithContentSecurityPolicy(content)
+                                             : ComposeNewsPage(title, context_.programPath, content, url,
+                                                               ReadSearchService(context_.profile)));
+  }
+  return error;
+}
+
+// The announcements raise the same cells under the view lock; a change made outside it could
+// be lost between their read and write.
+void CNewsDisplay::LowerUnreadCount(const HeldLock<ViewLock>&, std::string_view source) {
+  ReportModel& tree = context_.views.channelTree;
+  for (int row = 0; row < tree.RowCount(); ++row) {
+    std::string address = tree.Text(row, tree_column::kAddress);
+    if (address.empty()) continue;
+    if (source.ends_with('/') && !address.ends_with('/')) address.push_back('/');
+    if (address != source) continue;
+    const int unread = std::atoi(tree.Text(row, tree_column::kUnread).c_str()) - 1;
+    if (unread > 0) {
+      tree.SetText(row, tree_column::kUnread, std::to_string(unread));
+    } else {
+      tree.SetText(row, tree_column::kUnread, "");
+      tree.SetBold(row, false);
+    }
+  }
+}
+
+void CNewsDisplay::MarkSelectedRead(const HeldLock<ViewLock>&) {
+  ReportModel& list = context_.views.newsList;
+  const int selected = list.FirstSelected();
+  if (selected < 0) return;
+  list.SetImage(selected, list_image::kRead);
+  list.SetPreviewDepth(selected, 0);
+  list.SetBold(selected, false);
+}
+
+CNewsDisplay::Result CNewsDisplay::ShowNewsItem(std::string_view address, DisplaySink* sink) {
+  if (address.empty()) return {};
+  const BusyFlag busy(busy_);
+  if (!busy.Held()) return {};
+  const std::string url(address);
+  Outcome outcome = Outcome::kNotStored;
+  {
+    CLockGuard guard(context_.locks.database);
+    try {
+      if (const auto item = SelectNewsItem(guard, context_.news, url)) {
+        if (std::string error = WritePage(item->title, item->url, item->content); !error.empty()) {
+          return {Outcome::kFailed, std::move(error)};
+        }
+        if (item->readflag == "N") {
+          MarkNewsItemRead(guard, context_.news, url);
+          LowerUnreadCount(CLockGuard(context_.locks.view), item->source);
+        }
+        outcome = Outcome::kShown;
+      }
+    } catch (const Ovalith::SQLException& e) {
+      return {Outcome::kFailed, DescribeStoreFailure(e)};
+    }
+  }
+  MarkSelectedRead(CLockGuard(context_.locks.view));
+  if (sink != nullptr) {
+    sink->Navigate(DisplayFilesIn(context_.tempFolder).page);
+    sink->PushAddress(url);
+  }
+  return {outcome, {}};
+}
+
+}  // namespace quorlane

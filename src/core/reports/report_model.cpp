@@ -1,0 +1,474 @@
+#include "core/reports/report_model.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <utility>
+
+namespace quorlane {
+
+namespace {
+
+// Reads the next decimal number of a layout string, skipping anything else before it.
+bool NextNumber(std::string_view& text, int& value) {
+  size_t i = 0;
+  while (i < text.size() && !(text[i] >= '0' && text[i] <= '9') && text[i] != '-') ++i;
+  const auto [end, error] = std::from_chars(text.data() + i, text.data() + text.size(), value);
+  if (error != std::errc()) return false;
+  text.remove_prefix(static_cast<size_t>(end - text.data()));
+  return true;
+}
+
+}  // namespace
+
+void ReportModel::SetListener(ReportListener* listener) {
+  std::lock_guard lock(mutex_);
+  listener_ = listener;
+}
+
+ReportWhole ReportModel::Listen(ReportListener* listener) {
+  std::lock_guard lock(mutex_);
+  listener_ = listener;
+  return {columns_, shown_, sortColumn_, sortAscending_, rows_};
+}
+
+void ReportModel::Emit(ReportEvent&& event) {
+  if (listener_ != nullptr) listener_->OnReportEvent(std::move(event));
+}
+
+void ReportModel::EmitSimple(ReportEvent::Kind kind, int row) {
+  if (listener_ == nullptr) return;
+  ReportEvent event;
+  event.kind = kind;
+  event.row = row;
+  Emit(std::move(event));
+}
+
+void ReportModel::EmitRowChanged(int row) {
+  if (listener_ == nullptr) return;
+  ReportEvent event;
+  event.kind = ReportEvent::Kind::kRowChanged;
+  event.row = row;
+  event.rowData = rows_[row];
+  Emit(std::move(event));
+}
+
+void ReportModel::EmitColumns() {
+  if (listener_ == nullptr) return;
+  ReportEvent event;
+  event.kind = ReportEvent::Kind::kColumnsChanged;
+  event.whole = std::make_unique<ReportWhole>(ReportWhole{columns_, shown_, sortColumn_, sortAscending_, {}});
+  Emit(std::move(event));
+}
+
+int ReportModel::DefineColumn(std::string caption, int width) {
+  std::lock_guard lock(mutex_);
+  columns_.push_back({std::move(caption), width});
+  const int column = static_cast<int>(columns_.size()) - 1;
+  shown_.push_back(column);
+  for (ReportRow& row : rows_) row.cells.resize(columns_.size());
+  RecountOrder();
+  EmitColumns();
+  return column;
+}
+
+int ReportModel::ColumnCount() const {
+  std::lock_guard lock(mutex_);
+  return static_cast<int>(columns_.size());
+}
+
+ReportColumn ReportModel::Column(int column) const {
+  std::lock_guard lock(mutex_);
+  if (column < 0 || column >= static_cast<int>(columns_.size())) return {};
+  return columns_[column];
+}
+
+void ReportModel::SetColumnWidth(int column, int width) {
+  std::lock_guard lock(mutex_);
+  if (column < 0 || column >= static_cast<int>(columns_.size())) return;
+  columns_[column].width = width;
+  EmitColumns();
+}
+
+std::vector<int> ReportModel::ShownColumns() const {
+  std::lock_guard lock(mutex_);
+  return shown_;
+}
+
+void ReportModel::SetShownColumns(std::vector<int> shown) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(shown, [this](int c) { return c < 0 || c >= static_cast<int>(columns_.size()); });
+  shown_ = std::move(shown);
+  EmitColumns();
+}
+
+std::string ReportModel::LayoutString() const {
+  std::lock_guard lock(mutex_);
+  std::string layout = "(" + std::to_string(columns_.size()) + "," + std::to_string(shown_.size()) + ")";
+  for (const ReportColumn& column : columns_) layout += " " + std::to_string(column.width);
+  for (int column : shown_) layout += " " + std::to_string(column);
+  return layout;
+}
+
+bool ReportModel::ApplyLayoutString(std::string_view layout) {
+  int defined = 0;
+  int shownCount = 0;
+  if (layout.empty() || layout.front() != '(' || !NextNumber(layout, defined) ||
+      !NextNumber(layout, shownCount)) {
+    return false;
+  }
+  std::lock_guard lock(mutex_);
+  if (defined != static_cast<int>(columns_.size()) || shownCount <= 0 || shownCount > defined) return false;
+  std::vector<int> widths(defined);
+  std::vector<int> shown(shownCount);
+  for (int& width : widths) {
+    if (!NextNumber(layout, width)) return false;
+  }
+  for (int& column : shown) {
+    if (!NextNumber(layout, column) || column < 0 || column >= defined) return false;
+  }
+  for (int i = 0; i < defined; ++i) columns_[i].width = widths[i];
+  shown_ = std::move(shown);
+  EmitColumns();
+  return true;
+}
+
+int ReportModel::InsertAt(int index, ReportRow row) {
+  row.cells.resize(std::max<size_t>(columns_.size(), 1));
+  outOfOrder_ -= CountOutOfOrder(index - 1, index - 1);
+  rows_.insert(rows_.begin() + index, std::move(row));
+  outOfOrder_ += CountOutOfOrder(index - 1, index);
+  if (selected_ >= index) ++selected_;
+  if (listener_ != nullptr) {
+    ReportEvent event;
+    event.kind = ReportEvent::Kind::kInserted;
+    event.row = index;
+    event.rowData = rows_[index];
+    Emit(std::move(event));
+  }
+  return index;
+}
+
+int ReportModel::InsertRow(int index, std::string_view text, int image, bool bold, int previewDepth) {
+  std::lock_guard lock(mutex_);
+  if (index < 0 || index > static_cast<int>(rows_.size())) return -1;
+  ReportRow row;
+  row.cells.Set(0, text);
+  row.image = image;
+  row.bold = bold;
+  row.previewDepth = previewDepth;
+  return InsertAt(index, std::move(row));
+}
+
+int ReportModel::InsertRow(int index, ReportRow row) {
+  std::lock_guard lock(mutex_);
+  if (index < 0 || index > static_cast<int>(rows_.size())) return -1;
+  row.depth = 0;
+  row.expanded = false;
+  return InsertAt(index, std::move(row));
+}
+
+int ReportModel::InsertSorted(ReportRow row, std::span<const std::string_view> keys) {
+  std::lock_guard lock(mutex_);
+  const int count = static_cast<int>(rows_.size());
+  const bool keyed = sortColumn_ >= 0 && sortColumn_ < static_cast<int>(keys.size());
+  const int index = keyed ? PositionOf(sortColumn_, sortAscending_, keys[sortColumn_]) : count;
+  row.itemData = count;
+  row.depth = 0;
+  row.expanded = false;
+  return InsertAt(index, std::move(row));
+}
+
+int ReportModel::InsertChild(int parent, bool first, std::string_view text, int image, bool bold,
+                             int previewDepth) {
+  std::lock_guard lock(mutex_);
+  if (parent != -1 && !Valid(parent)) return -1;
+  ReportRow row;
+  row.cells.Set(0, text);
+  row.image = image;
+  row.bold = bold;
+  row.previewDepth = previewDepth;
+  int index = 0;
+  if (parent == -1) {
+    index = first ? 0 : static_cast<int>(rows_.size());
+  } else {
+    row.depth = rows_[parent].depth + 1;
+    index = parent + 1;
+    if (!first) {
+      while (index < static_cast<int>(rows_.size()) && rows_[index].depth > rows_[parent].depth) ++index;
+    }
+  }
+  return InsertAt(index, std::move(row));
+}
+
+void ReportModel::DeleteAllRows() {
+  std::lock_guard lock(mutex_);
+  rows_.clear();
+  selected_ = -1;
+  outOfOrder_ = 0;
+  EmitSimple(ReportEvent::Kind::kCleared, -1);
+}
+
+int ReportModel::RowCount() const {
+  std::lock_guard lock(mutex_);
+  return static_cast<int>(rows_.size());
+}
+
+int ReportModel::Parent(int row) const {
+  std::lock_guard lock(mutex_);
+  if (!Valid(row) || rows_[row].depth == 0) return -1;
+  for (int i = row - 1; i >= 0; --i) {
+    if (rows_[i].depth < rows_[row].depth) return i;
+  }
+  return -1;
+}
+
+ReportRow ReportModel::Row(int row) const {
+  std::lock_guard lock(mutex_);
+  return Valid(row) ? rows_[row] : ReportRow{};
+}
+
+std::string ReportModel::Text(int row, int column) const {
+  std::lock_guard lock(mutex_);
+  if (!Valid(row) || column < 0 || column >= static_cast<int>(rows_[row].cells.size())) return {};
+  return std::string(rows_[row].cells[column]);
+}
+
+std::string_view ReportModel::Cell(int row, int column) const {
+  const CellTexts& cells = rows_[row].cells;
+  return column >= 0 && column < static_cast<int>(cells.size()) ? cells[column] : std::string_view();
+}
+
+int ReportModel::FindRow(int column, std::string_view text) const {
+  std::lock_guard lock(mutex_);
+  for (int row = 0; row < static_cast<int>(rows_.size()); ++row) {
+    if (Cell(row, column) == text) return row;
+  }
+  return -1;
+}
+
+int ReportModel::InsertPosition(int column, bool ascending, std::string_view key) const {
+  std::lock_guard lock(mutex_);
+  return PositionOf(column, ascending, key);
+}
+
+int ReportModel::PositionOf(int column, bool ascending, std::string_view key) const {
+  const int count = static_cast<int>(rows_.size());
+  if (column == sortColumn_ && ascending == sortAscending_ && outOfOrder_ == 0) {
+    // Rows smaller than the key form a suffix (descending) or a prefix (ascending). A load
+    // comes in the list's order, so the last row is tried first.
+    if (count > 0 && (Cell(count - 1, column) < key) == ascending) return count;
+    int low = 0;
+    int high = count;
+    while (low < high) {
+      const int middle = low + (high - low) / 2;
+      if ((Cell(middle, column) < key) == ascending) {
+        low = middle + 1;
+      } else {
+        high = middle;
+      }
+    }
+    return low;
+  }
+  if (!ascending) {
+    for (int row = 0; row < count; ++row) {
+      if (Cell(row, column) < key) return row;
+    }
+    return count;
+  }
+  for (int row = count - 1; row >= 0; --row) {
+    if (Cell(row, column) < key) return row + 1;
+  }
+  return 0;
+}
+
+void ReportModel::SetText(int row, int column, std::string_view text) {
+  std::lock_guard lock(mutex_);
+  if (!Valid(row) || column < 0 || column >= static_cast<int>(rows_[row].cells.size())) return;
+  CellTexts& cells = rows_[row].cells;
+  if (cells[column] == text) return;
+  const bool sortKey = column == sortColumn_;
+  if (sortKey) outOfOrder_ -= CountOutOfOrder(row - 1, row);
+  cells.Set(column, text);
+  if (sortKey) outOfOrder_ += CountOutOfOrder(row - 1, row);
+  if (listener_ != nullptr) {
+    ReportEvent event;
+    event.kind = ReportEvent::Kind::kCellChanged;
+    event.row = row;
+    event.column = column;
+    event.text = std::string(cells[column]);
+    Emit(std::move(event));
+  }
+}
+
+void ReportModel::ChangeRow(int row, const std::function<void(ReportRow&)>& change) {
+  std::lock_guard lock(mutex_);
+  if (!Valid(row)) return;
+  outOfOrder_ -= CountOutOfOrder(row - 1, row);
+  change(rows_[row]);
+  rows_[row].cells.resize(std::max<size_t>(columns_.size(), 1));
+  outOfOrder_ += CountOutOfOrder(row - 1, row);
+  EmitRowChanged(row);
+}
+
+template <typename Member, typename Value>
+void ReportModel::SetMember(int row, Member member, Value value) {
+  std::lock_guard lock(mutex_);
+  if (!Valid(row) || rows_[row].*member == value) return;
+  rows_[row].*member = value;
+  EmitRowChanged(row);
+}
+
+int64_t ReportModel::ItemData(int row) const {
+  std::lock_guard lock(mutex_);
+  return Valid(row) ? rows_[row].itemData : 0;
+}
+void ReportModel::SetItemData(int row, int64_t data) { SetMember(row, &ReportRow::itemData, data); }
+
+int ReportModel::Image(int row) const {
+  std::lock_guard lock(mutex_);
+  return Valid(row) ? rows_[row].image : 0;
+}
+void ReportModel::SetImage(int row, int image) { SetMember(row, &ReportRow::image, image); }
+
+int ReportModel::StateImage(int row) const {
+  std::lock_guard lock(mutex_);
+  return Valid(row) ? rows_[row].stateImage : 0;
+}
+void ReportModel::SetStateImage(int row, int image) { SetMember(row, &ReportRow::stateImage, image); }
+
+bool ReportModel::Bold(int row) const {
+  std::lock_guard lock(mutex_);
+  return Valid(row) && rows_[row].bold;
+}
+void ReportModel::SetBold(int row, bool bold) { SetMember(row, &ReportRow::bold, bold); }
+
+int ReportModel::PreviewDepth(int row) const {
+  std::lock_guard lock(mutex_);
+  return Valid(row) ? rows_[row].previewDepth : 0;
+}
+void ReportModel::SetPreviewDepth(int row, int depth) { SetMember(row, &ReportRow::previewDepth, depth); }
+
+void ReportModel::Expand(int row) { SetMember(row, &ReportRow::expanded, true); }
+
+void ReportModel::ExpandAll() {
+  std::lock_guard lock(mutex_);
+  for (ReportRow& row : rows_) row.expanded = true;
+  EmitSimple(ReportEvent::Kind::kExpanded, -1);
+}
+
+int ReportModel::FirstSelected() const {
+  std::lock_guard lock(mutex_);
+  return selected_;
+}
+
+void ReportModel::SelectOnly(int row) {
+  std::lock_guard lock(mutex_);
+  const int selected = Valid(row) ? row : -1;
+  if (selected == selected_) return;
+  selected_ = selected;
+  EmitSimple(ReportEvent::Kind::kSelected, selected_);
+}
+
+void ReportModel::EnsureVisible(int row) {
+  std::lock_guard lock(mutex_);
+  if (Valid(row)) EmitSimple(ReportEvent::Kind::kEnsureVisible, row);
+}
+
+int ReportModel::VerticalPageSize() const {
+  std::lock_guard lock(mutex_);
+  return pageSize_;
+}
+
+void ReportModel::SetVerticalPageSize(int rows) {
+  std::lock_guard lock(mutex_);
+  pageSize_ = rows;
+}
+
+int ReportModel::SortColumn() const {
+  std::lock_guard lock(mutex_);
+  return sortColumn_;
+}
+
+bool ReportModel::SortAscending() const {
+  std::lock_guard lock(mutex_);
+  return sortAscending_;
+}
+
+void ReportModel::SetSort(int column, bool ascending) {
+  std::lock_guard lock(mutex_);
+  sortColumn_ = column;
+  sortAscending_ = ascending;
+  RecountOrder();
+  EmitColumns();
+}
+
+bool ReportModel::IsSortedBySortColumn() const {
+  std::lock_guard lock(mutex_);
+  return sortColumn_ >= 0 && sortColumn_ < static_cast<int>(columns_.size()) && outOfOrder_ == 0;
+}
+
+bool ReportModel::OutOfOrder(int row) const {
+  const std::string_view a = rows_[row].cells[sortColumn_];
+  const std::string_view b = rows_[row + 1].cells[sortColumn_];
+  return sortAscending_ ? b < a : a < b;
+}
+
+int ReportModel::CountOutOfOrder(int first, int last) const {
+  if (sortColumn_ < 0 || sortColumn_ >= static_cast<int>(columns_.size())) return 0;
+  int count = 0;
+  for (int row = std::max(first, 0); row <= last && row + 1 < static_cast<int>(rows_.size()); ++row) {
+    count += OutOfOrder(row) ? 1 : 0;
+  }
+  return count;
+}
+
+void ReportModel::RecountOrder() { outOfOrder_ = CountOutOfOrder(0, static_cast<int>(rows_.size()) - 2); }
+
+void ReportModel::SortBy(int column) {
+  std::lock_guard lock(mutex_);
+  if (mode_ != Mode::kList || column < 0 || column >= static_cast<int>(columns_.size())) return;
+  sortAscending_ = column == sortColumn_ ? !sortAscending_ : true;
+  sortColumn_ = column;
+  const bool ascending = sortAscending_;
+  // Keep the selected row selected wherever it moves.
+  const ReportRow* selected = Valid(selected_) ? &rows_[selected_] : nullptr;
+  std::vector<int> order(rows_.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    const std::string_view x = rows_[a].cells[column];
+    const std::string_view y = rows_[b].cells[column];
+    return ascending ? x < y : y < x;
+  });
+  std::vector<ReportRow> sorted;
+  sorted.reserve(rows_.size());
+  int newSelected = -1;
+  for (int i : order) {
+    if (&rows_[i] == selected) newSelected = static_cast<int>(sorted.size());
+    sorted.push_back(std::move(rows_[i]));
+  }
+  rows_ = std::move(sorted);
+  selected_ = newSelected;
+  outOfOrder_ = 0;
+  EmitColumns();
+  if (listener_ != nullptr) {
+    ReportEvent event;
+    event.kind = ReportEvent::Kind::kReordered;
+    event.row = selected_;
+    event.whole = std::make_unique<ReportWhole>();
+    event.whole->rows = rows_;
+    Emit(std::move(event));
+  }
+}
+
+void ReportModel::Redraw() {
+  std::lock_guard lock(mutex_);
+  EmitSimple(ReportEvent::Kind::kRedraw, -1);
+}
+
+void ReportModel::RequestLayout() {
+  std::lock_guard lock(mutex_);
+  EmitSimple(ReportEvent::Kind::kLayout, -1);
+}
+
+}  // namespace quorlane

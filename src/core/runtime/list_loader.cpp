@@ -1,0 +1,185 @@
+#include "core/runtime/list_loader.h"
+
+#include <thread>
+#include <utility>
+
+#include "core/runtime/announce.h"
+#include "core/runtime/record_pipe.h"
+#include "store/statements.h"
+
+namespace quorlane {
+
+namespace {
+
+constexpr int64_t kTimeWindows[] = {3600, 21600, 86400, 604800, 31536000};
+
+// The filter views the texts it is made of.
+NewsListFilter Filter(const std::string& cutoff, const std::optional<std::string>& search,
+                      const std::string& channel) {
+  NewsListFilter filter{cutoff, std::nullopt, std::nullopt};
+  if (search) filter.search = *search;
+  if (!channel.empty()) filter.channel = channel;
+  return filter;
+}
+
+}  // namespace
+
+int64_t TimeWindowSeconds(int index) { return index >= 0 && index < 5 ? kTimeWindows[index] : 86400; }
+
+uint64_t CListLoader::NewRequest() {
+  uint64_t generation = 0;
+  {
+    std::lock_guard lock(gateMutex_);
+    generation = ++generation_;
+  }
+  // Waiting loads that this request supersedes give way at once.
+  gateChanged_.notify_all();
+  return generation;
+}
+
+bool CListLoader::Start(std::optional<std::string> search) {
+  const uint64_t generation = NewRequest();
+  return threads_.Start([this, generation, search = std::move(search)] {
+    // A failed load has been logged; its rows read so far stay in the list.
+    (void)Load(search, generation);
+  });
+}
+
+StoreResult CListLoader::LoadNewsList(const std::optional<std::string>& search) {
+  return Load(search, NewRequest());
+}
+
+void CListLoader::Shutdown() {
+  stopRequest_ = true;
+  threads_.JoinAll();
+}
+
+void CListLoader::ResetCounts(const std::string& channel) {
+  ReportModel& tree = context_.views.channelTree;
+  for (int row = 0; row < tree.RowCount(); ++row) {
+    if (!channel.empty()) {
+      const std::string address = tree.Text(row, tree_column::kAddress);
+      if (address.empty() || address != channel) continue;
+    }
+    tree.SetText(row, tree_column::kTotal, "");
+    tree.SetText(row, tree_column::kUnread, "");
+    tree.SetBold(row, false);
+  }
+}
+
+StoreResult CListLoader::Load(const std::optional<std::string>& search, uint64_t generation) {
+  // Only one loader passes at a time; a waiting one asks the running one to stop. A request
+  // that a newer one superseded while it waited gives way, so that waiting loads cannot pass
+  // in the wrong order and leave the list with an older channel or window.
+  {
+    std::unique_lock lock(gateMutex_);
+    while (loading_) {
+      if (Superseded(generation)) return {};
+      stopRequest_ = true;
+      gateChanged_.wait(lock);
+    }
+    if (Superseded(generation)) return {};
+    loading_ = true;
+    // Only requests made from now on stop this load.
+    stopRequest_ = false;
+  }
+  const std::string channel = context_.current.Get();
+  ResetCounts(channel);
+  SharedLocks& locks = context_.locks;
+  ViewModels& views = context_.views;
+  const std::string cutoff = Cutoff();
+  {
+    CLockGuard view(locks.view);
+    views.newsList.DeleteAllRows();
+  }
+  CChannelPaths paths;
+  CRecordPipe pipe;
+  // The rows are announced on a thread of their own while the next ones are read, one by one
+  // as before, and the load ends after the row at which a newer request came.
+  std::jthread announcer([&] {
+    while (std::optional<std::vector<NewsItemRecord>> batch = pipe.Take()) {
+      for (const NewsItemRecord& record : *batch) {
+        CLockGuard view(locks.view);
+        AnnounceNewsItem(locks.view, views, context_.current, record, &paths);
+        if (stopRequest_ || Superseded(generation)) {
+          pipe.Stop();
+          return;
+        }
+      }
+    }
+  });
+  struct Closing {
+    CRecordPipe& pipe;
+    ~Closing() { pipe.Close(); }  // before the announcer is joined, also when unwinding
+  } closing{pipe};
+  std::vector<NewsItemRecord> batch;
+  StoreResult result = ReadRows(
+      Filter(cutoff, search, channel),
+      [&](const NewsListRow& row) {
+        if (batch.empty()) batch.reserve(CRecordPipe::kRecordsPerBatch);
+        batch.push_back(MakeNewsItemRecord(row.title, row.source, row.url, row.pubtime, row.readflag));
+        return batch.size() < CRecordPipe::kRecordsPerBatch || pipe.Put(std::exchange(batch, {}));
+      },
+      [&] {
+        // The store stays locked until every row read is announced, as when one thread did both.
+        if (!batch.empty()) (void)pipe.Put(std::move(batch));
+        pipe.Close();
+        announcer.join();
+      });
+  {
+    CLockGuard view(locks.view);
+    paths.PutCounts(view, views.channelTree);
+  }
+  views.newsList.RequestLayout();
+  context_.ready = true;
+  {
+    std::lock_guard lock(gateMutex_);
+    stopRequest_ = false;
+    loading_ = false;
+  }
+  gateChanged_.notify_all();
+  return result;
+}
+
+std::string CListLoader::Cutoff() const {
+  return FormatTimestamp(context_.now() - TimeWindowSeconds(context_.timeWindow));
+}
+
+StoreResult CListLoader::ReadRows(const NewsListFilter& filter,
+                                  const std::function<bool(const NewsListRow&)>& onRow,
+                                  const std::function<void()>& end) {
+  StoreResult result;
+  CLockGuard database(context_.locks.database);
+  try {
+    EnsureNewsTables(database, context_.news, context_.diagnostics);
+    SelectNewsList(database, context_.news, filter, onRow);
+  } catch (const Ovalith::SQLException& e) {
+    // The rows handed on so far stand.
+    result.error = context_.failures.Record(e);
+  }
+  if (end) end();
+  return result;
+}
+
+StoreResult CListLoader::ListNewsItems(const std::optional<std::string>& search,
+                                       const std::function<void(const ListedItem&)>& onRow) {
+  const std::string channel = context_.current.Get();
+  const std::string cutoff = Cutoff();
+  CChannelPaths paths;
+  const ReportModel& tree = context_.views.channelTree;
+  return ReadRows(Filter(cutoff, search, channel), [&](const NewsListRow& row) {
+    // Through the record, so that every field is cut as the list's cells are.
+    const NewsItemRecord record =
+        MakeNewsItemRecord(row.title, row.source, row.url, row.pubtime, row.readflag);
+    const std::string* path = nullptr;  // kept in paths
+    {
+      CLockGuard view(context_.locks.view);
+      path = &paths.Of(view, tree, record.source);
+    }
+    onRow({record.readFlag[0] == 'N', CleanListTitle(FieldText(record.title)), *path,
+           FieldText(record.publicationTime), FieldText(record.url)});
+    return true;
+  });
+}
+
+}  // namespace quorlane

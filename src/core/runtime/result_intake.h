@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string_view>
+
+#include "core/reports/report_model.h"
+
+namespace quorlane {
+
+// The text a body-less download hands to the dispatcher in place of its document.
+inline constexpr std::string_view kTransferErrorText = "Error in file tranfer.";
+
+// The state image of a channel row after its document was read as an RDF feed (0), an RSS
+// 2.0 feed (1) or anything else (2).
+int StateImageForResult(int result);
+
+// Whether a tree address names the channel fetched from url: the address's final slash is
+// first made to match url's, then ASCII letter case is ignored.
+bool IsSameChannelAddress(std::string_view address, std::string_view url);
+
+// Sets the state image of every channel row whose address names url.
+void MarkChannelState(ReportModel& tree, std::string_view url, int result);
+
+}  // namespace quorlane

@@ -1,0 +1,163 @@
+#include "core/runtime/scheduler.h"
+
+#include <algorithm>
+
+#include "base/codepage.h"
+#include "base/settings.h"
+#include "store/statements.h"
+
+namespace quorlane {
+
+namespace {
+
+constexpr int32_t kTickMilliseconds = 100;
+
+const std::string& DownloadingText() {
+  static const std::string text = Utf8ToGb("正在下载...");
+  return text;
+}
+
+}  // namespace
+
+size_t CScheduler::ChannelQueueSize() const {
+  CLockGuard guard(context_.locks.queue);
+  return channelQueue_.size();
+}
+
+bool CScheduler::Idle() const { return context_.downloads.RunningWorkers() <= 0; }
+
+bool CScheduler::RefreshAllEnabled() const {
+  CLockGuard guard(context_.locks.queue);
+  return context_.downloads.Jobs(guard).Empty() && Idle();
+}
+
+void CScheduler::ClearStatusColumn() {
+  ReportModel& tree = context_.views.channelTree;
+  for (int row = 0; row < tree.RowCount(); ++row) tree.SetText(row, tree_column::kStatus, "");
+}
+
+void CScheduler::SchedulerTick() {
+  if (context_.listLoading()) return;
+  const bool ready = context_.ready;
+  if (ready && RefreshAllEnabled()) ClearStatusColumn();
+  if (!ready) return;
+  const bool automatic = ReadSetting(context_.profile, settings::kAutomatic) != 0;
+  if (!automatic && !refreshRequested_) return;
+
+  CLockGuard queue(context_.locks.queue);
+  if (counter_ < 0) {
+    counter_ = 0;
+  } else {
+    counter_ += kTickMilliseconds;
+    const int64_t period = static_cast<int64_t>(ReadSetting(context_.profile, settings::kDownPeriod)) * 60000;
+    const bool due = automatic && counter_ >= period;
+    if (!due && channelQueue_.empty()) {
+      if (Idle()) ClearStatusColumn();
+      refreshRequested_ = false;
+      return;
+    }
+    counter_ = 0;
+  }
+  HandOverChannel(queue);
+}
+
+void CScheduler::HandOverChannel(const HeldLock<QueueLock>& queue) {
+  if (!context_.downloads.Jobs(queue).Empty() || context_.listLoading()) {
+    // A cycle that is due but cannot fill yet stays due, so waiting jobs only defer it.
+    if (channelQueue_.empty()) counter_ = -1;
+    return;
+  }
+  if (channelQueue_.empty()) {
+    std::vector<ChannelRow> rows;
+    {
+      CLockGuard database(context_.locks.database);
+      try {
+        SelectChannelNames(database, context_.channels, rows);
+      } catch (const Ovalith::SQLException& e) {
+        // The channels read before the failure are queued.
+        context_.failures.Record(e);
+      }
+    }
+    for (ChannelRow& channel : rows)
+      channelQueue_.push_back({std::move(channel.url), std::move(channel.desc)});
+    return;  // the first channel is handed over at a later tick
+  }
+  // One channel at a time waits until everything the one before caused has ended; more
+  // than one are handed over while workers are free.
+  const int atOnce = ReadSetting(context_.profile, settings::kChannelsAtOnce);
+  const int freeWorkers = atOnce == 1 ? (Idle() ? 1 : 0)
+                                      : ReadSetting(context_.profile, settings::kThreadNumber) -
+                                            context_.downloads.RunningWorkers();
+  std::vector<QueuedChannel> handed;
+  while (static_cast<int>(handed.size()) < std::min(atOnce, freeWorkers) && !channelQueue_.empty()) {
+    handed.push_back(std::move(channelQueue_.front()));
+    channelQueue_.pop_front();
+    context_.downloads.Jobs(queue).Append({"", handed.back().url, handed.back().url, ""});
+  }
+  if (handed.empty()) return;
+  ReportModel& tree = context_.views.channelTree;
+  for (int row = 0; row < tree.RowCount(); ++row) {
+    const std::string name = tree.Text(row, tree_column::kName);
+    const std::string url = tree.Text(row, tree_column::kAddress);
+    const bool isHanded = std::any_of(handed.begin(), handed.end(), [&](const QueuedChannel& channel) {
+      return channel.name == name && channel.url == url;
+    });
+    // Channels handed over before and still running keep their text.
+    if (isHanded) {
+      tree.SetText(row, tree_column::kStatus, DownloadingText());
+    } else if (atOnce == 1) {
+      tree.SetText(row, tree_column::kStatus, "");
+    }
+  }
+  context_.sink.StartTrayAnimation();
+}
+
+void CScheduler::JobQueueTick() {
+  if (context_.listLoading()) return;
+  // As many waiting jobs as channels may be handed over in one tick, while workers are free.
+  const int atOnce = ReadSetting(context_.profile, settings::kChannelsAtOnce);
+  for (int started = 0; started < atOnce; ++started) {
+    if (started > 0 &&
+        context_.downloads.RunningWorkers() >= ReadSetting(context_.profile, settings::kThreadNumber))
+      return;
+    std::optional<WaitingJob> job;
+    {
+      CLockGuard queue(context_.locks.queue);
+      JobQueue& jobs = context_.downloads.Jobs(queue);
+      if (!context_.ready || jobs.Empty()) return;
+      job = *jobs.Head();
+      jobs.RemoveHead();
+    }
+    context_.downloads.StartDownload(job->title, job->source, job->url, job->publicationTime);
+  }
+}
+
+void CScheduler::RefreshAll() {
+  counter_ = -1;
+  refreshRequested_ = true;
+  context_.sink.StartTrayAnimation();
+}
+
+void CScheduler::Stop() {
+  CLockGuard queue(context_.locks.queue);
+  context_.downloads.Jobs(queue).Clear();
+  context_.downloads.Started(queue).Clear();
+  channelQueue_.clear();
+}
+
+void CScheduler::RefreshChannel(int treeRow) {
+  ReportModel& tree = context_.views.channelTree;
+  if (tree.Text(treeRow, tree_column::kName).empty()) return;
+  const std::string url = tree.Text(treeRow, tree_column::kAddress);
+  if (url.empty()) return;
+  CLockGuard queue(context_.locks.queue);
+  JobQueue& jobs = context_.downloads.Jobs(queue);
+  for (size_t i = 0; i < jobs.Size(); ++i) {
+    if (jobs.At(i).url == url) return;
+  }
+  jobs.Append({"", url, url, ""});
+  tree.SetText(treeRow, tree_column::kStatus, DownloadingText());
+  channelQueue_.push_back({url, ""});
+}
+
+}  // namespace quorlane

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "base/locks.h"
+#include "base/profile.h"
+#include "base/status_sink.h"
+#include "core/reports/views.h"
+#include "core/runtime/store_failures.h"
+#include "retrieval/download_manager.h"
+#include "store/database.h"
+
+namespace quorlane {
+
+// Drives all downloading from two 100 ms ticks: the scheduler tick starts refresh cycles and
+// hands the channels of a cycle to the download side one at a time, each only when everything
+// the previous one caused has ended; the job-queue tick starts waiting jobs as workers free up.
+// Both ticks and the commands run on the user-interface thread.
+class CScheduler {
+ public:
+  struct Context {
+    SharedLocks& locks;
+    const Profile& profile;
+    Ovalith::Database& channels;
+    ViewModels& views;
+    DownloadManager& downloads;
+    StatusSink& sink;
+    const std::atomic<bool>& ready;
+    std::function<bool()> listLoading;
+    StoreFailureLog& failures;
+  };
+
+  explicit CScheduler(Context context) : context_(std::move(context)) {}
+
+  void SchedulerTick();
+  void JobQueueTick();
+
+  // Refresh all channels: a cycle starts at the next tick.
+  void RefreshAll();
+  // Empties JobQueue, the started pages and the channel queue; running workers finish.
+  void Stop();
+  // Queues the channel of a tree row (ignored for a row without name or address).
+  void RefreshChannel(int treeRow);
+
+  bool RefreshAllEnabled() const;  // nothing waits and no worker runs
+  bool StopEnabled() const { return !RefreshAllEnabled(); }
+
+  int64_t Counter() const { return counter_; }
+  bool RefreshRequested() const { return refreshRequested_; }
+  size_t ChannelQueueSize() const;
+
+ private:
+  struct QueuedChannel {
+    std::string url;
+    std::string name;
+  };
+
+  void HandOverChannel(const HeldLock<QueueLock>& queue);
+  void ClearStatusColumn();
+  bool Idle() const;
+
+  Context context_;
+  std::deque<QueuedChannel> channelQueue_;  // guarded by the queue lock
+  // Milliseconds since the last hand-over; -1: start a cycle. 64 bits, so that a period of
+  // any length the settings allow never overflows it.
+  int64_t counter_ = -1;
+  bool refreshRequested_ = false;
+};
+
+}  // namespace quorlane

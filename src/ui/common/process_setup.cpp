@@ -1,0 +1,50 @@
+#include "ui/common/process_setup.h"
+
+#include <unistd.h>
+
+#include <QGuiApplication>
+#include <QOpenGLContext>
+#include <cstdio>
+#include <cstdlib>
+
+#include "ui/views/res_scheme.h"
+
+QT_BEGIN_NAMESPACE
+// Exported by Qt GUI and used by the web engine itself, but in no public header.
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+QT_END_NAMESPACE
+
+// The icons and pages are compiled into this static library, so they must be named once.
+static void InitResources() { Q_INIT_RESOURCE(quorlane); }
+
+namespace quorlane {
+
+void PrepareProcess() {
+  InitResources();
+  // The browser's sandbox refuses to start for root, which many test machines run as. Only
+  // then is it turned off, and the user is told.
+  if (geteuid() == 0 && std::getenv("QTWEBENGINE_DISABLE_SANDBOX") == nullptr) {
+    std::fputs("quorlane: running as root, so the web view's sandbox is turned off\n", stderr);
+    setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+  }
+  RegisterResScheme();
+  // The web engine makes the shared context as the application starts unless one is there:
+  // this one is made only by ShareGlContext.
+  qt_gl_set_global_share_context(new QOpenGLContext);
+  qAddPostRoutine([] {
+    delete QOpenGLContext::globalShareContext();
+    qt_gl_set_global_share_context(nullptr);
+  });
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QCoreApplication::setOrganizationName("Morvath");
+  QCoreApplication::setApplicationName("Quorlane");
+}
+
+void ShareGlContext() {
+  QOpenGLContext* context = QOpenGLContext::globalShareContext();
+  if (context->isValid()) return;
+  context->setScreen(QGuiApplication::primaryScreen());
+  context->create();
+}
+
+}  // namespace quorlane
