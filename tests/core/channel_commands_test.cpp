@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/codepage.h"
+#include "core/commands/channels_access.h"
 #include "store/statements.h"
 #include "support/store_fixture.h"
 
@@ -11,7 +12,10 @@ namespace {
 
 class ChannelCommandsTest : public testing::StoreFixture {
  protected:
-  ChannelsAccess Access() { return {channels, locks.database}; }
+  SilentDiagnostics quiet;
+  StoreFailureLog failures{quiet};
+  ChannelsAccess access{channels, locks.database, failures};
+  ChannelsAccess& Access() { return access; }
   void Channel(std::string_view url, std::string_view name, std::string_view directory) {
     ASSERT_TRUE(AddChannel(channels, locks.database, url, name, directory));
   }
@@ -21,26 +25,51 @@ class ChannelCommandsTest : public testing::StoreFixture {
 };
 
 TEST_F(ChannelCommandsTest, ANewDirectoryIdIsAboveEveryIdStillNamed) {
-  EXPECT_EQ(NextDirectoryNumber(Access()), 1);
-  Directory("a", "00000002", "00000000");
-  EXPECT_EQ(NextDirectoryNumber(Access()), 3);
+  const auto made = [this](std::string_view name, int parent) {
+    const DirectoryResult result = MakeDirectory(Access(), name, parent);
+    EXPECT_EQ(result.status, DirectoryStatus::kMade) << name;
+    return result.id;
+  };
+  EXPECT_EQ(made("first", 0), "00000001");
+  Directory("a", "00000004", "00000000");
+  EXPECT_EQ(made("second", 0), "00000005");
   // A channel keeps the id of its removed directory; so does a subdirectory as its parent.
   Channel("http://h/1.xml", "one", "00000007");
-  EXPECT_EQ(NextDirectoryNumber(Access()), 8);
-  Directory("b", "00000003", "00000011");
-  EXPECT_EQ(NextDirectoryNumber(Access()), 12);
+  EXPECT_EQ(made("third", 0), "00000008");
+  Directory("b", "00000009", "00000011");
   // The top level and ids that are no numbers count as 0.
   Channel("http://h/2.xml", "two", "");
-  EXPECT_EQ(NextDirectoryNumber(Access()), 12);
+  EXPECT_EQ(made("c", 5), "00000012");
 
-  const DirectoryResult made = MakeDirectory(Access(), "c", 3);
-  EXPECT_EQ(made.status, DirectoryStatus::kMade);
-  EXPECT_EQ(made.id, "00000012");
-  EXPECT_EQ(MakeDirectory(Access(), "c", 3).status, DirectoryStatus::kDuplicate);
+  EXPECT_EQ(MakeDirectory(Access(), "c", 5).status, DirectoryStatus::kDuplicate);
   EXPECT_EQ(MakeDirectory(Access(), "d", 7).status, DirectoryStatus::kNoParent);
   EXPECT_EQ(RemoveDirectory(Access(), 12).status, DirectoryStatus::kRemoved);
   EXPECT_EQ(RemoveDirectory(Access(), 12).status, DirectoryStatus::kNotFound);
   EXPECT_EQ(RemoveDirectory(Access(), 0).status, DirectoryStatus::kNotFound);
+}
+
+TEST_F(ChannelCommandsTest, AFailedStatementIsSaidBackAndRecordedNeverThrown) {
+  Channel("http://h/a.xml", "news", "00000000");
+  {
+    CLockGuard guard(locks.database);
+    channels.Close();
+  }
+  std::string message;
+  EXPECT_EQ(FileChannel(Access(), "http://h/b.xml", "b", 0, message), SubscribeStatus::kStoreFailed);
+  EXPECT_FALSE(message.empty());
+  const DirectoryResult made = MakeDirectory(Access(), "d", 0);
+  EXPECT_EQ(made.status, DirectoryStatus::kStoreFailed);
+  EXPECT_FALSE(made.message.empty());
+  EXPECT_EQ(RemoveDirectory(Access(), 1).status, DirectoryStatus::kStoreFailed);
+  EXPECT_FALSE(ListDirectories(Access()).store.Ok());
+  EXPECT_FALSE(ReadDirectoryNodes(Access(), true).store.Ok());
+  EXPECT_FALSE(DirectoryExists(Access(), 1).store.Ok());
+  EXPECT_FALSE(SavedChannelResults(Access()).store.Ok());
+  const ChannelLookup lookup = FindChannel(Access(), "news");
+  EXPECT_FALSE(lookup.store.Ok());
+  EXPECT_TRUE(lookup.matches.empty());
+  EXPECT_FALSE(SubscribeChannelList(Access(), {{"c", "http://h/c.xml"}}).store.Ok());
+  EXPECT_FALSE(failures.Messages().empty());
 }
 
 TEST_F(ChannelCommandsTest, AChannelIsFoundByItsAddressFirstThenByItsName) {

@@ -16,6 +16,7 @@
 #include "newsproc/boilerplate.h"
 #include "newsproc/test_helpers.h"
 #include "store/statements.h"
+#include "support/app_insides.h"
 #include "support/http_server.h"
 #include "support/recording_sink.h"
 #include "support/temp_dir.h"
@@ -93,11 +94,12 @@ class PipelineTest : public ::testing::Test {
                              [this](const ChannelResult& result) { results.push_back(result); }});
     ASSERT_TRUE(app->StoreOpen()) << app->StoreError();
     for (const auto& [path, name] : channels) {
-      EXPECT_TRUE(AddChannel(app->ChannelDatabase(), app->Locks().database, Url(path), Gb(name), "0"));
+      EXPECT_TRUE(
+          AddChannel(InsideOf(*app).channels, InsideOf(*app).locks.database, Url(path), Gb(name), "0"));
     }
     ASSERT_TRUE(app->ReloadChannelTree().Ok());
     app->ShowAllNews();
-    app->Loader().Wait();
+    InsideOf(*app).loader.Wait();
     ASSERT_TRUE(app->Ready());
   }
 
@@ -118,8 +120,8 @@ class PipelineTest : public ::testing::Test {
   // One refresh of every channel, until nothing waits or runs and (unless the list was emptied
   // since the start) every stored item is listed.
   void RefreshAll(bool listHoldsEveryItem = true) {
-    app->Scheduler().RefreshAll();
-    CScheduler& scheduler = app->Scheduler();
+    InsideOf(*app).scheduler.RefreshAll();
+    CScheduler& scheduler = InsideOf(*app).scheduler;
     ASSERT_TRUE(Await([&] {
       return !scheduler.RefreshRequested() && scheduler.ChannelQueueSize() == 0 &&
              scheduler.RefreshAllEnabled();
@@ -152,8 +154,8 @@ class PipelineTest : public ::testing::Test {
   };
   std::vector<StoredRow> StoredRows() {
     std::vector<StoredRow> rows;
-    CLockGuard guard(app->Locks().database);
-    SelectNewsList(guard, app->NewsDatabase(), {"", std::nullopt, std::nullopt}, [&](const NewsListRow& row) {
+    CLockGuard guard(InsideOf(*app).locks.database);
+    SelectNewsList(guard, InsideOf(*app).news, {"", std::nullopt, std::nullopt}, [&](const NewsListRow& row) {
       rows.push_back({std::string(row.title), std::string(row.source), std::string(row.url),
                       std::string(row.pubtime), std::string(row.readflag)});
       return true;
@@ -161,12 +163,12 @@ class PipelineTest : public ::testing::Test {
     return rows;
   }
   std::optional<NewsItemRow> Stored(const std::string& path) {
-    CLockGuard guard(app->Locks().database);
-    return SelectNewsItem(guard, app->NewsDatabase(), Url(path));
+    CLockGuard guard(InsideOf(*app).locks.database);
+    return SelectNewsItem(guard, InsideOf(*app).news, Url(path));
   }
   bool Recorded(const std::string& path, const std::string& channelPath) {
-    CLockGuard guard(app->Locks().database);
-    return IsPageRecorded(guard, app->NewsDatabase(), Url(path), Url(channelPath));
+    CLockGuard guard(InsideOf(*app).locks.database);
+    return IsPageRecorded(guard, InsideOf(*app).news, Url(path), Url(channelPath));
   }
   int TreeRowOf(const std::string& channelPath) {
     const ReportModel& tree = app->Views().channelTree;
@@ -202,10 +204,10 @@ std::string ManyItems(const std::string& prefix, int count, size_t size) {
 }
 
 int CountOf(CVelloraApp& app, const char* sql) {
-  CLockGuard guard(app.Locks().database);
-  Ovalith::ResultSet* rows = app.NewsDatabase().Executor().Select(sql);
+  CLockGuard guard(InsideOf(app).locks.database);
+  Ovalith::ResultSet* rows = InsideOf(app).news.Executor().Select(sql);
   const int count = rows->Next() ? std::stoi(rows->FieldText(1)) : -1;
-  app.NewsDatabase().Executor().EndSelect();
+  InsideOf(app).news.Executor().EndSelect();
   return count;
 }
 
@@ -213,8 +215,8 @@ TEST_F(PipelineTest, AFullDiskCountsOnlyTheItemsOnDiskAndSaysSo) {
   Serve("/big.xml", ManyItems("big", 200, 2000));
   Start({{"/big.xml", "大"}});
   {
-    CLockGuard guard(app->Locks().database);
-    app->NewsDatabase().Executor().Execute("pragma max_page_count = 100");  // about 100 KB
+    CLockGuard guard(InsideOf(*app).locks.database);
+    InsideOf(*app).news.Executor().Execute("pragma max_page_count = 100");  // about 100 KB
   }
   RefreshAll();
   const int onDisk = CountOf(*app, "select count(*) from news_cont");
@@ -222,25 +224,25 @@ TEST_F(PipelineTest, AFullDiskCountsOnlyTheItemsOnDiskAndSaysSo) {
   EXPECT_LT(onDisk, 200);
   EXPECT_EQ(app->StoredItems(), onDisk);
   EXPECT_EQ(TotalOf("/big.xml"), std::to_string(onDisk));
-  ASSERT_EQ(app->Failures().Messages().size(), 1u);
-  EXPECT_EQ(app->Failures().Messages()[0].rfind("the disk is full", 0), 0u);
-  EXPECT_TRUE(diagnostics.Has(app->Failures().Messages()[0] + "\n"));  // once, whatever the count
+  ASSERT_EQ(InsideOf(*app).failures.Messages().size(), 1u);
+  EXPECT_EQ(InsideOf(*app).failures.Messages()[0].rfind("the disk is full", 0), 0u);
+  EXPECT_TRUE(diagnostics.Has(InsideOf(*app).failures.Messages()[0] + "\n"));  // once, whatever the count
 }
 
 TEST_F(PipelineTest, AStoreThatCannotBeWrittenFailsEveryWriteWithAMessage) {
   Serve("/a.xml", ManyItems("a", 5, 10));
   Start({{"/a.xml", "甲"}});
   {
-    CLockGuard guard(app->Locks().database);
-    app->NewsDatabase().Executor().Execute("pragma query_only = 1");
-    app->ChannelDatabase().Executor().Execute("pragma query_only = 1");
+    CLockGuard guard(InsideOf(*app).locks.database);
+    InsideOf(*app).news.Executor().Execute("pragma query_only = 1");
+    InsideOf(*app).channels.Executor().Execute("pragma query_only = 1");
   }
   RefreshAll();
   EXPECT_EQ(app->StoredItems(), 0);
   EXPECT_FALSE(app->ClearOfflineContent().Ok());
   const StoreResult deleted = app->DeleteChannel(Url("/a.xml"));
   EXPECT_EQ(deleted.error.rfind("the store cannot be written", 0), 0u) << deleted.error;
-  EXPECT_EQ(app->Failures().Messages(), std::vector<std::string>{deleted.error});
+  EXPECT_EQ(InsideOf(*app).failures.Messages(), std::vector<std::string>{deleted.error});
 }
 
 TEST_F(PipelineTest, ListLoadsDisplaysAndARefreshAtOnceKeepEveryCountExact) {
@@ -248,7 +250,7 @@ TEST_F(PipelineTest, ListLoadsDisplaysAndARefreshAtOnceKeepEveryCountExact) {
   Serve("/a.xml", ManyItems("a", kPerChannel, 100));
   Serve("/b.xml", ManyItems("b", kPerChannel, 100));
   Start({{"/a.xml", "甲"}, {"/b.xml", "乙"}});
-  app->Scheduler().RefreshAll();
+  InsideOf(*app).scheduler.RefreshAll();
   std::atomic<bool> refreshing{true};
   std::atomic<int> shown{0};
   // The user switches views and reads what has come in while the refresh runs.
@@ -265,7 +267,7 @@ TEST_F(PipelineTest, ListLoadsDisplaysAndARefreshAtOnceKeepEveryCountExact) {
       std::this_thread::sleep_for(5ms);
     }
   });
-  CScheduler& scheduler = app->Scheduler();
+  CScheduler& scheduler = InsideOf(*app).scheduler;
   const bool ended = Await([&] {
     return !scheduler.RefreshRequested() && scheduler.ChannelQueueSize() == 0 &&
            scheduler.RefreshAllEnabled();
@@ -273,10 +275,10 @@ TEST_F(PipelineTest, ListLoadsDisplaysAndARefreshAtOnceKeepEveryCountExact) {
   refreshing = false;
   user.join();
   ASSERT_TRUE(ended);
-  app->Loader().Wait();
+  InsideOf(*app).loader.Wait();
 
   app->ShowAllNews();
-  app->Loader().Wait();
+  InsideOf(*app).loader.Wait();
   EXPECT_EQ(app->StoredItems(), 2 * kPerChannel);
   EXPECT_EQ(app->Views().newsList.RowCount(), 2 * kPerChannel);
   EXPECT_EQ(TotalOf("/a.xml"), std::to_string(kPerChannel));
@@ -287,7 +289,7 @@ TEST_F(PipelineTest, ListLoadsDisplaysAndARefreshAtOnceKeepEveryCountExact) {
   EXPECT_EQ(tree.Text(TreeRowOf("/a.xml"), tree_column::kUnread), unreadA);
   EXPECT_EQ(tree.Text(TreeRowOf("/b.xml"), tree_column::kUnread), std::to_string(kPerChannel));
   EXPECT_EQ(CountOf(*app, "select count(*) from news_cont where readflag = 'Y'"), shown.load());
-  EXPECT_TRUE(app->Failures().Empty());
+  EXPECT_TRUE(InsideOf(*app).failures.Empty());
 }
 
 TEST_F(PipelineTest, FeedsOfEveryKindAreReadAndMarkTheirChannels) {
@@ -397,9 +399,12 @@ TEST_F(PipelineTest, UnchangedChannelsAnswer304AndKeepTheirStateUntilClearForget
   EXPECT_EQ(StateImageOf("/cond.xml"), 3);
   EXPECT_EQ(StateImageOf("/portal/"), 1);
   app->FinishChannelResults();
-  ASSERT_TRUE(app->Results().Last(Url("/cond.xml")));
-  EXPECT_EQ(DescribeChannelResult(*app->Results().Last(Url("/cond.xml"))), "0 new");
-  const std::optional<ChannelResult> portalResult = app->Results().Last(Url("/portal/"));
+  ASSERT_TRUE(InsideOf(*app).InsideOf(pipeline).pipeline.Results().Last(Url("/cond.xml")));
+  EXPECT_EQ(
+      DescribeChannelResult(*InsideOf(*app).InsideOf(pipeline).pipeline.Results().Last(Url("/cond.xml"))),
+      "0 new");
+  const std::optional<ChannelResult> portalResult =
+      InsideOf(*app).InsideOf(pipeline).pipeline.Results().Last(Url("/portal/"));
   ASSERT_TRUE(portalResult);
   EXPECT_FALSE(portalResult->Failed());
   EXPECT_EQ(DescribeChannelResult(*portalResult), "unchanged");
@@ -532,7 +537,7 @@ TEST_F(PipelineTest, ItemsOfAChannelWithALongKeyAreListedCountedAndPathed) {
   // Listed again with the channel chosen, the item is found by the whole key.
   app->Views().newsList.DeleteAllRows();
   ASSERT_TRUE(app->SelectChannel(TreeRowOf(path)));
-  app->Loader().Wait();
+  InsideOf(*app).loader.Wait();
   ASSERT_EQ(app->Views().newsList.RowCount(), 1);
   EXPECT_EQ(app->Views().newsList.Text(0, list_column::kAddress), Url("/long/1.htm"));
   EXPECT_EQ(app->Views().channelTree.Text(TreeRowOf(path), tree_column::kUnread), "1");
@@ -544,8 +549,8 @@ TEST_F(PipelineTest, LinksBeyondTheWorkerLimitWaitAndAreEachFetchedOnce) {
   RefreshAll();
   EXPECT_EQ(StoredRows().size(), articles.size());
   for (const std::string& path : articles) EXPECT_EQ(server.Hits(path), 1) << path;
-  CLockGuard queue(app->Locks().queue);
-  EXPECT_EQ(app->Downloads().Started(queue).Size(), articles.size());
+  CLockGuard queue(InsideOf(*app).locks.queue);
+  EXPECT_EQ(InsideOf(*app).downloads.Started(queue).Size(), articles.size());
 }
 
 TEST_F(PipelineTest, EachChannelsResultCountsWhatEverythingItCausedGave) {
@@ -565,9 +570,10 @@ TEST_F(PipelineTest, EachChannelsResultCountsWhatEverythingItCausedGave) {
     EXPECT_EQ(DescribeChannelResult(results[i]), told[i].second) << i;
     EXPECT_EQ(results[i].at, FormatTimestamp(kNow)) << i;
   }
-  EXPECT_EQ(DescribeChannelResult(*app->Results().Last(Url("/busy/"))), told[0].second);
-  CLockGuard guard(app->Locks().database);
-  const std::vector<ChannelResultRow> rows = SelectChannelResults(guard, app->ChannelDatabase());
+  EXPECT_EQ(DescribeChannelResult(*InsideOf(*app).InsideOf(pipeline).pipeline.Results().Last(Url("/busy/"))),
+            told[0].second);
+  CLockGuard guard(InsideOf(*app).locks.database);
+  const std::vector<ChannelResultRow> rows = SelectChannelResults(guard, InsideOf(*app).channels);
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[2].url, Url("/gone.xml"));
   EXPECT_EQ(rows[2].result, "HTTP 404 Not Found");
@@ -576,7 +582,7 @@ TEST_F(PipelineTest, EachChannelsResultCountsWhatEverythingItCausedGave) {
 TEST_F(PipelineTest, ShutdownInTheMiddleOfACycleWaitsForWorkersAndAnnouncements) {
   ServeBusyPortal(20);
   Start({{"/busy/", "忙"}});
-  app->Scheduler().RefreshAll();
+  InsideOf(*app).scheduler.RefreshAll();
   ASSERT_TRUE(Await([this] { return app->StoredItems() >= 2; }));
   app.reset();
   // What was stored before the shutdown is in the closed database.

@@ -15,6 +15,7 @@
 #include "base/settings.h"
 #include "core/runtime/vellora_app.h"
 #include "store/statements.h"
+#include "support/app_insides.h"
 #include "support/http_server.h"
 #include "support/recording_sink.h"
 #include "support/temp_dir.h"
@@ -87,14 +88,15 @@ class SchedulerTest : public ::testing::Test {
   // Subscribes the channels (each served as /NAME.xml), in this order.
   void Subscribe(const std::vector<std::string>& names) {
     for (const std::string& name : names) {
-      ASSERT_TRUE(AddChannel(app.ChannelDatabase(), app.Locks().database, Url(name), name, "00000000"));
+      ASSERT_TRUE(
+          AddChannel(InsideOf(app).channels, InsideOf(app).locks.database, Url(name), name, "00000000"));
     }
     ASSERT_TRUE(app.ReloadChannelTree().Ok());
   }
   // The first list load, which makes the runtime ready.
   void FirstLoad() {
     app.ShowAllNews();
-    app.Loader().Wait();
+    InsideOf(app).loader.Wait();
     ASSERT_TRUE(app.Ready());
   }
   void Start(const std::vector<std::string>& names) {
@@ -168,8 +170,8 @@ class SchedulerTest : public ::testing::Test {
   }
 
   size_t WaitingJobs() {
-    CLockGuard queue(app.Locks().queue);
-    return app.Downloads().Jobs(queue).Size();
+    CLockGuard queue(InsideOf(app).locks.queue);
+    return InsideOf(app).downloads.Jobs(queue).Size();
   }
   int Row(const std::string& name) {
     ReportModel& tree = app.Views().channelTree;
@@ -189,7 +191,7 @@ class SchedulerTest : public ::testing::Test {
     return paths;
   }
 
-  CScheduler& Scheduler() { return app.Scheduler(); }
+  CScheduler& Scheduler() { return InsideOf(app).scheduler; }
 
   testing::TempDir dir;
   MemoryProfile profile;
@@ -243,8 +245,8 @@ TEST_F(SchedulerTest, EmptyOrUnreadableChannelTableEndsTheCycleAtTheNextTick) {
   for (const bool dropped : {false, true}) {
     SCOPED_TRACE(dropped);
     if (dropped) {
-      CLockGuard database(app.Locks().database);
-      app.ChannelDatabase().Executor().Execute("drop table channels");
+      CLockGuard database(InsideOf(app).locks.database);
+      InsideOf(app).channels.Executor().Execute("drop table channels");
     }
     Scheduler().RefreshAll();
     Tick();
@@ -463,7 +465,7 @@ TEST_F(SchedulerTest, ListLoadPausesBothTicksWithoutLosingAJob) {
     // A load held at its clock keeps running.
     clock.Hold("now");
     app.LoadNewsList(std::nullopt);
-    ASSERT_TRUE(WaitFor([&] { return app.Loader().Loading(); }));
+    ASSERT_TRUE(WaitFor([&] { return InsideOf(app).loader.Loading(); }));
     const int32_t counter = Scheduler().Counter();
     Ticks(20);
     EXPECT_EQ(WaitingJobs(), 1u);
@@ -472,7 +474,7 @@ TEST_F(SchedulerTest, ListLoadPausesBothTicksWithoutLosingAJob) {
     EXPECT_TRUE(FeedRequests().empty());
     clock.Open();
   }
-  app.Loader().Wait();
+  InsideOf(app).loader.Wait();
   ASSERT_TRUE(TickUntil([&] { return CycleEnded(); }));
   EXPECT_EQ(FeedRequests(), (std::vector<std::string>{"/a.xml", "/b.xml", "/c.xml"}));
 }
@@ -501,12 +503,12 @@ class SchedulerAtOnceTest : public SchedulerTest {
     }
     app.JobQueueTick();  // starts all of them in one tick
     EXPECT_EQ(WaitingJobs(), 0u);
-    EXPECT_EQ(app.Downloads().RunningWorkers(), static_cast<int>(firstTick));
+    EXPECT_EQ(InsideOf(app).downloads.RunningWorkers(), static_cast<int>(firstTick));
 
     ASSERT_TRUE(TickUntil([&] { return static_cast<int>(FeedRequests().size()) == threads; }));
     Ticks(20);
     EXPECT_EQ(static_cast<int>(FeedRequests().size()), threads);
-    EXPECT_EQ(app.Downloads().RunningWorkers(), threads);
+    EXPECT_EQ(InsideOf(app).downloads.RunningWorkers(), threads);
     EXPECT_EQ(Scheduler().ChannelQueueSize(), static_cast<size_t>(kChannels - threads));
 
     gate.Open();

@@ -5,6 +5,7 @@
 
 #include "base/codepage.h"
 #include "store/statements.h"
+#include "support/app_insides.h"
 #include "support/recording_sink.h"
 #include "support/temp_dir.h"
 
@@ -17,10 +18,10 @@ class VelloraAppTest : public ::testing::Test {
     app = std::make_unique<CVelloraApp>(profile, status,
                                         CVelloraApp::Options{.folder = {dir.path() / "data", true}});
   }
-  void WaitForLoad() { app->Loader().Wait(); }
+  void WaitForLoad() { InsideOf(*app).loader.Wait(); }
   void Store(const std::string& url, const std::string& source) {
     const std::string now = FormatTimestamp(CurrentTimeValue());
-    EXPECT_TRUE(StoreNewsItemRow(app->NewsDatabase(), app->Locks().database,
+    EXPECT_TRUE(StoreNewsItemRow(InsideOf(*app).news, InsideOf(*app).locks.database,
                                  {"title " + url, url, now, source, "text"}));
   }
 
@@ -33,10 +34,10 @@ class VelloraAppTest : public ::testing::Test {
 TEST_F(VelloraAppTest, FirstStartCreatesBothFilesWithTheirTables) {
   Start();
   ASSERT_TRUE(app->StoreOpen()) << app->StoreError();
-  EXPECT_TRUE(app->NewsDatabase().GetSchema()->HasObject("news_cont", "table"));
-  EXPECT_TRUE(app->NewsDatabase().GetSchema()->HasObject("news_url", "table"));
-  EXPECT_TRUE(app->ChannelDatabase().GetSchema()->HasObject("channels", "table"));
-  EXPECT_TRUE(app->ChannelDatabase().GetSchema()->HasObject("disp_tree", "table"));
+  EXPECT_TRUE(InsideOf(*app).news.GetSchema()->HasObject("news_cont", "table"));
+  EXPECT_TRUE(InsideOf(*app).news.GetSchema()->HasObject("news_url", "table"));
+  EXPECT_TRUE(InsideOf(*app).channels.GetSchema()->HasObject("channels", "table"));
+  EXPECT_TRUE(InsideOf(*app).channels.GetSchema()->HasObject("disp_tree", "table"));
   app->Shutdown();
   for (const char* file : {"vellora.ncx", "webhtml.ncx"}) {
     EXPECT_EQ(testing::ReadFileBytes(dir.path() / "data" / file).substr(0, 16),
@@ -85,7 +86,7 @@ TEST_F(VelloraAppTest, AStoreThatCannotOpenLeavesEveryCommandFailingCleanly) {
   EXPECT_FALSE(app->DeleteChannel("http://x/").Ok());
   EXPECT_FALSE(app->ClearOfflineContent().Ok());
   EXPECT_EQ(app->ShowNewsItem("http://x/1", nullptr).outcome, CNewsDisplay::Outcome::kFailed);
-  app->Scheduler().RefreshAll();
+  InsideOf(*app).scheduler.RefreshAll();
   for (int i = 0; i < 5; ++i) app->SchedulerTick();
   EXPECT_TRUE(app->Ready());
   EXPECT_EQ(app->Views().channelTree.RowCount(), 0);
@@ -93,9 +94,12 @@ TEST_F(VelloraAppTest, AStoreThatCannotOpenLeavesEveryCommandFailingCleanly) {
 
 TEST_F(VelloraAppTest, SelectingAChannelListsItsNewsAndIgnoresDirectoriesAndTheSameChannel) {
   Start();
-  EXPECT_TRUE(AddDirectory(app->ChannelDatabase(), app->Locks().database, "Dir", "00000001", "00000000"));
-  EXPECT_TRUE(AddChannel(app->ChannelDatabase(), app->Locks().database, "http://a/", "A", "00000001"));
-  EXPECT_TRUE(AddChannel(app->ChannelDatabase(), app->Locks().database, "http://b/", "B", "00000000"));
+  EXPECT_TRUE(
+      AddDirectory(InsideOf(*app).channels, InsideOf(*app).locks.database, "Dir", "00000001", "00000000"));
+  EXPECT_TRUE(
+      AddChannel(InsideOf(*app).channels, InsideOf(*app).locks.database, "http://a/", "A", "00000001"));
+  EXPECT_TRUE(
+      AddChannel(InsideOf(*app).channels, InsideOf(*app).locks.database, "http://b/", "B", "00000000"));
   Store("http://a/1", "http://a/");
   Store("http://b/1", "http://b/");
   ASSERT_TRUE(app->ReloadChannelTree().Ok());
@@ -128,9 +132,10 @@ TEST_F(VelloraAppTest, PreviousAndNextMoveTheSelection) {
 
 TEST_F(VelloraAppTest, ClearingAndDeletingKeepWhatTheyShould) {
   Start();
-  EXPECT_TRUE(AddChannel(app->ChannelDatabase(), app->Locks().database, "http://a/", "A", "00000000"));
+  EXPECT_TRUE(
+      AddChannel(InsideOf(*app).channels, InsideOf(*app).locks.database, "http://a/", "A", "00000000"));
   Store("http://a/1", "http://a/");
-  RecordPage(app->NewsDatabase(), app->Locks().database, "http://a/1", "http://a/");
+  RecordPage(InsideOf(*app).news, InsideOf(*app).locks.database, "http://a/1", "http://a/");
   ASSERT_TRUE(app->ReloadChannelTree().Ok());
   app->ShowAllNews();
   WaitForLoad();
@@ -139,19 +144,21 @@ TEST_F(VelloraAppTest, ClearingAndDeletingKeepWhatTheyShould) {
   ASSERT_TRUE(app->DeleteChannel("http://a/").Ok());
   EXPECT_EQ(app->Views().channelTree.RowCount(), 0);
   EXPECT_EQ(app->Views().newsList.RowCount(), 0);
-  EXPECT_TRUE(IsNewsItemStored(CLockGuard(app->Locks().database), app->NewsDatabase(),
+  EXPECT_TRUE(IsNewsItemStored(CLockGuard(InsideOf(*app).locks.database), InsideOf(*app).news,
                                "http://a/1"));  // its news stays
 
-  EXPECT_TRUE(AddChannel(app->ChannelDatabase(), app->Locks().database, "http://a/", "A", "00000000"));
+  EXPECT_TRUE(
+      AddChannel(InsideOf(*app).channels, InsideOf(*app).locks.database, "http://a/", "A", "00000000"));
   ASSERT_TRUE(app->ReloadChannelTree().Ok());
   app->ShowAllNews();
   WaitForLoad();
   ASSERT_TRUE(app->ClearOfflineContent().Ok());
   EXPECT_EQ(app->Views().newsList.RowCount(), 0);
   EXPECT_EQ(app->Views().channelTree.Text(0, tree_column::kTotal), "1");  // counts wait for the next load
-  EXPECT_FALSE(IsNewsItemStored(CLockGuard(app->Locks().database), app->NewsDatabase(), "http://a/1"));
-  EXPECT_TRUE(
-      IsPageRecorded(CLockGuard(app->Locks().database), app->NewsDatabase(), "http://a/1", "http://a/"));
+  EXPECT_FALSE(
+      IsNewsItemStored(CLockGuard(InsideOf(*app).locks.database), InsideOf(*app).news, "http://a/1"));
+  EXPECT_TRUE(IsPageRecorded(CLockGuard(InsideOf(*app).locks.database), InsideOf(*app).news, "http://a/1",
+                             "http://a/"));
 }
 
 }  // namespace

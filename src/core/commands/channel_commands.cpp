@@ -8,12 +8,45 @@
 #include "base/ascii.h"
 #include "base/codepage.h"
 #include "base/file_write.h"
+#include "core/commands/channels_access.h"
 #include "core/reports/channel_tree.h"
 #include "feeds/opml.h"
 #include "store/statements.h"
 #include "store/store_failure.h"
 
 namespace quorlane {
+
+namespace {
+
+// Runs the store work of a command: a failed statement is recorded and said back.
+template <typename Work>
+StoreResult Guarded(const ChannelsAccess& channels, Work&& work) {
+  try {
+    work();
+    return {};
+  } catch (const Ovalith::SQLException& e) {
+    return {channels.failures.Record(e)};
+  }
+}
+
+// The id a new directory takes, with the lock held.
+int NextDirectoryNumber(const HeldLock<DatabaseLock>& held, Ovalith::Database& channels) {
+  int highest = 0;
+  for (const std::string& id : SelectNamedDirectoryIds(held, channels))
+    highest = std::max(highest, DirectoryNumber(id));
+  return highest + 1;
+}
+
+bool DirectoryRowExists(const HeldLock<DatabaseLock>& held, Ovalith::Database& channels, int number) {
+  if (number == 0) return true;
+  const std::vector<DirectoryRow> rows = SelectAllDirectories(held, channels);
+  return std::any_of(rows.begin(), rows.end(),
+                     [&](const DirectoryRow& row) { return DirectoryNumber(row.id) == number; });
+}
+
+std::vector<DirectoryNode> DirectoryNodes(const ChannelsAccess& channels, bool withChannels);
+
+}  // namespace
 
 std::optional<std::string> CheckChannelText(std::string_view what, std::string_view text) {
   if (text.size() > kLongestChannelText) {
@@ -44,7 +77,7 @@ TitleFetch FetchChannelTitle(const std::string& url, CredentialsPrompt& prompt,
   return result;
 }
 
-SubscribeStatus FileChannel(ChannelsAccess channels, std::string_view url, std::string_view name,
+SubscribeStatus FileChannel(const ChannelsAccess& channels, std::string_view url, std::string_view name,
                             int directory, std::string& message) {
   for (const auto& [what, text] :
        {std::pair<std::string_view, std::string_view>{"the address", url}, {"the name", name}}) {
@@ -53,12 +86,18 @@ SubscribeStatus FileChannel(ChannelsAccess channels, std::string_view url, std::
       return SubscribeStatus::kBadText;
     }
   }
-  return AddChannel(channels.database, channels.lock, url, name, DirectoryIdText(directory))
-             ? SubscribeStatus::kSubscribed
-             : SubscribeStatus::kDuplicate;
+  bool added = false;
+  const StoreResult store = Guarded(channels, [&] {
+    added = AddChannel(channels.database, channels.lock, url, name, DirectoryIdText(directory));
+  });
+  if (!store.Ok()) {
+    message = store.error;
+    return SubscribeStatus::kStoreFailed;
+  }
+  return added ? SubscribeStatus::kSubscribed : SubscribeStatus::kDuplicate;
 }
 
-SubscribeResult SubscribeChannel(ChannelsAccess channels, const SubscribeRequest& request,
+SubscribeResult SubscribeChannel(const ChannelsAccess& channels, const SubscribeRequest& request,
                                  CredentialsPrompt& prompt, const TransferLimits& limits) {
   SubscribeResult result;
   result.name = request.name;
@@ -117,25 +156,43 @@ std::string DescribeSubscribeFailure(const SubscribeResult& result, std::string_
       return std::string(url) + ": " + result.message + "; give a name with --name";
     case SubscribeStatus::kDuplicate:
       return Utf8ToGb("相同名称或描述的频道已存在，请重新编辑。");
+    case SubscribeStatus::kStoreFailed:
+      return Utf8ToGb(result.message);
   }
   return {};
 }
 
-std::vector<DirectoryEntry> ListDirectories(ChannelsAccess channels) {
-  std::vector<DirectoryEntry> entries;
-  CLockGuard guard(channels.lock);
-  for (DirectoryTreeRow& row : SelectDirectoryTree(guard, channels.database)) {
-    entries.push_back({std::move(row.id), std::move(row.fatherId), std::move(row.name)});
-  }
-  return entries;
+StoreRead<std::vector<DirectoryEntry>> ListDirectories(const ChannelsAccess& channels) {
+  StoreRead<std::vector<DirectoryEntry>> read;
+  read.store = Guarded(channels, [&] {
+    CLockGuard guard(channels.lock);
+    for (DirectoryTreeRow& row : SelectDirectoryTree(guard, channels.database)) {
+      read.value.push_back({std::move(row.id), std::move(row.fatherId), std::move(row.name)});
+    }
+  });
+  return read;
 }
 
-std::vector<ChannelResultRow> SavedChannelResults(ChannelsAccess channels) {
-  CLockGuard guard(channels.lock);
-  return SelectChannelResults(guard, channels.database);
+StoreRead<std::vector<SavedResult>> SavedChannelResults(const ChannelsAccess& channels) {
+  StoreRead<std::vector<SavedResult>> read;
+  read.store = Guarded(channels, [&] {
+    CLockGuard guard(channels.lock);
+    for (ChannelResultRow& row : SelectChannelResults(guard, channels.database)) {
+      read.value.push_back({std::move(row.url), std::move(row.result), std::move(row.at)});
+    }
+  });
+  return read;
 }
 
-std::vector<DirectoryNode> ReadDirectoryNodes(ChannelsAccess channels, bool withChannels) {
+StoreRead<std::vector<DirectoryNode>> ReadDirectoryNodes(const ChannelsAccess& channels, bool withChannels) {
+  StoreRead<std::vector<DirectoryNode>> read;
+  read.store = Guarded(channels, [&] { read.value = DirectoryNodes(channels, withChannels); });
+  return read;
+}
+
+namespace {
+
+std::vector<DirectoryNode> DirectoryNodes(const ChannelsAccess& channels, bool withChannels) {
   std::vector<DirectoryNode> nodes{{-1, Utf8ToGb("我的新闻"), 0, false}};
   std::map<int, int> nodeOf{{0, 0}};  // directory number -> node
   CLockGuard guard(channels.lock);
@@ -161,61 +218,62 @@ std::vector<DirectoryNode> ReadDirectoryNodes(ChannelsAccess channels, bool with
   return nodes;
 }
 
-bool DirectoryExists(ChannelsAccess channels, int number) {
-  if (number == 0) return true;
-  CLockGuard guard(channels.lock);
-  const std::vector<DirectoryRow> rows = SelectAllDirectories(guard, channels.database);
-  return std::any_of(rows.begin(), rows.end(),
-                     [&](const DirectoryRow& row) { return DirectoryNumber(row.id) == number; });
+}  // namespace
+
+StoreRead<bool> DirectoryExists(const ChannelsAccess& channels, int number) {
+  StoreRead<bool> read;
+  read.store = Guarded(channels, [&] {
+    CLockGuard guard(channels.lock);
+    read.value = DirectoryRowExists(guard, channels.database, number);
+  });
+  return read;
 }
 
-int NextDirectoryNumber(ChannelsAccess channels) {
-  int highest = 0;
-  CLockGuard guard(channels.lock);
-  for (const std::string& id : SelectNamedDirectoryIds(guard, channels.database)) {
-    highest = std::max(highest, DirectoryNumber(id));
-  }
-  return highest + 1;
-}
-
-DirectoryResult MakeDirectory(ChannelsAccess channels, std::string_view name, int parent) {
+DirectoryResult MakeDirectory(const ChannelsAccess& channels, std::string_view name, int parent) {
   DirectoryResult result;
   if (auto message = CheckChannelText("the name", name)) {
     result.status = DirectoryStatus::kBadText;
     result.message = std::move(*message);
     return result;
   }
-  if (!DirectoryExists(channels, parent)) {
-    result.status = DirectoryStatus::kNoParent;
-    return result;
-  }
-  // The number and the insert under one hold, so two commands cannot take the same id.
-  CLockGuard guard(channels.lock);
-  result.id = DirectoryIdText(NextDirectoryNumber(channels));
-  if (!AddDirectory(channels.database, channels.lock, name, result.id, DirectoryIdText(parent))) {
-    result.status = DirectoryStatus::kDuplicate;
-  }
+  const StoreResult store = Guarded(channels, [&] {
+    // The number and the insert under one hold, so two commands cannot take the same id.
+    CLockGuard guard(channels.lock);
+    if (!DirectoryRowExists(guard, channels.database, parent)) {
+      result.status = DirectoryStatus::kNoParent;
+      return;
+    }
+    result.id = DirectoryIdText(NextDirectoryNumber(guard, channels.database));
+    if (!AddDirectory(channels.database, channels.lock, name, result.id, DirectoryIdText(parent))) {
+      result.status = DirectoryStatus::kDuplicate;
+    }
+  });
+  if (!store.Ok()) result = {DirectoryStatus::kStoreFailed, {}, store.error};
   return result;
 }
 
-DirectoryResult RemoveDirectory(ChannelsAccess channels, int number) {
+DirectoryResult RemoveDirectory(const ChannelsAccess& channels, int number) {
   DirectoryResult result{DirectoryStatus::kRemoved, DirectoryIdText(number), {}};
-  CLockGuard guard(channels.lock);
-  if (number == 0 || !DirectoryExists(channels, number)) {
-    result.status = DirectoryStatus::kNotFound;
-    return result;
-  }
-  DeleteDirectory(guard, channels.database, result.id);
+  const StoreResult store = Guarded(channels, [&] {
+    CLockGuard guard(channels.lock);
+    if (number == 0 || !DirectoryRowExists(guard, channels.database, number)) {
+      result.status = DirectoryStatus::kNotFound;
+      return;
+    }
+    DeleteDirectory(guard, channels.database, result.id);
+  });
+  if (!store.Ok()) result = {DirectoryStatus::kStoreFailed, result.id, store.error};
   return result;
 }
 
-ChannelLookup FindChannel(ChannelsAccess channels, std::string_view urlOrName) {
+ChannelLookup FindChannel(const ChannelsAccess& channels, std::string_view urlOrName) {
   std::vector<ChannelRow> rows;
-  {
+  ChannelLookup lookup;
+  lookup.store = Guarded(channels, [&] {
     CLockGuard guard(channels.lock);
     SelectChannels(guard, channels.database, rows);
-  }
-  ChannelLookup lookup;
+  });
+  if (!lookup.store.Ok()) return lookup;
   const auto add = [&lookup](const ChannelRow& row) {
     const bool known = std::any_of(lookup.matches.begin(), lookup.matches.end(),
                                    [&](const ChannelMatch& match) { return match.url == row.url; });
@@ -247,29 +305,31 @@ OpmlGroup ReadOpmlGroup(std::string_view document) {
   return group;
 }
 
-ImportResult SubscribeChannelList(ChannelsAccess channels, const std::vector<OpmlChannel>& list) {
+ImportResult SubscribeChannelList(const ChannelsAccess& channels, const std::vector<GroupChannel>& list) {
   ImportResult result;
   result.readable = !list.empty();
   std::vector<ImportedChannel> batch;
   batch.reserve(list.size());
-  for (const OpmlChannel& channel : list) batch.push_back({channel.url, channel.name});
-  ImportChannels(channels.database, channels.lock, batch, [&](size_t i, ImportOutcome outcome) {
-    switch (outcome) {
-      case ImportOutcome::kInserted:
-        ++result.subscribed;
-        break;
-      case ImportOutcome::kRefused:
-        result.refused.push_back(list[i].name);
-        break;
-      case ImportOutcome::kFailed:
-        ++result.failed;
-        break;
-    }
+  for (const GroupChannel& channel : list) batch.push_back({channel.url, channel.name});
+  result.store = Guarded(channels, [&] {
+    ImportChannels(channels.database, channels.lock, batch, [&](size_t i, ImportOutcome outcome) {
+      switch (outcome) {
+        case ImportOutcome::kInserted:
+          ++result.subscribed;
+          break;
+        case ImportOutcome::kRefused:
+          result.refused.push_back(list[i].name);
+          break;
+        case ImportOutcome::kFailed:
+          ++result.failed;
+          break;
+      }
+    });
   });
   return result;
 }
 
-ImportResult ImportOpmlDocument(ChannelsAccess channels, std::string_view document) {
+ImportResult ImportOpmlDocument(const ChannelsAccess& channels, std::string_view document) {
   const OpmlGroup group = ReadOpmlGroup(document);
   ImportResult result = SubscribeChannelList(channels, group.channels);
   result.readable = group.read > 0;
@@ -277,7 +337,7 @@ ImportResult ImportOpmlDocument(ChannelsAccess channels, std::string_view docume
   return result;
 }
 
-ExportResult ExportOpmlFile(ChannelsAccess channels, const std::filesystem::path& path) {
+ExportResult ExportOpmlFile(const ChannelsAccess& channels, const std::filesystem::path& path) {
   ExportResult result;
   std::vector<ChannelRow> read;
   {

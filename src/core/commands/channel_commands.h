@@ -6,22 +6,19 @@
 #include <string_view>
 #include <vector>
 
-#include "base/locks.h"
-#include "feeds/opml.h"
+#include "base/credentials.h"
+#include "base/transfer_limits.h"
+#include "core/runtime/store_result.h"
 #include "retrieval/direct_fetch.h"
-#include "store/database.h"
-#include "store/statements.h"
 
 // The subscription commands that both front ends offer: subscribing, directories, finding a
 // channel by its address or name, and the OPML import. Texts in and out are GB2312; every
-// result says what happened and nothing is printed here.
+// result says what happened and nothing is printed here. A statement that fails is recorded
+// with the runtime's store failures and said back in the result.
 namespace quorlane {
 
-// The channel database with the lock that guards it.
-struct ChannelsAccess {
-  Ovalith::Database& database;
-  DatabaseLock& lock;
-};
+// The channel database of a runtime (CVelloraApp::Channels).
+struct ChannelsAccess;
 
 // Names and addresses are at most this many bytes.
 inline constexpr size_t kLongestChannelText = 511;
@@ -46,20 +43,21 @@ enum class SubscribeStatus {
   kNoTitle,      // no name given and the document has no channel title
   kBadTitle,     // no name given and the channel title cannot be stored (message says why)
   kDuplicate,    // the directory holds a channel of that address or name
+  kStoreFailed,  // a statement failed (message says why)
 };
 struct [[nodiscard]] SubscribeResult {
   SubscribeStatus status = SubscribeStatus::kSubscribed;
   std::string name;      // the name subscribed under
   FetchOutcome fetch;    // the fetch of the address, when there was one
   bool fetched = false;  // whether the address was fetched
-  std::string message;   // for kBadText
+  std::string message;   // for kBadText, kBadTitle and kStoreFailed
   // A name was given and the address could not be fetched now: subscribed all the same.
   bool unreachable = false;
 };
 // Subscribes after the same checks as the channel dialog: with no name, the address is
 // fetched and named after its channel title; with a name, it is fetched only to warn when it
 // cannot be reached now.
-SubscribeResult SubscribeChannel(ChannelsAccess channels, const SubscribeRequest& request,
+SubscribeResult SubscribeChannel(const ChannelsAccess& channels, const SubscribeRequest& request,
                                  CredentialsPrompt& prompt,
                                  const TransferLimits& limits = DirectFetchLimits());
 // The channel title of the document at url, trimmed; empty when the fetch failed or the
@@ -71,8 +69,9 @@ struct TitleFetch {
 TitleFetch FetchChannelTitle(const std::string& url, CredentialsPrompt& prompt,
                              const TransferLimits& limits = DirectFetchLimits());
 // Files the channel in the directory after the text checks, unless the directory holds a
-// channel of that address or name: kSubscribed, kBadText (message says why) or kDuplicate.
-SubscribeStatus FileChannel(ChannelsAccess channels, std::string_view url, std::string_view name,
+// channel of that address or name: kSubscribed, kBadText, kStoreFailed (message says why) or
+// kDuplicate.
+SubscribeStatus FileChannel(const ChannelsAccess& channels, std::string_view url, std::string_view name,
                             int directory, std::string& message);
 // One line for the user about a failed subscription.
 std::string DescribeSubscribeFailure(const SubscribeResult& result, std::string_view url);
@@ -83,7 +82,7 @@ struct DirectoryEntry {
   std::string parentId;
   std::string name;
 };
-std::vector<DirectoryEntry> ListDirectories(ChannelsAccess channels);
+StoreRead<std::vector<DirectoryEntry>> ListDirectories(const ChannelsAccess& channels);
 // The directory tree of the channel dialog. Node 0 is the top level, "我的新闻"; directories
 // follow breadth first under their parents (one whose parent is gone is left out). With
 // channels, each stands under its directory's node, under node 0 when it has none, and beside
@@ -94,24 +93,24 @@ struct DirectoryNode {
   int directory = 0;  // the directory's number; 0 for node 0 and for channels
   bool channel = false;
 };
-std::vector<DirectoryNode> ReadDirectoryNodes(ChannelsAccess channels, bool withChannels);
+StoreRead<std::vector<DirectoryNode>> ReadDirectoryNodes(const ChannelsAccess& channels, bool withChannels);
 // Whether a directory row has this number (0, the top level, always exists).
-bool DirectoryExists(ChannelsAccess channels, int number);
-// The id a new directory takes: one more than the highest id among the directory rows and every
-// id still named by a channel or as a parent, so that a removed directory's channels and
-// subdirectories never turn up inside a new, unrelated directory.
-int NextDirectoryNumber(ChannelsAccess channels);
+StoreRead<bool> DirectoryExists(const ChannelsAccess& channels, int number);
 
-enum class DirectoryStatus { kMade, kBadText, kNoParent, kDuplicate, kRemoved, kNotFound };
+enum class DirectoryStatus { kMade, kBadText, kNoParent, kDuplicate, kRemoved, kNotFound, kStoreFailed };
 struct [[nodiscard]] DirectoryResult {
   DirectoryStatus status = DirectoryStatus::kMade;
   std::string id;       // of the new or removed directory
-  std::string message;  // for kBadText
+  std::string message;  // for kBadText and kStoreFailed
 };
-DirectoryResult MakeDirectory(ChannelsAccess channels, std::string_view name, int parent);
+DirectoryResult MakeDirectory(const ChannelsAccess& channels, std::string_view name, int parent);
+// The new directory takes one more than the highest id among the directory rows and every id
+// still named by a channel or as a parent, so that a removed directory's channels and
+// subdirectories never turn up inside a new, unrelated directory.
+//
 // Removes the directory's own row only; its channels and subdirectories keep its id and show at
 // the top level.
-DirectoryResult RemoveDirectory(ChannelsAccess channels, int number);
+DirectoryResult RemoveDirectory(const ChannelsAccess& channels, int number);
 
 // --- Finding a channel.
 struct ChannelMatch {
@@ -120,17 +119,23 @@ struct ChannelMatch {
 };
 struct [[nodiscard]] ChannelLookup {
   std::vector<ChannelMatch> matches;  // one: found; none: unknown; more: ambiguous
+  StoreResult store;
   bool Found() const { return matches.size() == 1; }
 };
 // The channels whose address is the text; when none, those whose name is the text. Channels of
 // one address in several directories are one match.
-ChannelLookup FindChannel(ChannelsAccess channels, std::string_view urlOrName);
+ChannelLookup FindChannel(const ChannelsAccess& channels, std::string_view urlOrName);
 
 // --- Refresh results.
 
 // The result that each channel's last refresh left in the store ("3 new", "HTTP 404 Not Found",
 // ...), with its time.
-std::vector<ChannelResultRow> SavedChannelResults(ChannelsAccess channels);
+struct SavedResult {
+  std::string url;
+  std::string result;
+  std::string at;  // timestamp text
+};
+StoreRead<std::vector<SavedResult>> SavedChannelResults(const ChannelsAccess& channels);
 
 // --- OPML import.
 struct [[nodiscard]] ImportResult {
@@ -139,20 +144,26 @@ struct [[nodiscard]] ImportResult {
   std::vector<std::string> refused;  // names already subscribed, in file order
   int skipped = 0;                   // names empty or too long, addresses too long
   int failed = 0;                    // statements that failed
+  StoreResult store;                 // the import as a whole failed
+};
+// A channel of an OPML group.
+struct GroupChannel {
+  std::string name;
+  std::string url;
 };
 // The channels of a group that can be subscribed, in file order: names of 1 to 511 bytes and
 // addresses of at most 511 bytes, both trimmed; the title is the group's own.
 struct OpmlGroup {
   std::string title;
-  std::vector<OpmlChannel> channels;
+  std::vector<GroupChannel> channels;
   int read = 0;  // channels in the document, listed or not
 };
 OpmlGroup ReadOpmlGroup(std::string_view document);
 // Subscribes the channels at the top level, in one transaction, unless a channel anywhere has
 // the address or the name.
-ImportResult SubscribeChannelList(ChannelsAccess channels, const std::vector<OpmlChannel>& list);
+ImportResult SubscribeChannelList(const ChannelsAccess& channels, const std::vector<GroupChannel>& list);
 // Subscribes every channel of the document at the top level, in one transaction.
-ImportResult ImportOpmlDocument(ChannelsAccess channels, std::string_view document);
+ImportResult ImportOpmlDocument(const ChannelsAccess& channels, std::string_view document);
 struct [[nodiscard]] ExportResult {
   size_t count = 0;   // channels written
   std::string error;  // UTF-8; empty when every channel was read and the file written whole
@@ -161,7 +172,7 @@ struct [[nodiscard]] ExportResult {
 // Writes every subscription to path as an exported channel group. A database error ends the
 // rows there: those read are written all the same, and the result says that the group is not
 // whole, as it says a file that could not be written.
-ExportResult ExportOpmlFile(ChannelsAccess channels, const std::filesystem::path& path);
+ExportResult ExportOpmlFile(const ChannelsAccess& channels, const std::filesystem::path& path);
 // "与「...」相同名称或描述的频道已存在，这些频道没有被再次订阅。" with the names joined by "、".
 std::string RefusedNamesMessage(const std::vector<std::string>& refused);
 

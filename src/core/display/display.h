@@ -7,26 +7,11 @@
 
 #include "base/locks.h"
 #include "base/profile.h"
+#include "core/display/display_sink.h"
 #include "core/reports/views.h"
 #include "store/database.h"
 
 namespace quorlane {
-
-// The browser side of a front end.
-class DisplaySink {
- public:
-  virtual ~DisplaySink() = default;
-  // Show the page file; the front end retries a failing navigation a bounded number of times.
-  virtual void Navigate(const std::filesystem::path& page) = 0;
-  // Put the item's address at the top of the address box.
-  virtual void PushAddress(std::string_view url) = 0;
-};
-
-struct DisplayFiles {
-  std::filesystem::path page;  // vellora.htm
-  std::filesystem::path text;  // vellora.txt
-};
-DisplayFiles DisplayFilesIn(const std::filesystem::path& folder);
 
 // Shows one stored news item: composes its page into the temporary folder, marks it read in
 // the database, lowers its channel's unread count, marks it read in the list, and navigates the
@@ -48,11 +33,8 @@ class CNewsDisplay {
   // The private folder of the page files, known once the runtime has made it.
   void SetTempFolder(std::filesystem::path folder) { context_.tempFolder = std::move(folder); }
 
-  enum class Outcome { kDropped, kNotStored, kShown, kFailed };
-  struct [[nodiscard]] Result {
-    Outcome outcome = Outcome::kDropped;
-    std::string error;  // why a display failed
-  };
+  using Outcome = DisplayOutcome;
+  using Result = DisplayResult;
   Result ShowNewsItem(std::string_view address, DisplaySink* sink);
 
  private:

@@ -12,6 +12,7 @@
 #include "base/locks.h"
 #include "base/thread_group.h"
 #include "core/reports/views.h"
+#include "core/runtime/listed_item.h"
 #include "core/runtime/store_failures.h"
 #include "feeds/feed_date.h"
 #include "store/database.h"
@@ -22,15 +23,6 @@ namespace quorlane {
 // The age limits of the news list: 1 hour, 6 hours, 1 day, 7 days, 1 year; any other index
 // means 1 day.
 int64_t TimeWindowSeconds(int index);
-
-// One row of the news list as the list shows it.
-struct ListedItem {
-  bool unread = false;
-  std::string title;  // cleaned as the list shows it
-  std::string_view path;
-  std::string_view published;
-  std::string_view url;
-};
 
 // Refills the news list: the items of the current channel (or of all) younger than the time
 // window, newest first, optionally only those whose title contains a search text. A new load

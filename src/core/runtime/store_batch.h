@@ -8,6 +8,7 @@
 
 #include "base/locks.h"
 #include "base/news_item_record.h"
+#include "core/runtime/commit_holding.h"
 #include "core/runtime/store_failures.h"
 #include "store/database.h"
 
@@ -24,10 +25,7 @@ class CStoreBatch {
  public:
   using Announce = std::function<void(const NewsItemRecord&)>;
   // Commits due by the age of the transaction or by the items it holds, whichever comes first.
-  struct Holding {
-    std::chrono::milliseconds age;
-    size_t items;
-  };
+  using Holding = CommitHolding;
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
   // Runs the work that follows one commit, all of it (a front end puts it into one transaction
   // of its own).

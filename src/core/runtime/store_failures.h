@@ -5,16 +5,11 @@
 #include <vector>
 
 #include "base/diagnostics.h"
+#include "core/runtime/store_result.h"
 #include "store/database.h"
 #include "store/store_failure.h"
 
 namespace quorlane {
-
-// The outcome of a command's database work: empty when it was done, else why not.
-struct [[nodiscard]] StoreResult {
-  std::string error;
-  bool Ok() const { return error.empty(); }
-};
 
 // The store failures of one run, each cause written once to the diagnostics sink and kept for
 // the front end. Written from every thread that touches the store.

@@ -1,67 +1,89 @@
 #pragma once
 
-#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/diagnostics.h"
-#include "base/locks.h"
-#include "base/messages.h"
 #include "base/profile.h"
-#include "base/serial_thread.h"
 #include "base/status_sink.h"
-#include "core/display/display.h"
+#include "base/transfer_limits.h"
+#include "core/display/display_sink.h"
 #include "core/reports/views.h"
+#include "core/runtime/commit_holding.h"
 #include "core/runtime/data_folder.h"
-#include "core/runtime/list_loader.h"
+#include "core/runtime/listed_item.h"
 #include "core/runtime/refresh_results.h"
-#include "core/runtime/scheduler.h"
-#include "core/runtime/store_batch.h"
-#include "core/runtime/store_failures.h"
-#include "feeds/feed_items.h"
-#include "newsproc/dispatcher.h"
-#include "newsproc/news_item_store.h"
-#include "newsproc/page_register.h"
-#include "retrieval/download_manager.h"
-#include "retrieval/status_thread.h"
-#include "store/database.h"
+#include "core/runtime/store_result.h"
 
 namespace quorlane {
+
+struct ChannelsAccess;
 
 // The application core that a front end creates: both databases, the shared locks, the
 // download side with its queues and status thread, the news pipeline, the two report models,
 // the scheduler, the list loader and the display. Everything runs from it; the front end
-// drives the two ticks and draws the reports.
-class CVelloraApp final : private DownloadHooks, private NewsAnnouncer {
+// drives the two ticks, calls its commands and draws the reports.
+class CVelloraApp final {
  public:
   struct Options {
     DataFolder folder = {};
-    std::string programPath = {};            // the program's full file name
-    TransferLimits limits = {};              // tests shorten the time-outs
-    FeedClock now = CurrentTimeValue;        // tests fix the clock
+    std::string programPath = {};  // the program's full file name
+    TransferLimits limits = {};    // tests shorten the time-outs
+    // Seconds since the epoch; tests fix the clock. Empty: the system clock.
+    std::function<int64_t()> now = {};
     DiagnosticsSink* diagnostics = nullptr;  // the text tools' lines; null: standard error
     // Hears each channel's result when everything the channel caused has ended, on the thread
     // that runs the scheduler tick.
     std::function<void(const ChannelResult&)> onChannelResult = {};
     // Stored items committed by age or count rather than document by document.
-    std::optional<CStoreBatch::Holding> holdCommits = std::nullopt;
+    std::optional<CommitHolding> holdCommits = std::nullopt;
   };
 
   // Opens (or creates) both databases and their tables and starts the status thread. A
   // store that fails to open leaves the program running, every database step failing cleanly.
   CVelloraApp(Profile& profile, StatusSink& status, Options options);
-  ~CVelloraApp() override;
+  ~CVelloraApp();
   CVelloraApp(const CVelloraApp&) = delete;
   CVelloraApp& operator=(const CVelloraApp&) = delete;
 
-  bool StoreOpen() const { return storeError_.empty(); }
-  const std::string& StoreError() const { return storeError_; }  // why the store is not open
+  bool StoreOpen() const;
+  const std::string& StoreError() const;  // why the store is not open
 
   // The two 100 ms ticks. The scheduler tick first commits held items that are due and then,
   // with no items held, ends the results of the channels whose downloads have all ended.
   void SchedulerTick();
-  void JobQueueTick() { scheduler_.JobQueueTick(); }
+  void JobQueueTick();
 
+  // --- Refreshing.
+  // Starts a refresh cycle of every channel at the next tick.
+  void RefreshAll();
+  // Refreshes the channel of one tree row.
+  void RefreshChannel(int treeRow);
+  // Ends the cycle: no more channels are handed out and the running downloads stop.
+  void StopRefresh();
+  bool RefreshAllEnabled() const;
+  bool StopEnabled() const;
+  // Whether a cycle has been asked for and not begun.
+  bool RefreshRequested() const;
+  // Whether downloads run or a list load is under way.
+  bool Busy() const;
+  // Ends the open channel results when nothing waits or runs, after committing every held
+  // item: each is kept as its channel's last, written to the channel database and handed to
+  // onChannelResult.
+  void FinishChannelResults();
+  // The last result of a channel refreshed in this run.
+  std::optional<ChannelResult> LastResult(std::string_view url) const;
+  // Items that this run's downloads stored and committed.
+  int StoredItems() const;
+  // Every store failure of this run, one line per cause.
+  std::vector<std::string> StoreFailureMessages() const;
+
+  // --- The news list.
   // Show all news: every channel, counts and bold reset, a new list load.
   void ShowAllNews();
   // A click on a channel row of the tree: its news only. False when the row is a directory
@@ -69,23 +91,21 @@ class CVelloraApp final : private DownloadHooks, private NewsAnnouncer {
   bool SelectChannel(int treeRow);
   // A new list load with the current channel and time window; a search text narrows it.
   void LoadNewsList(std::optional<std::string> search);
+  // The same load, run on the calling thread to its end.
+  StoreResult LoadNewsListNow(const std::optional<std::string>& search);
+  // The rows the list would show, in its order, each handed to onRow as it is read; the list
+  // itself stays as it is.
+  StoreResult ListNewsItems(const std::optional<std::string>& search,
+                            const std::function<void(const ListedItem&)>& onRow);
+  bool Loading() const;
   // The window of the next loads (the front end stores the user's choice).
-  void SetTimeWindow(int index) { timeWindow_ = index; }
-  int TimeWindow() const { return timeWindow_; }
-  // Items that this run's downloads stored and committed.
-  int StoredItems() const { return storedItems_; }
-  // Every store failure of this run, one line per cause.
-  const StoreFailureLog& Failures() const { return failures_; }
-  // For a front end that caught a store failure of a command: recorded, and said back.
-  StoreResult RecordStoreFailure(const Ovalith::SQLException& failure) { return {failures_.Record(failure)}; }
+  void SetTimeWindow(int index);
+  int TimeWindow() const;
+  // The previous or next row of the news list, selected alone; -1 when there is none.
+  int PreviousNewsRow();
+  int NextNewsRow();
 
-  // Ends the open channel results when nothing waits or runs, after committing every held
-  // item: each is kept as its channel's last, written to the channel database and handed to
-  // onChannelResult.
-  void FinishChannelResults();
-  // The last result of every channel refreshed in this run.
-  const CRefreshResults& Results() const { return results_; }
-
+  // --- Channels and stored news.
   StoreResult ReloadChannelTree();
   // Delete a channel (its stored news stays) and clear every stored item; both forget what the
   // channels' last downloads left for conditional requests.
@@ -93,72 +113,33 @@ class CVelloraApp final : private DownloadHooks, private NewsAnnouncer {
   StoreResult ClearOfflineContent();
   // Deletes every channel, directory and stored item, then reloads the tree.
   StoreResult ClearAllChannels();
+  // The channel database for the subscription commands (core/commands/channel_commands.h).
+  ChannelsAccess& Channels();
+  // Whether a page has been fetched before, by any channel.
+  StoreRead<bool> IsPageRecorded(const std::string& url);
 
   // Shows one item; returns the outcome of the display.
-  CNewsDisplay::Result ShowNewsItem(const std::string& url, DisplaySink* sink);
-  // The previous or next row of the news list, selected alone; -1 when there is none.
-  int PreviousNewsRow();
-  int NextNewsRow();
+  DisplayResult ShowNewsItem(const std::string& url, DisplaySink* sink);
 
-  CScheduler& Scheduler() { return scheduler_; }
-  CListLoader& Loader() { return loader_; }
-  DownloadManager& Downloads() { return downloads_; }
-  ViewModels& Views() { return views_; }
-  SharedLocks& Locks() { return locks_; }
-  Ovalith::Database& ChannelDatabase() { return channels_; }
-  Ovalith::Database& NewsDatabase() { return news_; }
-  CurrentChannel& Current() { return current_; }
-  bool Ready() const { return ready_; }
-  const DataFolder& Folder() const { return options_.folder; }
-  Profile& Settings() { return profile_; }
-  DiagnosticsSink& Diagnostics() { return diagnostics_; }
-  const std::filesystem::path& TempFolder() const { return tempFolder_; }
+  ViewModels& Views();
+  CurrentChannel& Current();
+  bool Ready() const;
+  const DataFolder& Folder() const;
+  Profile& Settings();
+  DiagnosticsSink& Diagnostics();
+  const std::filesystem::path& TempFolder() const;
 
   // Stops handing out jobs and waits for every worker, announcement, list load and display;
   // then closes both databases. Also run by the destructor.
   void Shutdown();
 
+  // The parts behind the front door (core/runtime/vellora_app_parts.h); tests reach them
+  // through tests/support.
+  struct Parts;
+  friend Parts& InsideOf(CVelloraApp& app);
+
  private:
-  void TakeDocument(DownloadJob& job) override;
-  void AfterDownload(DownloadJob& job) override;
-  HttpValidators ChannelValidators(const DownloadJob& job) override;
-  void TakeNotModified(DownloadJob& job) override;
-  void AnnounceNewsItem(const NewsItemRecord& record) override;
-  void StoreFailed(const Ovalith::SQLException& failure) override;
-  void OpenStore();
-  // Many small writes of the channel database with one disk sync instead of one each.
-  void InChannelTransaction(const std::function<void(const HeldLock<DatabaseLock>&)>& writes);
-
-  Profile& profile_;
-  StatusSink& status_;
-  Options options_;
-  DiagnosticsSink& diagnostics_;
-  StoreFailureLog failures_;
-  SharedLocks locks_;
-  Ovalith::Database channels_;
-  Ovalith::Database news_;
-  std::string storeError_;
-  std::filesystem::path tempFolder_;
-
-  ViewModels views_;
-  CurrentChannel current_;
-  std::atomic<bool> ready_{false};
-  std::atomic<int> timeWindow_;
-  std::atomic<int> storedItems_{0};
-  CRefreshResults results_;
-
-  ThreadMessageQueue statusQueue_;
-  CPageRegister pages_;
-  CSerialThread announcements_;  // every announcement in turn, never on the storing worker
-  CStoreBatch batch_;
-  CNewsItemStore store_;
-  CDocumentDispatcher dispatcher_;
-  DownloadManager downloads_;
-  CStatusThread statusThread_;
-  CListLoader loader_;
-  CNewsDisplay display_;
-  CScheduler scheduler_;
-  bool shutDown_ = false;
+  std::unique_ptr<Parts> parts_;
 };
 
 }  // namespace quorlane

@@ -71,7 +71,7 @@ void CImportOpmlDlg::Load(const QString& address) {
 
 void CImportOpmlDlg::Show(const QString& address, const OpmlGroup& group) {
   auto* top = new QTreeWidgetItem(list_, {group.title.empty() ? address : FromGb(group.title)});
-  for (const OpmlChannel& channel : group.channels) {
+  for (const GroupChannel& channel : group.channels) {
     auto* row = new QTreeWidgetItem(top, {FromGb(channel.name)});
     row->setCheckState(0, Qt::Unchecked);
   }
@@ -96,18 +96,15 @@ void CImportOpmlDlg::OpenOther() {
 
 void CImportOpmlDlg::accept() {
   if (loader_->Running()) return;
-  std::vector<OpmlChannel> ticked;
+  std::vector<GroupChannel> ticked;
   const QTreeWidgetItem* top = list_->topLevelItem(0);
   for (int i = 0; top != nullptr && i < top->childCount(); ++i) {
     if (top->child(i)->checkState(0) == Qt::Checked) ticked.push_back(channels_[static_cast<size_t>(i)]);
   }
-  try {
-    const ImportResult result = SubscribeChannelList({app_.ChannelDatabase(), app_.Locks().database}, ticked);
-    if (!result.refused.empty()) CMessageBox::Inform(this, FromGb(RefusedNamesMessage(result.refused)));
-  } catch (const Ovalith::SQLException& e) {
-    // Nothing was subscribed; the tree is reloaded all the same.
-    CMessageBox::InformOnFailure(this, app_.RecordStoreFailure(e));
-  }
+  const ImportResult result = SubscribeChannelList(app_.Channels(), ticked);
+  // On a failure nothing was subscribed; the tree is reloaded all the same.
+  CMessageBox::InformOnFailure(this, result.store);
+  if (!result.refused.empty()) CMessageBox::Inform(this, FromGb(RefusedNamesMessage(result.refused)));
   CMessageBox::InformOnFailure(this, app_.ReloadChannelTree());
   QDialog::accept();
 }

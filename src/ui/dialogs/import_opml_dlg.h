@@ -39,7 +39,7 @@ class CImportOpmlDlg : public QDialog {
   QTreeWidget* list_;
   QPushButton* open_;
   QPushButton* ok_;
-  std::vector<OpmlChannel> channels_;  // one per channel row, in row order
+  std::vector<GroupChannel> channels_;  // one per channel row, in row order
 };
 
 }  // namespace quorlane

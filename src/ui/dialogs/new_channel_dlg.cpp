@@ -157,8 +157,12 @@ void CNewChannelDlg::FillTree() {
     remembered = DirectoryOf(selected.front()->parent());
   }
 
-  const std::vector<DirectoryNode> nodes = ReadDirectoryNodes(Channels(), mode_ == kChannelMode);
-  const std::vector<DirectoryEntry> rows = ListDirectories(Channels());
+  const StoreRead<std::vector<DirectoryNode>> read = ReadDirectoryNodes(Channels(), mode_ == kChannelMode);
+  const StoreRead<std::vector<DirectoryEntry>> listed = ListDirectories(Channels());
+  // What was read is shown; the first failure is said once.
+  CMessageBox::InformOnFailure(this, read.store.Ok() ? listed.store : read.store);
+  const std::vector<DirectoryNode>& nodes = read.value;
+  const std::vector<DirectoryEntry>& rows = listed.value;
   const QSignalBlocker quiet(tree_);
   tree_->clear();
   std::vector<QTreeWidgetItem*> items;
@@ -256,23 +260,22 @@ void CNewChannelDlg::OnOk() {
 void CNewChannelDlg::SubscribeWithName(const QString& url, const QString& name) {
   const int target = TargetDirectory();
   std::string message;
-  try {
-    switch (FileChannel(Channels(), ToGb(url), ToGb(name), target, message)) {
-      case SubscribeStatus::kSubscribed:
-        url_->setText(kBlankUrl);
-        url_->selectAll();
-        name_->clear();
-        break;
-      case SubscribeStatus::kDuplicate:
-        CMessageBox::Inform(this, QStringLiteral("相同名称或描述的频道已存在，请重新编辑。"));
-        break;
-      default:
-        CMessageBox::Inform(this, FromGb(message));
-        break;
-    }
-  } catch (const Ovalith::SQLException& e) {
-    // Nothing was added; the trees are reloaded all the same.
-    CMessageBox::InformOnFailure(this, app_.RecordStoreFailure(e));
+  switch (FileChannel(Channels(), ToGb(url), ToGb(name), target, message)) {
+    case SubscribeStatus::kSubscribed:
+      url_->setText(kBlankUrl);
+      url_->selectAll();
+      name_->clear();
+      break;
+    case SubscribeStatus::kDuplicate:
+      CMessageBox::Inform(this, QStringLiteral("相同名称或描述的频道已存在，请重新编辑。"));
+      break;
+    case SubscribeStatus::kStoreFailed:
+      // Nothing was added; the trees are reloaded all the same.
+      CMessageBox::InformOnFailure(this, {message});
+      break;
+    default:
+      CMessageBox::Inform(this, FromGb(message));
+      break;
   }
   url_->setFocus();
   AfterChange(target);
@@ -280,25 +283,24 @@ void CNewChannelDlg::SubscribeWithName(const QString& url, const QString& name) 
 
 void CNewChannelDlg::MakeDirectoryNamed(const QString& name) {
   const int target = TargetDirectory();
-  try {
-    const DirectoryResult result = MakeDirectory(Channels(), ToGb(name), target);
-    switch (result.status) {
-      case DirectoryStatus::kMade:
-        url_->clear();
-        name_->clear();
-        break;
-      case DirectoryStatus::kDuplicate:
-        CMessageBox::Inform(this, QStringLiteral("当前目录中相同名称的子目录已存在，请重新编辑。"));
-        break;
-      case DirectoryStatus::kBadText:
-        CMessageBox::Inform(this, FromGb(result.message));
-        break;
-      default:
-        break;  // the parent went meanwhile; the reload shows what is left
-    }
-  } catch (const Ovalith::SQLException& e) {
-    // Nothing was added; the trees are reloaded all the same.
-    CMessageBox::InformOnFailure(this, app_.RecordStoreFailure(e));
+  const DirectoryResult result = MakeDirectory(Channels(), ToGb(name), target);
+  switch (result.status) {
+    case DirectoryStatus::kMade:
+      url_->clear();
+      name_->clear();
+      break;
+    case DirectoryStatus::kDuplicate:
+      CMessageBox::Inform(this, QStringLiteral("当前目录中相同名称的子目录已存在，请重新编辑。"));
+      break;
+    case DirectoryStatus::kBadText:
+      CMessageBox::Inform(this, FromGb(result.message));
+      break;
+    case DirectoryStatus::kStoreFailed:
+      // Nothing was added; the trees are reloaded all the same.
+      CMessageBox::InformOnFailure(this, {result.message});
+      break;
+    default:
+      break;  // the parent went meanwhile; the reload shows what is left
   }
   url_->setFocus();
   AfterChange(target);
@@ -312,13 +314,11 @@ void CNewChannelDlg::AfterChange(int target) {
 
 void CNewChannelDlg::OnButton3() {
   if (mode_ == kDirectoryMode) {
-    try {
-      // A directory that is gone already (or the top, which stays) shows so after the reload.
-      (void)RemoveDirectory(Channels(), TargetDirectory());
-    } catch (const Ovalith::SQLException& e) {
-      // The directory stays; the trees are reloaded all the same.
-      CMessageBox::InformOnFailure(this, app_.RecordStoreFailure(e));
-    }
+    // A directory that is gone already (or the top, which stays) shows so after the reload; one
+    // that failed to go stays, and the trees are reloaded all the same.
+    const DirectoryResult removed = RemoveDirectory(Channels(), TargetDirectory());
+    if (removed.status == DirectoryStatus::kStoreFailed)
+      CMessageBox::InformOnFailure(this, {removed.message});
     CMessageBox::InformOnFailure(this, app_.ReloadChannelTree());
   } else {
     // Everything the user has subscribed and stored goes: asked first.

@@ -45,7 +45,7 @@ class CNewChannelDlg : public QDialog {
   void MakeDirectoryNamed(const QString& name);
   void AfterChange(int target);
   void SetBusy(bool busy);
-  ChannelsAccess Channels() { return {app_.ChannelDatabase(), app_.Locks().database}; }
+  ChannelsAccess& Channels() { return app_.Channels(); }
 
   CVelloraApp& app_;
   Mode mode_;

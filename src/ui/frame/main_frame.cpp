@@ -305,7 +305,7 @@ void CMainFrame::BuildPanes(const QString& programPath) {
   tree_->Model().SetToolTips([this](const ReportRow& row) {
     const std::string url(row.cells[tree_column::kAddress]);
     QString tip = FromGb(url);
-    if (const auto result = app_.Results().Last(url)) {
+    if (const auto result = app_.LastResult(url)) {
       tip += "\n" + FromGb(result->at) + "  " + FromGb(DescribeChannelResult(*result));
     }
     return tip;
@@ -357,10 +357,10 @@ void CMainFrame::SaveState() {
   SavePosition();
 }
 
-bool CMainFrame::Busy() { return app_.Downloads().RunningWorkers() > 0 || app_.Loader().Loading(); }
+bool CMainFrame::Busy() { return app_.Busy(); }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-  app_.Scheduler().Stop();
+  app_.StopRefresh();
   if (Busy()) {
     // Running downloads and loads end first, with the window already gone.
     hide();

@@ -37,9 +37,9 @@ bool Online() {
 
 void CMainFrame::DefineCommands() {
   CCommandTable& c = *commands_;
-  auto idle = [this] { return !app_.Loader().Loading() && app_.Downloads().RunningWorkers() <= 0; };
-  c.Define(ID_CHANNEL_NEW, {[this] { OpenChannelDialog(CNewChannelDlg::kChannelMode); },
-                            [this] { return !app_.Loader().Loading(); }});
+  auto idle = [this] { return !app_.Busy(); };
+  c.Define(ID_CHANNEL_NEW,
+           {[this] { OpenChannelDialog(CNewChannelDlg::kChannelMode); }, [this] { return !app_.Loading(); }});
   c.Define(ID_DIRECTORY_NEW, {[this] { OpenChannelDialog(CNewChannelDlg::kDirectoryMode); }});
   c.Define(ID_OPML_IMPORT, {[this] { ImportChannelGroup(); }});
   c.Define(ID_OPML_EXPORT, {[this] { ExportChannelGroup(); }});
@@ -48,9 +48,8 @@ void CMainFrame::DefineCommands() {
   for (int id : {ID_ENCODING_WESTERN, ID_ENCODING_GB2312, ID_ENCODING_BIG5}) c.Define(id, {});
   c.Define(ID_CHANNEL_DELETE,
            {[this] { DeleteChannel(); }, [this, idle] { return TreeRowIsChannel(0) && idle(); }});
-  c.Define(ID_REFRESH_CHANNEL,
-           {[this] { app_.Scheduler().RefreshChannel(app_.Views().channelTree.FirstSelected()); },
-            [this, idle] { return TreeRowIsChannel(1) && idle(); }});
+  c.Define(ID_REFRESH_CHANNEL, {[this] { app_.RefreshChannel(app_.Views().channelTree.FirstSelected()); },
+                                [this, idle] { return TreeRowIsChannel(1) && idle(); }});
   c.Define(ID_CLEAR_OFFLINE, {[this] { ClearOfflineContent(); }});
   c.Define(ID_FILE_PRINT, {[this] { display_->Print(); }});
   c.Define(ID_APP_EXIT, {[this] { close(); }});
@@ -69,9 +68,8 @@ void CMainFrame::DefineCommands() {
   c.Define(ID_HIDE_WINDOW, {[this] { showMinimized(); }});
   c.Define(ID_ENLARGE_DISPLAY,
            {[this] { ToggleEnlargedDisplay(); }, {}, [this] { return DisplayEnlarged(); }});
-  c.Define(ID_REFRESH_ALL, {[this] { app_.Scheduler().RefreshAll(); },
-                            [this] { return app_.Scheduler().RefreshAllEnabled(); }});
-  c.Define(ID_STOP, {[this] { app_.Scheduler().Stop(); }, [this] { return app_.Scheduler().StopEnabled(); }});
+  c.Define(ID_REFRESH_ALL, {[this] { app_.RefreshAll(); }, [this] { return app_.RefreshAllEnabled(); }});
+  c.Define(ID_STOP, {[this] { app_.StopRefresh(); }, [this] { return app_.StopEnabled(); }});
   c.Define(ID_PREV_NEWS, {[this] { MoveToRow(app_.PreviousNewsRow()); },
                           [this] { return app_.Views().newsList.FirstSelected() >= 1; }});
   c.Define(ID_NEXT_NEWS, {[this] { MoveToRow(app_.NextNewsRow()); },
@@ -87,7 +85,7 @@ void CMainFrame::DefineCommands() {
 
 void CMainFrame::UpdateCommands() {
   commands_->Update();
-  if (app_.Scheduler().RefreshAllEnabled()) statusBar_->Progress()->setValue(0);
+  if (app_.RefreshAllEnabled()) statusBar_->Progress()->setValue(0);
 }
 
 bool CMainFrame::TreeRowIsChannel(int minimumRow) const {
@@ -172,8 +170,7 @@ void CMainFrame::ImportChannelGroup() {
 void CMainFrame::ExportChannelGroup() {
   const QString path = AskChannelGroupFile(this, true);
   if (path.isEmpty()) return;
-  const ExportResult result =
-      ExportOpmlFile({app_.ChannelDatabase(), app_.Locks().database}, QFile::encodeName(path).toStdString());
+  const ExportResult result = ExportOpmlFile(app_.Channels(), QFile::encodeName(path).toStdString());
   if (!result.Ok()) CMessageBox::Inform(this, QString::fromStdString(result.error));
 }
 

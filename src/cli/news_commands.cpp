@@ -1,0 +1,136 @@
+#include <strings.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "base/ascii.h"
+#include "cli/cli_run.h"
+#include "core/commands/settings_check.h"
+#include "core/display/style_sheet.h"
+
+namespace quorlane::cli {
+
+namespace {
+
+// The same two ticks as the desktop program's 100 ms timers; a terminal run need not wait as
+// long between them, and the cycle counts ticks, not time.
+constexpr auto kTick = std::chrono::milliseconds(10);
+
+// The page goes out as UTF-8, so its declarations must say so; a stored whole document may
+// write its code page in any case.
+std::string DeclaredUtf8(std::string page) {
+  constexpr std::string_view kGb = "charset=gb2312";
+  constexpr std::string_view kUtf8 = "charset=utf-8";
+  for (size_t at = 0; at + kGb.size() <= page.size();) {
+    if (strncasecmp(page.c_str() + at, kGb.data(), kGb.size()) == 0) {
+      page.replace(at, kGb.size(), kUtf8);
+      at += kUtf8.size();
+    } else {
+      ++at;
+    }
+  }
+  return page;
+}
+
+}  // namespace
+
+void CliRun::ChannelEnded(const ChannelResult& result) {
+  (result.Failed() ? failedChannels_ : okChannels_)++;
+  status_.Report((result.name.empty() ? result.url : result.name) + ": " + DescribeChannelResult(result));
+  status_.SetChannelProgress(okChannels_ + failedChannels_, dueChannels_);
+}
+int CliRun::Refresh() {
+  if (const auto timeout = args_.Option("timeout")) {
+    const std::optional<int> seconds = WholeNumber(*timeout);
+    if (!seconds || *seconds <= 0) return Fail("--timeout takes a whole number of seconds", kExitUsage);
+  }
+  if (const StoreResult result = LoadTreeAndList(app_); !result.Ok()) return Fail(Gb(result.error));
+  const bool one = !args_.positional.empty();
+  const ReportModel& tree = app_.Views().channelTree;
+  if (one) {
+    const auto channel = Channel(Positional(0));
+    if (!channel) return kExitFailed;
+    int found = -1;
+    for (int row = 0; row < tree.RowCount() && found < 0; ++row) {
+      if (tree.Text(row, tree_column::kAddress) == channel->url) found = row;
+    }
+    app_.RefreshChannel(found);
+    dueChannels_ = 1;
+  } else {
+    for (int row = 0; row < tree.RowCount(); ++row) {
+      if (!tree.Text(row, tree_column::kAddress).empty()) ++dueChannels_;
+    }
+    app_.RefreshAll();
+  }
+  status_.SetChannelProgress(0, dueChannels_);
+  // The ticks run until the cycle (or the one channel's downloads) has ended.
+  do {
+    app_.SchedulerTick();
+    app_.JobQueueTick();
+    std::this_thread::sleep_for(kTick);
+  } while (!app_.RefreshAllEnabled() || (!one && app_.RefreshRequested()));
+  app_.FinishChannelResults();
+  app_.Shutdown();
+  status_.EndLine();
+  std::printf("%d channels ok, %d failed, %d new items stored\n", okChannels_, failedChannels_,
+              app_.StoredItems());
+  const bool stored = ReportStoreFailures();
+  return failedChannels_ > 0 || !stored ? kExitFailed : kExitOk;
+}
+// Every cause of a failed statement once; false when there was any: the run has not done all
+// its work.
+bool CliRun::ReportStoreFailures() {
+  const std::vector<std::string> failures = app_.StoreFailureMessages();
+  for (const std::string& message : failures) Complain(Gb(message));
+  return failures.empty();
+}
+int CliRun::List() {
+  if (const auto window = args_.Option("window")) {
+    const std::optional<int> index = WholeNumber(*window);
+    if (!index || *index < 0 || *index > 4) return Fail("--window takes 0 to 4", kExitUsage);
+    app_.SetTimeWindow(*index);
+  }
+  if (const auto channel = args_.Option("channel")) {
+    const auto match = Channel(*channel);
+    if (!match) return kExitFailed;
+    app_.Current().Set(match->url);
+  }
+  std::optional<std::string> search;
+  if (const auto text = args_.Option("search")) search = Gb(TrimmedWhiteSpace(*text));
+  // The rows go out as they are read, in the order the list would show them.
+  const StoreResult tree = app_.ReloadChannelTree();
+  const bool unreadOnly = args_.Flag("unread");
+  std::string line;
+  const StoreResult listed = app_.ListNewsItems(search, [&](const ListedItem& item) {
+    if (unreadOnly && !item.unread) return;
+    line.assign(item.unread ? "N" : "Y");
+    for (const std::string_view cell : {std::string_view(item.title), item.path, item.published, item.url}) {
+      line.append(1, '\t').append(cell);
+    }
+    line.append(1, '\n');
+    Print(stdout, line);
+  });
+  // The rows read before a read error are listed, then the error ends the command.
+  const StoreResult& loaded = tree.Ok() ? listed : tree;
+  return loaded.Ok() ? kExitOk : Fail(Gb(loaded.error));
+}
+int CliRun::Show() {
+  const std::string url = Gb(TrimmedWhiteSpace(Positional(0)));
+  if (const StoreResult tree = app_.ReloadChannelTree(); !tree.Ok()) return Fail(Gb(tree.error));
+  const DisplayResult shown = app_.ShowNewsItem(url, nullptr);
+  if (shown.outcome == DisplayOutcome::kFailed) return Fail(Gb(shown.error));
+  if (shown.outcome != DisplayOutcome::kShown) return Fail("no stored item has the address " + url);
+  std::ifstream page(DisplayFilesIn(app_.TempFolder()).page, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
+  if (!page.good() && !page.eof()) return Fail("cannot read the page file");
+  Print(stdout, DeclaredUtf8(StandAlonePage(bytes, url)));
+  return kExitOk;
+}
+int CliRun::Clear() {
+  if (const StoreResult result = app_.ClearOfflineContent(); !result.Ok()) return Fail(Gb(result.error));
+  return kExitOk;
+}
+}  // namespace quorlane::cli

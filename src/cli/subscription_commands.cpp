@@ -1,0 +1,129 @@
+#include <algorithm>
+
+#include "base/ascii.h"
+#include "cli/cli_run.h"
+#include "core/commands/document_source.h"
+#include "core/commands/settings_check.h"
+
+namespace quorlane::cli {
+
+int CliRun::Subscribe() {
+  SubscribeRequest request;
+  request.url = Gb(TrimmedWhiteSpace(Positional(0)));
+  if (request.url.empty()) return Fail("a channel needs an address", kExitUsage);
+  request.name = Gb(TrimmedWhiteSpace(args_.Option("name").value_or("")));
+  const std::optional<int> directory = Directory(args_.Option("dir"));
+  if (!directory) return kExitUsage;
+  request.directory = *directory;
+  CTerminalCredentials prompt;
+  const SubscribeResult result = SubscribeChannel(Access(), request, prompt);
+  switch (result.status) {
+    case SubscribeStatus::kSubscribed:
+      break;
+    case SubscribeStatus::kBadText:
+    case SubscribeStatus::kNotHttp:
+      return Fail(DescribeSubscribeFailure(result, request.url), kExitUsage);
+    case SubscribeStatus::kStoreFailed:
+      return Fail(StoreFailureLine(result.message));
+    default:
+      return Fail(DescribeSubscribeFailure(result, request.url));
+  }
+  if (result.unreachable) {
+    Complain("warning: " + request.url + " cannot be fetched now: " + DescribeFetchOutcome(result.fetch));
+  }
+  Print(stdout, Gb("已订阅「") + result.name + Gb("」") + " " + request.url + "\n");
+  return kExitOk;
+}
+int CliRun::Unsubscribe() {
+  const auto channel = Channel(Positional(0));
+  if (!channel) return kExitFailed;
+  if (const StoreResult result = app_.DeleteChannel(channel->url); !result.Ok())
+    return Fail(Gb(result.error));
+  return kExitOk;
+}
+int CliRun::MakeDirectory() {
+  const std::string name = Gb(TrimmedWhiteSpace(Positional(0)));
+  if (name.empty()) return Fail("a directory needs a name", kExitUsage);
+  const std::optional<int> parent = Directory(args_.Option("parent"));
+  if (!parent) return kExitUsage;
+  const DirectoryResult result = quorlane::MakeDirectory(Access(), name, *parent);
+  switch (result.status) {
+    case DirectoryStatus::kBadText:
+      return Fail(result.message, kExitUsage);
+    case DirectoryStatus::kDuplicate:
+      return Fail(Gb("当前目录中相同名称的子目录已存在，请重新编辑。"));
+    case DirectoryStatus::kStoreFailed:
+      return Fail(StoreFailureLine(result.message));
+    default:
+      std::printf("%s\n", result.id.c_str());
+      return kExitOk;
+  }
+}
+int CliRun::RemoveDirectory() {
+  const std::optional<int> number = WholeNumber(Positional(0));
+  if (number && *number == 0) return Fail("the top level is no directory of its own", kExitUsage);
+  if (!number) return Fail("no directory has the id " + Gb(Positional(0)), kExitUsage);
+  const DirectoryResult result = quorlane::RemoveDirectory(Access(), *number);
+  if (result.status == DirectoryStatus::kStoreFailed) return Fail(StoreFailureLine(result.message));
+  if (result.status != DirectoryStatus::kRemoved) {
+    return Fail("no directory has the id " + Gb(Positional(0)), kExitUsage);
+  }
+  return kExitOk;
+}
+int CliRun::Directories() {
+  const StoreRead<std::vector<DirectoryEntry>> directories = ListDirectories(Access());
+  for (const DirectoryEntry& entry : directories.value) {
+    Print(stdout, entry.id + "\t" + entry.parentId + "\t" + entry.name + "\n");
+  }
+  return directories.store.Ok() ? kExitOk : Fail(StoreFailureLine(directories.store.error));
+}
+int CliRun::Channels() {
+  if (const StoreResult result = LoadTreeAndList(app_); !result.Ok()) return Fail(Gb(result.error));
+  std::vector<SavedResult> results;
+  if (args_.Flag("results")) {
+    StoreRead<std::vector<SavedResult>> saved = SavedChannelResults(Access());
+    if (!saved.store.Ok()) return Fail(StoreFailureLine(saved.store.error));
+    results = std::move(saved.value);
+  }
+  const ReportModel& tree = app_.Views().channelTree;
+  for (int row = 0; row < tree.RowCount(); ++row) {
+    const ReportRow r = tree.Row(row);
+    std::string line = std::to_string(r.depth);
+    for (int column : {tree_column::kName, tree_column::kTotal, tree_column::kUnread, tree_column::kStatus,
+                       tree_column::kAddress}) {
+      line += '\t';
+      line += r.cells[column];
+    }
+    if (args_.Flag("results")) {
+      const std::string_view url = r.cells[tree_column::kAddress];
+      const auto it = std::find_if(results.begin(), results.end(), [&](const SavedResult& result) {
+        return !url.empty() && result.url == url;
+      });
+      line += it == results.end() ? "\t\t" : "\t" + it->result + "\t" + it->at;
+    }
+    Print(stdout, line + "\n");
+  }
+  return kExitOk;
+}
+int CliRun::ImportOpml() {
+  std::string document;
+  CTerminalCredentials prompt;
+  const DocumentSource source = ReadDocumentFrom(Positional(0), document, prompt);
+  const ImportResult result = source.read ? ImportOpmlDocument(Access(), document) : ImportResult();
+  if (!result.store.Ok()) return Fail(StoreFailureLine(result.store.error));
+  if (!result.readable) {
+    if (!source.read) Complain(Gb(source.error));
+    return Fail(Gb("输入的 OPML 文件名或 Internet 地址不正确。"));
+  }
+  if (!result.refused.empty()) Complain(RefusedNamesMessage(result.refused));
+  if (result.failed > 0) Complain(std::to_string(result.failed) + " channels could not be stored");
+  std::printf("%d channels subscribed\n", result.subscribed);
+  return result.failed > 0 ? kExitFailed : kExitOk;
+}
+int CliRun::ExportOpml() {
+  const ExportResult result = ExportOpmlFile(Access(), Positional(0));
+  if (!result.Ok()) return Fail(Gb(result.error));
+  std::printf("%zu channels exported\n", result.count);
+  return kExitOk;
+}
+}  // namespace quorlane::cli

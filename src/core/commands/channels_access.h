@@ -1,0 +1,16 @@
+#pragma once
+
+#include "base/locks.h"
+#include "core/runtime/store_failures.h"
+#include "store/database.h"
+
+namespace quorlane {
+
+// The channel database with the lock that guards it, and the log its failures go to.
+struct ChannelsAccess {
+  Ovalith::Database& database;
+  DatabaseLock& lock;
+  StoreFailureLog& failures;
+};
+
+}  // namespace quorlane

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+
+namespace quorlane {
+
+// Stored items held for one commit until the oldest is this old or this many wait.
+struct CommitHolding {
+  std::chrono::milliseconds age;
+  size_t items;
+};
+
+}  // namespace quorlane

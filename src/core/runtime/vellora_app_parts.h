@@ -1,0 +1,60 @@
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+
+#include "base/diagnostics.h"
+#include "base/locks.h"
+#include "base/profile.h"
+#include "base/status_sink.h"
+#include "core/commands/channels_access.h"
+#include "core/display/display.h"
+#include "core/reports/views.h"
+#include "core/runtime/list_loader.h"
+#include "core/runtime/pipeline.h"
+#include "core/runtime/scheduler.h"
+#include "core/runtime/store_failures.h"
+#include "core/runtime/vellora_app.h"
+#include "retrieval/download_manager.h"
+#include "retrieval/status_thread.h"
+#include "store/database.h"
+
+namespace quorlane {
+
+// Everything a CVelloraApp owns, in the order it is built; the destructor ends the threads
+// first (CVelloraApp::Shutdown).
+struct CVelloraApp::Parts {
+  Parts(Profile& profile, StatusSink& status, Options options);
+
+  // Opens both databases and their tables; storeError says why not.
+  void OpenStore();
+
+  Profile& profile;
+  StatusSink& status;
+  Options options;
+  DiagnosticsSink& diagnostics;
+  StoreFailureLog failures;
+  SharedLocks locks;
+  Ovalith::Database channels;
+  Ovalith::Database news;
+  ChannelsAccess channelsAccess{channels, locks.database, failures};
+  std::string storeError;
+  std::filesystem::path tempFolder;
+
+  ViewModels views;
+  CurrentChannel current;
+  std::atomic<bool> ready{false};
+  std::atomic<int> timeWindow;
+
+  ThreadMessageQueue statusQueue;
+  CNewsPipeline pipeline;
+  DownloadManager downloads;
+  CStatusThread statusThread;
+  CListLoader loader;
+  CNewsDisplay display;
+  CScheduler scheduler;
+  bool shutDown = false;
+};
+
+}  // namespace quorlane
