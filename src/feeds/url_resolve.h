@@ -9,4 +9,9 @@ namespace quorlane {
 // reference when the base is no absolute http(s) address, is returned unchanged.
 std::string ResolveUrl(std::string_view base, std::string_view reference);
 
+// The one form of the addresses that name the same page: without fragment, dot segments
+// resolved, scheme and host in lower case; path, query and user part keep their case. An
+// address that cannot be read as an absolute URL is returned unchanged.
+std::string NormalizeUrl(std::string_view url);
+
 }  // namespace quorlane

@@ -5,6 +5,8 @@
 #include <thread>
 
 #include "base/ascii.h"
+#include "base/url_credentials.h"
+#include "feeds/url_resolve.h"
 
 namespace quorlane {
 namespace {
@@ -92,7 +94,9 @@ void HarvestLinks(std::string_view source, std::string_view pageUrl, std::string
 
     const std::string lower = AsciiLowercase(tag);
     if (!inAnchor && Contains(lower, "href") && Contains(lower, "<a")) {
-      if (std::optional<std::string> url = LinkOfTag(tag, lower, pageUrl)) linkUrl = std::move(*url);
+      // One page linked under several spellings is one job: the started pages and the register
+      // compare addresses as they are written.
+      if (std::optional<std::string> url = LinkOfTag(tag, lower, pageUrl)) linkUrl = NormalizeUrl(*url);
       inAnchor = true;
     }
     if (Contains(lower, "</a")) {
@@ -118,7 +122,7 @@ void HarvestLinks(std::string_view source, std::string_view pageUrl, std::string
   }
   if (left > 0) {
     Diagnose(diagnostics, "%s : %zu links left after the first %zu of %s\n", "HarvestLinks", left, started,
-             std::string(pageUrl).c_str());
+             MaskUrlPassword(pageUrl).c_str());
   }
 }
 

@@ -21,9 +21,10 @@ inline constexpr size_t kBaseUrlBufferSize = 240;
 inline constexpr size_t kMostLinksPerPage = 1000;
 
 // Walks the anchors of a portal page fetched from pageUrl and starts a download for every link
-// whose text, trimmed, is 9 to 128 bytes long and whose URL names an article file, waiting
-// pause after each start so that the workers are not started all at once. Every job it starts
-// has a title. Links beyond the first kMostLinksPerPage are counted into diagnostics instead.
+// whose text, trimmed, is 9 to 128 bytes long and whose URL, in the form NormalizeUrl gives it,
+// names an article file, waiting pause after each start so that the workers are not started
+// all at once. Every job it starts has a title. Links beyond the first kMostLinksPerPage are
+// counted into diagnostics instead.
 void HarvestLinks(std::string_view source, std::string_view pageUrl, std::string_view page,
                   const StartDownloadFn& startDownload, DiagnosticsSink& diagnostics = DefaultDiagnostics(),
                   std::chrono::milliseconds pause = std::chrono::milliseconds(10));

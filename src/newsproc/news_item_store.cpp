@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "base/settings.h"
+#include "feeds/feed_date.h"
+#include "feeds/url_resolve.h"
 #include "newsproc/boilerplate.h"
 #include "newsproc/title_search.h"
 #include "store/statements.h"
@@ -12,6 +14,16 @@ namespace quorlane {
 namespace {
 
 constexpr std::string_view kTitleEnd = "</FONT></B></CENTER><BR>";
+constexpr TimeValue kDay = 86400;
+
+// A publication time more than a day after now is taken as now: a date years ahead, or one
+// written by a clock that runs ahead, would keep the item at the top of every list for ever.
+// Times compare as text, as the lists order them.
+std::string PublicationTimeAsOf(std::string_view publicationTime, TimeValue now) {
+  const std::string latest = FormatTimestamp(now + kDay);
+  if (latest.empty() || publicationTime <= latest) return std::string(publicationTime);
+  return FormatTimestamp(now);
+}
 
 bool IsSpaceCharacter(std::string_view title, size_t at, size_t length) {
   return (length == 1 && title[at] == ' ') || (length == 2 && static_cast<unsigned char>(title[at]) == 0xA1 &&
@@ -51,12 +63,13 @@ int CNewsItemStore::StoreNewsItem(bool fromFeed, std::string_view title, std::st
       content.empty()) {
     return 0;
   }
-  NewsItemRecord record = MakeNewsItemRecord(title, source, url, publicationTime, "N");
+  const std::string published = PublicationTimeAsOf(publicationTime, context_.now());
+  NewsItemRecord record = MakeNewsItemRecord(title, source, url, published, "N");
   if (fromFeed) {
     const Profile& profile = context_.profile;
     if (ReadSetting(profile, settings::kRssMinLenEnable) != 0 &&
         static_cast<int64_t>(content.size()) < ReadSetting(profile, settings::kRssMinLenValue)) {
-      context_.startDownload(title, source, url, publicationTime);
+      context_.startDownload(title, source, url, published);
       return 1;
     }
     std::optional<std::string> buffer = ContentBuffer(content);
@@ -77,6 +90,11 @@ int CNewsItemStore::StoreNewsItem(bool fromFeed, std::string_view title, std::st
   }
   Store(record, content, std::move(page));
   return 1;
+}
+
+void CNewsItemStore::StoreFeedItem(std::string_view title, std::string_view source, std::string_view link,
+                                   std::string_view publicationTime, std::string_view description) {
+  StoreNewsItem(true, title, source, NormalizeUrl(link), publicationTime, description);
 }
 
 std::optional<std::string> CNewsItemStore::ContentBuffer(std::string_view content) {

@@ -41,6 +41,8 @@ class CNewsItemStore final : public FeedItemSink {
     StartDownloadFn startDownload;
     NewsAnnouncer& announcer;
     DiagnosticsSink& diagnostics;
+    // The moment of the download that brings an item: no item is dated more than a day after it.
+    FeedClock now = CurrentTimeValue;
     // Grows the buffer the stored content is built in; throws std::bad_alloc (or
     // std::length_error) when the memory cannot be had.
     std::function<void(std::string& buffer, size_t size)> reserveContent =
@@ -53,10 +55,10 @@ class CNewsItemStore final : public FeedItemSink {
   int StoreNewsItem(bool fromFeed, std::string_view title, std::string_view source, std::string_view url,
                     std::string_view publicationTime, std::string_view content);
 
+  // The link in the form NormalizeUrl gives, so that one page is one item whichever way a feed
+  // or a portal writes its address.
   void StoreFeedItem(std::string_view title, std::string_view source, std::string_view link,
-                     std::string_view publicationTime, std::string_view description) override {
-    StoreNewsItem(true, title, source, link, publicationTime, description);
-  }
+                     std::string_view publicationTime, std::string_view description) override;
 
  private:
   // The buffer of content that is to be stored, twice its size plus 256 bytes; nothing (and a

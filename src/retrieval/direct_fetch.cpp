@@ -50,15 +50,23 @@ std::optional<std::string> LocationOf(const HttpResponse& response) {
   return std::string(block.substr(start, block.find_first_of("\r\n", start) - start));
 }
 
-// Follows the one redirection allowed; its target must answer 200.
-bool FollowRedirection(CDirectSession& session, HttpResponse& response, FetchOutcome& outcome,
-                       CURLcode& result) {
+bool SameServer(const UrlParts& a, const UrlParts& b) {
+  return a.service == b.service && a.server == b.server && a.port == b.port;
+}
+
+// Follows the one redirection allowed from parts; its target must answer 200. Credentials go
+// along only to the same scheme, server and port.
+bool FollowRedirection(CDirectSession& session, const UrlParts& parts, const Credentials* credentials,
+                       HttpResponse& response, FetchOutcome& outcome, CURLcode& result) {
   outcome.failure = FetchFailure::kRedirectFailed;
   const std::optional<std::string> location = LocationOf(response);
   if (!location) return false;
   const std::optional<UrlParts> target = SplitUrl(*location);
   if (!target || !IsHttpService(target->service)) return false;
-  if (!SendAnswered(session, *target, response, outcome, result)) return false;
+  if (!SendAnswered(session, *target, response, outcome, result,
+                    SameServer(parts, *target) ? credentials : nullptr)) {
+    return false;
+  }
   if (response.status != 200) {
     if (outcome.Ok() || response.IsRedirect()) outcome.failure = FetchFailure::kRedirectFailed;
     return false;
@@ -105,17 +113,24 @@ int FetchUrlText(std::string_view url, std::string& text, CredentialsPrompt& pro
   }
   HttpResponse response(limits.bodyCap);
   CURLcode result = CURLE_OK;
-  if (!SendAnswered(session, *parts, response, outcome, result)) return kFailed;
-  if (response.status == 401) {
-    Credentials credentials;
+  // The user is asked only for an address that carries no credentials of its own.
+  Credentials credentials;
+  bool login = UrlCredentials(url, credentials);
+  if (!SendAnswered(session, *parts, response, outcome, result, login ? &credentials : nullptr)) {
+    return kFailed;
+  }
+  if (response.status == 401 && !login) {
     if (!prompt.AskCredentials(parts->server, credentials)) {
       outcome.failure = FetchFailure::kAuthRefused;
       return kNotHttpOrRefused;
     }
+    login = true;
     if (!SendAnswered(session, *parts, response, outcome, result, &credentials)) return kFailed;
   }
   if (response.status == 301 || response.status == 302 || response.status == 303) {
-    if (!FollowRedirection(session, response, outcome, result)) return kFailed;
+    if (!FollowRedirection(session, *parts, login ? &credentials : nullptr, response, outcome, result)) {
+      return kFailed;
+    }
   }
   text = std::move(response.body);
   if (result != CURLE_OK) return TransferFailed(outcome, result);

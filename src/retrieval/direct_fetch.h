@@ -30,7 +30,8 @@ class CDirectSession {
 
 // Downloads url at once on the calling thread. 0: text holds the body (of whatever status); 1: the
 // URL is not an HTTP URL or authentication was refused; 2: a redirection or the transfer failed.
-// Text holds whatever was read before a failure.
+// Text holds whatever was read before a failure. A server that asks for a login gets the
+// credentials written in url; only a url without them makes prompt ask the user.
 int FetchUrlText(std::string_view url, std::string& text, CredentialsPrompt& prompt,
                  const TransferLimits& limits = DirectFetchLimits());
 // The same, also telling how the last request ended (a status outside 2xx is a failure there,

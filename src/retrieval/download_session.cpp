@@ -70,6 +70,9 @@ CDownloadSession::CDownloadSession(StatusSink& sink, const TransferLimits& limit
   CURL* h = handle_.get();
   ConfigureTransfer(h, limits, "Quorlane", headers_.get());
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+  // As curl does with the credentials of an address: Basic, sent with the first request, and
+  // kept on redirections only while they stay on the same scheme, host and port.
+  curl_easy_setopt(h, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
   curl_easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, OpenSocket);
   curl_easy_setopt(h, CURLOPT_OPENSOCKETDATA, this);
   curl_easy_setopt(h, CURLOPT_CLOSESOCKETFUNCTION, CloseSocket);
@@ -92,7 +95,8 @@ CDownloadSession::~CDownloadSession() {
   handle_.reset();
 }
 
-CURLcode CDownloadSession::Perform(const std::string& url, HttpResponse& response) {
+CURLcode CDownloadSession::Perform(const std::string& url, HttpResponse& response,
+                                   const Credentials* credentials) {
   if (!handle_) return CURLE_FAILED_INIT;
   CURL* h = handle_.get();
   response_ = &response;
@@ -100,9 +104,14 @@ CURLcode CDownloadSession::Perform(const std::string& url, HttpResponse& respons
   CollectResponse(h, response, false);
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
   curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, freshConnection_ ? 1L : 0L);
+  curl_easy_setopt(h, CURLOPT_USERNAME, credentials != nullptr ? credentials->name.c_str() : nullptr);
+  curl_easy_setopt(h, CURLOPT_PASSWORD, credentials != nullptr ? credentials->password.c_str() : nullptr);
   freshConnection_ = false;
   if (auto parts = SplitUrl(url)) OnStatusCallback(internet_status::kResolvingName, parts->server);
   const CURLcode result = curl_easy_perform(h);
+  // libcurl keeps no copy of the credentials past the request that needed them.
+  curl_easy_setopt(h, CURLOPT_USERNAME, nullptr);
+  curl_easy_setopt(h, CURLOPT_PASSWORD, nullptr);
   response_ = nullptr;
   if (result == CURLE_OK) {
     OnStatusCallback(internet_status::kResponseReceived);

@@ -6,6 +6,7 @@
 
 #include <curl/curl.h>
 
+#include "base/credentials.h"
 #include "base/status_sink.h"
 #include "base/stop_signal.h"
 #include "base/transfer_limits.h"
@@ -57,7 +58,8 @@ class CDownloadSession {
   // The next requests ask for the document only when it changed since it had these validators.
   void SetValidators(const HttpValidators& validators);
   // Sends one GET to url (following redirections) and collects the answer into response.
-  CURLcode Perform(const std::string& url, HttpResponse& response);
+  // credentials, when given, go with it as Basic authentication.
+  CURLcode Perform(const std::string& url, HttpResponse& response, const Credentials* credentials = nullptr);
 
   void OnStatusCallback(uint32_t status, std::string_view information = {});
 

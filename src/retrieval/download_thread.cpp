@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/ascii.h"
+#include "base/url_credentials.h"
 #include "retrieval/internet_errors.h"
 
 namespace quorlane {
@@ -27,8 +28,7 @@ int CDownloadThread::RunDownloadJob() {
   } else if (!PrepareUrl(job)) {
     job.outcome = NotHttpOutcome();
   } else {
-    if (job.statusThread != nullptr)
-      job.statusThread->Post({WM_JOB_CONNECTING, 0, UrlWithoutCredentials(job.url)});
+    if (job.statusThread != nullptr) job.statusThread->Post({WM_JOB_CONNECTING, 0, MaskUrlPassword(job.url)});
     // Article pages are fetched once; only channel documents are asked for conditionally.
     if (job.title.empty()) job.sentValidators = context_.hooks.ChannelValidators(job);
     if (FetchBody(job)) {
@@ -61,7 +61,7 @@ bool CDownloadThread::PrepareUrl(DownloadJob& job) {
   auto parts = SplitUrl(job.url);
   if (!parts) {
     Diagnose(context_.diagnostics, "Unreadable address, not downloaded: %s\n",
-             UrlWithoutCredentials(job.url).c_str());
+             MaskUrlPassword(job.url).c_str());
     return false;
   }
   std::string& path = parts->objectPath;
@@ -77,8 +77,11 @@ uint32_t CDownloadThread::SendRequest(const UrlParts& target) {
   request_ = std::make_unique<Request>(context_.limits.bodyCap);
   session_->SetValidators(job_->sentValidators);
   session_->OnStatusCallback(internet_status::kHandleCreated);
+  Credentials credentials;
+  const bool login = UrlCredentials(job_->url, credentials);
   const auto started = std::chrono::steady_clock::now();
-  request_->result = session_->Perform(RequestUrl(target), request_->response);
+  request_->result =
+      session_->Perform(RequestUrl(target), request_->response, login ? &credentials : nullptr);
   job_->outcome = MakeFetchOutcome(request_->result, request_->response, target,
                                    std::chrono::steady_clock::now() - started);
   if (request_->result == CURLE_OK || request_->response.Answered(true)) return 0;

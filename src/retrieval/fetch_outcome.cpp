@@ -47,6 +47,10 @@ FetchOutcome MakeFetchOutcome(CURLcode result, const HttpResponse& response, con
   outcome.seconds = static_cast<long>(std::chrono::round<std::chrono::seconds>(elapsed).count());
   if (response.overCap) {
     outcome.failure = FetchFailure::kBodyOverCap;
+  } else if (result == CURLE_OUT_OF_MEMORY && !response.headersComplete) {
+    // libcurl refuses a header line over its limit with this code, whose own text would blame
+    // the memory of this machine.
+    outcome.failure = FetchFailure::kHeaderTooLong;
   } else if (result != CURLE_OK) {
     outcome.failure = FailureOf(result);
     outcome.detail = curl_easy_strerror(result);
@@ -54,43 +58,6 @@ FetchOutcome MakeFetchOutcome(CURLcode result, const HttpResponse& response, con
     outcome.failure = FetchFailure::kHttpStatus;
   }
   return outcome;
-}
-
-FetchOutcome NotHttpOutcome() {
-  FetchOutcome outcome;
-  outcome.failure = FetchFailure::kNotHttp;
-  return outcome;
-}
-
-std::string DescribeFetchOutcome(const FetchOutcome& outcome) {
-  switch (outcome.failure) {
-    case FetchFailure::kNone:
-      return {};
-    case FetchFailure::kHttpStatus:
-      return "HTTP " + std::to_string(outcome.status) + (outcome.statusText.empty() ? "" : " ") +
-             outcome.statusText;
-    case FetchFailure::kNotHttp:
-      return "not an http or https address";
-    case FetchFailure::kCannotResolve:
-      return "cannot find the host of " + outcome.server;
-    case FetchFailure::kCannotConnect:
-      return "cannot connect to " + outcome.server;
-    case FetchFailure::kTimedOut:
-      return "timed out after " + std::to_string(outcome.seconds) + " s";
-    case FetchFailure::kCertificate:
-      return "certificate refused by " + outcome.server;
-    case FetchFailure::kTooManyRedirects:
-      return "too many redirections";
-    case FetchFailure::kRedirectFailed:
-      return "a redirection could not be followed";
-    case FetchFailure::kBodyOverCap:
-      return "body over the cap";
-    case FetchFailure::kAuthRefused:
-      return "login refused";
-    case FetchFailure::kTransfer:
-      return "transfer failed: " + outcome.detail;
-  }
-  return {};
 }
 
 }  // namespace quorlane

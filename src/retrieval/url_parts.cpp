@@ -14,11 +14,10 @@ std::optional<std::string> UrlPart(CURLU* url, CURLUPart part, unsigned flags = 
   return std::string(owned.get());
 }
 
-}  // namespace
-
-std::optional<UrlParts> SplitUrl(std::string_view url) {
+// The URL as libcurl reads it: white space around it goes and a space inside becomes "%20".
+CurlUrl ParsedUrl(std::string_view url) {
   CurlUrl handle(curl_url());
-  if (!handle) return std::nullopt;
+  if (!handle) return handle;
   // libcurl's own encoding would write a space in the query as '+' and escape every byte above
   // ASCII as well, so only the spaces are written here.
   std::string text;
@@ -29,7 +28,15 @@ std::optional<UrlParts> SplitUrl(std::string_view url) {
       text.push_back(c);
     }
   }
-  if (curl_url_set(handle.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) return std::nullopt;
+  if (curl_url_set(handle.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) handle.reset();
+  return handle;
+}
+
+}  // namespace
+
+std::optional<UrlParts> SplitUrl(std::string_view url) {
+  const CurlUrl handle = ParsedUrl(url);
+  if (!handle) return std::nullopt;
   auto scheme = UrlPart(handle.get(), CURLUPART_SCHEME);
   auto host = UrlPart(handle.get(), CURLUPART_HOST);
   auto port = UrlPart(handle.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
@@ -54,14 +61,15 @@ std::optional<UrlParts> SplitUrl(std::string_view url) {
   return parts;
 }
 
-std::string UrlWithoutCredentials(std::string_view url) {
-  const size_t authority = url.find("://");
-  const size_t at = url.find('@', authority == std::string_view::npos ? 0 : authority + 3);
-  if (authority == std::string_view::npos || at == std::string_view::npos ||
-      url.substr(authority + 3, at - authority - 3).find_first_of("/?#") != std::string_view::npos) {
-    return std::string(url);
-  }
-  return std::string(url.substr(0, authority + 3)) + std::string(url.substr(at + 1));
+bool UrlCredentials(std::string_view url, Credentials& credentials) {
+  const CurlUrl handle = ParsedUrl(url);
+  if (!handle) return false;
+  std::optional<std::string> name = UrlPart(handle.get(), CURLUPART_USER, CURLU_URLDECODE);
+  std::optional<std::string> password = UrlPart(handle.get(), CURLUPART_PASSWORD, CURLU_URLDECODE);
+  if (!name && !password) return false;
+  credentials.name = name ? std::move(*name) : std::string();
+  credentials.password = password ? std::move(*password) : std::string();
+  return true;
 }
 
 bool IsHttpService(InternetService service) {

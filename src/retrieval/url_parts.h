@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/credentials.h"
+
 namespace quorlane {
 
 // Service types that the URL splitter reports.
@@ -28,8 +30,9 @@ struct UrlParts {
 // and a space inside it is sent as "%20". User name, password and fragment are dropped.
 [[nodiscard]] std::optional<UrlParts> SplitUrl(std::string_view url);
 bool IsHttpService(InternetService service);
-// The URL as it may be shown: without a user name and password.
-std::string UrlWithoutCredentials(std::string_view url);
+// The user name and password written in an absolute URL, percent-decoded; false when it has
+// neither. A name without a password gives an empty password, as libcurl sends it.
+[[nodiscard]] bool UrlCredentials(std::string_view url, Credentials& credentials);
 // The URL that a request for the parts goes to: their own scheme, server, port and object path.
 std::string RequestUrl(const UrlParts& parts);
 

@@ -125,10 +125,18 @@ INSTANTIATE_TEST_SUITE_P(
                  "http://www.portal.cn/world/",
                  "<a href=news/1.htm>",
                  {"http://www.portal.cn/world/news/1.htm"}},
-        LinkCase{"absolute_keeps_its_case",
+        LinkCase{"absolute_keeps_the_case_of_its_path",
                  kFilePage,
-                 "<a class=x href=\"http://WWW.Portal.cn/A/B/1.HTM\">",
-                 {"http://WWW.Portal.cn/A/B/1.HTM"}},
+                 "<a class=x href=\"HTTP://WWW.Portal.cn/A/B/1.HTM\">",
+                 {"http://www.portal.cn/A/B/1.HTM"}},
+        LinkCase{"dot_segments_and_fragment_go",
+                 kFilePage,
+                 "<a href=\"../news/./x/../1.htm#top\">",
+                 {"http://www.portal.cn/news/1.htm"}},
+        LinkCase{"a_directory_once_its_dot_segment_is_resolved",
+                 kFilePage,
+                 "<a href=\"http://www.portal.cn/news/a/..\">",
+                 {}},
         LinkCase{
             "http_in_another_attribute_breaks_it", kFilePage, "<a href=\"2005/1.htm\" title=\"http\">", {}},
         LinkCase{"index_page", kFilePage, "<a href=\"http://www.portal.cn/a/index.shtml\">", {}},
@@ -137,6 +145,14 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"anchor_without_href", kFilePage, "<a name=top>", {}}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
 
+TEST(HarvestLinksTest, EverySpellingOfOnePageGivesOneAddress) {
+  const std::string page = Anchor("art.html", kHeadline) + Anchor("art.html#a", kHeadline) +
+                           Anchor("art.html#b", kHeadline) + Anchor("x/../art.html", kHeadline) +
+                           Anchor("HTTP://WWW.PORTAL.CN/world/art.html", kHeadline);
+  EXPECT_EQ(Urls(Harvest(page, kFilePage)),
+            std::vector<std::string>(5, "http://www.portal.cn/world/art.html"));
+}
+
 TEST(HarvestLinksTest, StartsAtMostAThousandLinksAndCountsTheRest) {
   const auto links = [](size_t count) {
     std::string page;
@@ -144,12 +160,13 @@ TEST(HarvestLinksTest, StartsAtMostAThousandLinksAndCountsTheRest) {
     return page;
   };
   testing::CaptureDiagnostics diagnostics;
-  const auto started = Harvest(links(kMostLinksPerPage + 25), kFilePage, diagnostics);
+  const std::string loginPage = "http://reader:s3cret@www.portal.cn/world/list.htm";
+  const auto started = Harvest(links(kMostLinksPerPage + 25), loginPage, diagnostics);
   ASSERT_EQ(started.size(), kMostLinksPerPage);
-  EXPECT_EQ(started.back().url, "http://www.portal.cn/world/a/999.htm");
-  EXPECT_EQ(
-      diagnostics.Lines(),
-      std::vector<std::string>{"HarvestLinks : 25 links left after the first 1000 of " + kFilePage + "\n"});
+  EXPECT_EQ(started.back().url, "http://reader:s3cret@www.portal.cn/world/a/999.htm");
+  EXPECT_EQ(diagnostics.Lines(),
+            std::vector<std::string>{"HarvestLinks : 25 links left after the first 1000 of "
+                                     "http://reader:***@www.portal.cn/world/list.htm\n"});
 
   testing::CaptureDiagnostics quiet;
   EXPECT_EQ(Harvest(links(kMostLinksPerPage), kFilePage, quiet).size(), kMostLinksPerPage);

@@ -19,6 +19,8 @@ using testing::Repeat;
 
 constexpr std::string_view kSource = "http://feeds.example/news.xml";
 constexpr std::string_view kTime = "2005-03-01 10:00:00";
+constexpr TimeValue kNow = 1109642400;  // the moment of every download here, about kTime
+constexpr TimeValue kDay = 86400;
 
 const std::string kTitle = Gb("中国经济今年增长迅速");
 
@@ -45,7 +47,7 @@ class NewsItemStoreTest : public testing::StoreFixture {
   testing::RecordingDownloads downloads;
   testing::RecordingAnnouncer announcer;
   testing::CaptureDiagnostics diagnostics;
-  CNewsItemStore store{{locks, news, profile, downloads.Fn(), announcer, diagnostics}};
+  CNewsItemStore store{{locks, news, profile, downloads.Fn(), announcer, diagnostics, [] { return kNow; }}};
 };
 
 TEST_F(NewsItemStoreTest, RefusesTitleUrlTimeAndContentOutsideTheirBounds) {
@@ -104,6 +106,54 @@ TEST_F(NewsItemStoreTest, FullTextSettingsAreReadForEveryItem) {
   EXPECT_TRUE(Stored("http://a/4"));
   ASSERT_EQ(downloads.jobs.size(), 1u);
   EXPECT_EQ(downloads.jobs[0].url, "http://a/2");
+}
+
+// A date later than a day after the download would keep its item at the top of every list.
+TEST_F(NewsItemStoreTest, ADateMoreThanADayAheadIsTakenAsTheMomentOfTheDownload) {
+  const std::string now = FormatTimestamp(kNow);
+  struct Case {
+    const char* name;
+    std::string time;
+    std::string stored;
+  };
+  const Case cases[] = {
+      {"a day ahead", FormatTimestamp(kNow + kDay), FormatTimestamp(kNow + kDay)},
+      {"a second more", FormatTimestamp(kNow + kDay + 1), now},
+      {"year 2100", "2100-01-01 00:00:00", now},
+      {"year 9999", "9999-12-31 23:59:59", now},
+      {"a day of 2100 without time", "2100-01-01", now},
+      {"the month before", "2005-02-01 10:00:00", "2005-02-01 10:00:00"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string feedUrl = "http://a/feed" + std::to_string(n);
+    const std::string pageUrl = "http://a/page" + std::to_string(n++);
+    Offer(true, kTitle, feedUrl, "description", c.time);
+    Offer(false, kTitle, pageUrl, ArticlePage(kTitle), c.time);
+    ASSERT_TRUE(Stored(feedUrl));
+    EXPECT_EQ(Stored(feedUrl)->pubtime, c.stored);
+    ASSERT_TRUE(Stored(pageUrl));
+    EXPECT_EQ(Stored(pageUrl)->pubtime, c.stored);
+    EXPECT_EQ(FieldText(announcer.records.back().publicationTime), c.stored);
+  }
+  FullTextRule(1, 256);
+  Offer(true, kTitle, "http://a/short", "short", "2100-01-01 00:00:00");
+  ASSERT_EQ(downloads.jobs.size(), 1u);
+  EXPECT_EQ(downloads.jobs[0].publicationTime, now);
+}
+
+TEST_F(NewsItemStoreTest, FeedLinksThatNameOnePageAreOneItem) {
+  for (const char* link : {"HTTP://News.Example/a/x/../1.htm#top", "http://news.example/a/1.htm",
+                           "http://news.example/a/1.htm#more"}) {
+    store.StoreFeedItem(kTitle, kSource, link, kTime, "description");
+  }
+  EXPECT_TRUE(Stored("http://news.example/a/1.htm"));
+  EXPECT_EQ(announcer.records.size(), 1u);
+  FullTextRule(1, 256);
+  store.StoreFeedItem(kTitle, kSource, "http://News.Example/b/../2.htm#x", kTime, "short");
+  ASSERT_EQ(downloads.jobs.size(), 1u);
+  EXPECT_EQ(downloads.jobs[0].url, "http://news.example/2.htm");
 }
 
 TEST_F(NewsItemStoreTest, ArticleIsStoredWithItsHeadlineHighlightedAndAsTitle) {
@@ -176,7 +226,7 @@ TEST_F(NewsItemStoreTest, LongChannelKeyIsStoredAndAnnouncedWhole) {
 }
 
 TEST_F(NewsItemStoreTest, ContentWhoseBufferCannotBeHadIsStoredAsItCame) {
-  CNewsItemStore starved{{locks, news, profile, downloads.Fn(), announcer, diagnostics,
+  CNewsItemStore starved{{locks, news, profile, downloads.Fn(), announcer, diagnostics, CurrentTimeValue,
                           [](std::string&, size_t) { throw std::bad_alloc(); }}};
   const std::string headline = Gb("【快讯】中国经济今年增长迅速");
   const std::string page = ArticlePage(headline + "<script>go()</script>");

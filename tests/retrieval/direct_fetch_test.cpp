@@ -93,13 +93,31 @@ TEST_F(DirectFetchTest, AuthenticationAsksTheUserOnce) {
   prompt_.answer = true;
   EXPECT_EQ(Fetch(server_.Url("/private.xml")), 0);
   EXPECT_EQ(text_, testing::kPrivateBody);
-  EXPECT_EQ(server_.LastRequest("/private.xml").Header("Authorization"), "Basic cmVhZGVyOnMzY3JldA==");
+  EXPECT_EQ(server_.LastRequest("/private.xml").Header("Authorization"), testing::kBasicLogin);
 
   // A wrong password is not asked again: the refusal page is what the dialog gets.
   prompt_.password = "wrong";
   EXPECT_EQ(Fetch(server_.Url("/private.xml")), 0);
   EXPECT_EQ(text_, "who are you");
   EXPECT_EQ(prompt_.asked.size(), 3u);
+}
+
+// An address with credentials of its own is fetched with them, also through a redirection on
+// the same server; another server never gets them.
+TEST_F(DirectFetchTest, TheCredentialsOfTheAddressAnswerTheServerWithoutAsking) {
+  testing::LocalHttpServer other;
+  testing::AddStandardRoutes(other);
+  other.Start();
+  testing::AddRedirectTo(server_, "/elsewhere.htm", other.Url("/private.xml"));
+  EXPECT_EQ(Fetch(testing::LoginUrl(server_, "/private.xml")), 0);
+  EXPECT_EQ(text_, testing::kPrivateBody);
+  EXPECT_EQ(server_.LastRequest("/private.xml").Header("Authorization"), testing::kBasicLogin);
+  EXPECT_EQ(Fetch(testing::LoginUrl(server_, "/private-redirect.htm")), 0);
+  EXPECT_EQ(text_, testing::kPrivateBody);
+  EXPECT_EQ(Fetch(testing::LoginUrl(server_, "/elsewhere.htm")), 2);
+  EXPECT_EQ(other.Hits("/private.xml"), 1);
+  EXPECT_EQ(other.LastRequest("/private.xml").Header("Authorization"), "");
+  EXPECT_TRUE(prompt_.asked.empty());
 }
 
 TEST_F(DirectFetchTest, SilentAndClosedServersGiveTwo) {
@@ -139,6 +157,7 @@ TEST_F(DirectFetchTest, TheOutcomeSaysWhyAFetchGaveNothing) {
       {server_.Url("/missing.htm"), "HTTP 404 Not Found"},
       {server_.Url("/redirect-twice.htm"), "a redirection could not be followed"},
       {server_.Url("/huge.htm"), "body over the cap"},
+      {server_.Url("/long-header.htm"), "header too long"},
       {server_.Url("/drop.htm"), "transfer failed: "},
       {silent.Url("/feed.xml"), "timed out after "},
       {"http://127.0.0.1:1/feed.xml", "cannot connect to 127.0.0.1:1"},

@@ -238,8 +238,9 @@ TEST_F(DownloadManagerTest, AJobTravelsThroughTheWorkerWithItsMessages) {
     if (m.message == WM_JOB_CONNECTING) connecting.insert(m.text);
     if (m.message == WM_JOB_THREAD_END) ++ends;
   }
-  EXPECT_EQ(connecting,
-            (std::multiset<std::string>{server_.Url("/china/news"), server_.Url("/missing.htm")}));
+  EXPECT_EQ(connecting, (std::multiset<std::string>{server_.Url("/china/news"),
+                                                    "http://reader:***@127.0.0.1:" +
+                                                        std::to_string(server_.Port()) + "/missing.htm"}));
   EXPECT_EQ(ends, 2);
   // Two starts, then one count per ending job, which still includes the ending worker.
   const auto counts = Counts(messages);

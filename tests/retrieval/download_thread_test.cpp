@@ -149,9 +149,10 @@ TEST_F(DownloadThreadTest, AnAddressThatCannotBeReadIsLogged) {
     auto worker = Worker(url);
     EXPECT_FALSE(worker->PrepareUrl(worker->Job())) << url;
   }
-  EXPECT_EQ(diagnostics_.Lines(),
-            (std::vector<std::string>{"Unreadable address, not downloaded: http://news.ex ample/\n",
-                                      "Unreadable address, not downloaded: http://news.example/a\tb\n"}));
+  EXPECT_EQ(
+      diagnostics_.Lines(),
+      (std::vector<std::string>{"Unreadable address, not downloaded: http://reader:***@news.ex ample/\n",
+                                "Unreadable address, not downloaded: http://news.example/a\tb\n"}));
   auto worker = Worker("");
   EXPECT_FALSE(worker->PrepareUrl(worker->Job()));
   EXPECT_EQ(diagnostics_.Lines().size(), 2u);  // no address, nothing to log
@@ -251,6 +252,48 @@ TEST_F(DownloadThreadTest, ResultsOfTheStandardAnswers) {
     const std::string told = DescribeFetchOutcome(worker->Job().outcome);
     EXPECT_EQ(told.substr(0, c.outcome.size()), c.outcome) << c.path;
     EXPECT_EQ(worker->Job().outcome.Ok(), c.outcome.empty()) << c.path << ": " << told;
+  }
+}
+
+TEST_F(DownloadThreadTest, AnOverLongHeaderLineIsToldAsSuch) {
+  bool fetched = true;
+  auto worker = Fetch(server_.Url("/long-header.htm"), &fetched);
+  EXPECT_FALSE(fetched);
+  EXPECT_FALSE(worker->Job().body);
+  EXPECT_EQ(DescribeFetchOutcome(worker->Job().outcome), "header too long");
+}
+
+// The credentials written in an address reach its server as Basic authentication, through a
+// redirection on the same server too, and never go to another one.
+TEST_F(DownloadThreadTest, TheCredentialsOfTheAddressGoToItsServerOnly) {
+  LocalHttpServer other;
+  testing::AddStandardRoutes(other);
+  other.Start();
+  testing::AddRedirectTo(server_, "/elsewhere.htm", other.Url("/private.xml"));
+  const std::string basic(testing::kBasicLogin);
+  struct Case {
+    std::string url;
+    LocalHttpServer* answering;  // the server whose /private.xml answers last
+    bool fetched;
+    std::string authorization;
+  };
+  const Case cases[] = {
+      {testing::LoginUrl(server_, "/private.xml"), &server_, true, basic},
+      {testing::LoginUrl(server_, "/private-redirect.htm"), &server_, true, basic},
+      {testing::LoginUrl(server_, "/elsewhere.htm"), &other, false, ""},  // another port is another server
+      {server_.Url("/private.xml"), &server_, false, ""},
+  };
+  for (const Case& c : cases) {
+    bool fetched = !c.fetched;
+    auto worker = Fetch(c.url, &fetched);
+    EXPECT_EQ(fetched, c.fetched) << c.url;
+    if (c.fetched) {
+      EXPECT_EQ(worker->Job().body, testing::kPrivateBody) << c.url;
+    }
+    EXPECT_EQ(c.answering->LastRequest("/private.xml").Header("Authorization"), c.authorization) << c.url;
+  }
+  for (const auto& [pane, text] : sink_.Texts()) {
+    EXPECT_EQ(text.find(testing::kPassword), std::string::npos) << pane << ": " << text;
   }
 }
 

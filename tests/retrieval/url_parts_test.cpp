@@ -2,20 +2,30 @@
 
 #include <gtest/gtest.h>
 
-#include <utility>
-
 namespace quorlane {
 namespace {
 
-TEST(UrlWithoutCredentialsTest, OnlyTheUserPartGoes) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"http://reader:s3cret@127.0.0.1:8080/feed.xml", "http://127.0.0.1:8080/feed.xml"},
-      {"https://reader@127.0.0.1/", "https://127.0.0.1/"},
-      {"http://127.0.0.1/mail@home.htm", "http://127.0.0.1/mail@home.htm"},
-      {"http://127.0.0.1/?to=a@b", "http://127.0.0.1/?to=a@b"},
-      {"no scheme@all", "no scheme@all"},
+TEST(UrlCredentialsTest, TheUserPartIsReadDecoded) {
+  struct Case {
+    const char* url;
+    const char* name;  // nullptr: the URL carries no credentials
+    const char* password;
   };
-  for (const auto& [url, shown] : cases) EXPECT_EQ(UrlWithoutCredentials(url), shown) << url;
+  const Case cases[] = {
+      {"http://reader:s3cret@127.0.0.1:8080/feed.xml", "reader", "s3cret"},
+      {" http://reader:p%40ss%3Aw@host/a b.xml\n", "reader", "p@ss:w"},
+      {"https://reader@127.0.0.1/", "reader", ""},
+      {"http://127.0.0.1/mail@home.htm", nullptr, nullptr},
+      {"http://127.0.0.1/?to=a:b@c", nullptr, nullptr},
+      {"no scheme:at@all", nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    Credentials credentials;
+    ASSERT_EQ(UrlCredentials(c.url, credentials), c.name != nullptr) << c.url;
+    if (c.name == nullptr) continue;
+    EXPECT_EQ(credentials.name, c.name) << c.url;
+    EXPECT_EQ(credentials.password, c.password) << c.url;
+  }
 }
 
 TEST(SplitUrlTest, WhiteSpaceAroundGoesAndSpacesInsideAreEncoded) {

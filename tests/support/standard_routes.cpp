@@ -53,6 +53,7 @@ void AddStandardRoutes(LocalHttpServer& server) {
   Redirect(server, "/redirect-twice.htm", "Location", "/redirect.htm");
   Redirect(server, "/redirect-lower.htm", "location", "/feed.xml");
   Redirect(server, "/redirect-loop.htm", "Location", "/redirect-loop.htm");
+  Redirect(server, "/private-redirect.htm", "Location", "/private.xml");
   server.Get("/content-location.htm", [&server](const httplib::Request&, httplib::Response& res) {
     res.status = 302;
     res.set_header("Content-Location", server.Url("/missing.htm"));
@@ -64,14 +65,17 @@ void AddStandardRoutes(LocalHttpServer& server) {
   Paced(server, "/trickle.htm", kTrickleLength, 2, 't', std::chrono::milliseconds(500));
   Paced(server, "/stream.htm", kStreamLength, 2048, 's', std::chrono::milliseconds(100));
   server.Get("/private.xml", [](const httplib::Request& req, httplib::Response& res) {
-    // Base64 of kUserName ":" kPassword.
-    if (req.get_header_value("Authorization") == "Basic cmVhZGVyOnMzY3JldA==") {
+    if (req.get_header_value("Authorization") == kBasicLogin) {
       res.set_content(std::string(kPrivateBody), "text/plain");
       return;
     }
     res.status = 401;
     res.set_header("WWW-Authenticate", "Basic realm=\"feeds\"");
     res.set_content("who are you", "text/plain");
+  });
+  server.Get("/long-header.htm", [](const httplib::Request&, httplib::Response& res) {
+    res.set_header("X-Padding", std::string(kLongHeaderLength, 'p'));
+    res.set_content("long", "text/html");
   });
   server.Get("/missing.htm", [](const httplib::Request&, httplib::Response& res) {
     res.status = 404;
@@ -103,6 +107,19 @@ void AddStandardRoutes(LocalHttpServer& server) {
     body[kNulAt] = '\0';
     res.set_content(body, "text/html");
   });
+}
+
+void AddRedirectTo(LocalHttpServer& server, const std::string& path, std::string url) {
+  server.Get(path, [url = std::move(url)](const httplib::Request&, httplib::Response& res) {
+    res.status = 302;
+    res.set_header("Location", url);
+    res.set_content("moved", "text/plain");
+  });
+}
+
+std::string LoginUrl(const LocalHttpServer& server, std::string_view path) {
+  return "http://" + std::string(kUserName) + ":" + std::string(kPassword) +
+         "@127.0.0.1:" + std::to_string(server.Port()) + std::string(path);
 }
 
 }  // namespace quorlane::testing
