@@ -31,12 +31,16 @@ if(QUORLANE_FUZZ)
   target_link_options(quorlane_options INTERFACE -fsanitize=address,undefined)
 endif()
 
-# quorlane_layer(NAME SOURCES... DEPS...): the library target of one layer folder.
+# quorlane_layer(NAME SOURCES... DEPS... [PRIVATE_DEPS...]): the library target of one layer
+# folder. DEPS are part of its interface; PRIVATE_DEPS only of its implementation.
 function(quorlane_layer name)
-  cmake_parse_arguments(L "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(L "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(quorlane_${name} STATIC ${L_SOURCES})
   target_include_directories(quorlane_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(quorlane_${name} PUBLIC quorlane_options ${L_DEPS})
+  if(L_PRIVATE_DEPS)
+    target_link_libraries(quorlane_${name} PRIVATE ${L_PRIVATE_DEPS})
+  endif()
 endfunction()
 
 # quorlane_test(NAME LIBS...): tests/<layer>/NAME.cpp as one GoogleTest executable and one ctest entry.

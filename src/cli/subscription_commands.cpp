@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "base/ascii.h"
+#include "base/url_credentials.h"
 #include "cli/cli_run.h"
 #include "core/commands/document_source.h"
 #include "core/commands/settings_check.h"
@@ -29,9 +30,10 @@ int CliRun::Subscribe() {
       return Fail(DescribeSubscribeFailure(result, request.url));
   }
   if (result.unreachable) {
-    Complain("warning: " + request.url + " cannot be fetched now: " + DescribeFetchOutcome(result.fetch));
+    Complain("warning: " + MaskUrlPassword(request.url) +
+             " cannot be fetched now: " + DescribeFetchOutcome(result.fetch));
   }
-  Print(stdout, Gb("已订阅「") + result.name + Gb("」") + " " + request.url + "\n");
+  Print(stdout, Gb("已订阅「") + result.name + Gb("」") + " " + MaskUrlPassword(request.url) + "\n");
   return kExitOk;
 }
 int CliRun::Unsubscribe() {
@@ -92,7 +94,9 @@ int CliRun::Channels() {
     for (int column : {tree_column::kName, tree_column::kTotal, tree_column::kUnread, tree_column::kStatus,
                        tree_column::kAddress}) {
       line += '\t';
-      line += r.cells[column];
+      // An address shows its user name but never its password.
+      line +=
+          column == tree_column::kAddress ? MaskUrlPassword(r.cells[column]) : std::string(r.cells[column]);
     }
     if (args_.Flag("results")) {
       const std::string_view url = r.cells[tree_column::kAddress];

@@ -51,8 +51,7 @@ int CliRun::Inspect() {
     lines.append(item.publicationTime).append("\t").append(std::to_string(item.descriptionLength));
     lines.append("\n");
   };
-  const InspectResult result =
-      InspectDocument(url, document, title, CurrentTimeValue, DefaultDiagnostics(), addLine);
+  const InspectResult result = InspectDocument(url, document, title, DefaultDiagnostics(), addLine);
   std::printf("%s\n", std::string(KindName(result.kind)).c_str());
   for (const std::string& lines : itemLines) Print(stdout, lines);
   for (const HarvestedLink& link : result.links) Print(stdout, link.title + "\t" + link.url + "\n");

@@ -399,12 +399,9 @@ TEST_F(PipelineTest, UnchangedChannelsAnswer304AndKeepTheirStateUntilClearForget
   EXPECT_EQ(StateImageOf("/cond.xml"), 3);
   EXPECT_EQ(StateImageOf("/portal/"), 1);
   app->FinishChannelResults();
-  ASSERT_TRUE(InsideOf(*app).InsideOf(pipeline).pipeline.Results().Last(Url("/cond.xml")));
-  EXPECT_EQ(
-      DescribeChannelResult(*InsideOf(*app).InsideOf(pipeline).pipeline.Results().Last(Url("/cond.xml"))),
-      "0 new");
-  const std::optional<ChannelResult> portalResult =
-      InsideOf(*app).InsideOf(pipeline).pipeline.Results().Last(Url("/portal/"));
+  ASSERT_TRUE(app->LastResult(Url("/cond.xml")));
+  EXPECT_EQ(DescribeChannelResult(*app->LastResult(Url("/cond.xml"))), "0 new");
+  const std::optional<ChannelResult> portalResult = app->LastResult(Url("/portal/"));
   ASSERT_TRUE(portalResult);
   EXPECT_FALSE(portalResult->Failed());
   EXPECT_EQ(DescribeChannelResult(*portalResult), "unchanged");
@@ -570,8 +567,7 @@ TEST_F(PipelineTest, EachChannelsResultCountsWhatEverythingItCausedGave) {
     EXPECT_EQ(DescribeChannelResult(results[i]), told[i].second) << i;
     EXPECT_EQ(results[i].at, FormatTimestamp(kNow)) << i;
   }
-  EXPECT_EQ(DescribeChannelResult(*InsideOf(*app).InsideOf(pipeline).pipeline.Results().Last(Url("/busy/"))),
-            told[0].second);
+  EXPECT_EQ(DescribeChannelResult(*app->LastResult(Url("/busy/"))), told[0].second);
   CLockGuard guard(InsideOf(*app).locks.database);
   const std::vector<ChannelResultRow> rows = SelectChannelResults(guard, InsideOf(*app).channels);
   ASSERT_EQ(rows.size(), 3u);

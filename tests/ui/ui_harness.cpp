@@ -3,6 +3,7 @@
 #include "base/codepage.h"
 #include "feeds/feed_date.h"
 #include "store/statements.h"
+#include "support/app_insides.h"
 #include "ui/common/gb_text.h"
 
 namespace quorlane::testing {
@@ -65,7 +66,7 @@ std::string CUiHarness::ReadFlag(const std::string& url) {
     if (const auto item = SelectNewsItem(held, news, url)) flag = item->readflag;
   };
   if (app_) {
-    read(CLockGuard(Core().Locks().database), Core().NewsDatabase());
+    read(CLockGuard(InsideOf(Core()).locks.database), InsideOf(Core()).news);
   } else {
     WithStore([&](Ovalith::Database&, Ovalith::Database& news) { read(CLockGuard(locks_.database), news); });
   }
@@ -90,7 +91,7 @@ bool CUiHarness::Start() {
 }
 
 bool CUiHarness::Settle() {
-  Core().Loader().Wait();  // the loaders never wait for this thread
+  InsideOf(Core()).loader.Wait();  // the loaders never wait for this thread
   Frame().Tree().Model().ApplyPending();
   Frame().List().Model().ApplyPending();
   return true;

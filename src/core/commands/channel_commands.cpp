@@ -1,5 +1,7 @@
 #include "core/commands/channel_commands.h"
 
+#include "retrieval/direct_fetch.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <deque>
@@ -167,7 +169,8 @@ StoreRead<std::vector<DirectoryEntry>> ListDirectories(const ChannelsAccess& cha
   read.store = Guarded(channels, [&] {
     CLockGuard guard(channels.lock);
     for (DirectoryTreeRow& row : SelectDirectoryTree(guard, channels.database)) {
-      read.value.push_back({std::move(row.id), std::move(row.fatherId), std::move(row.name)});
+      const int number = DirectoryNumber(row.id);
+      read.value.push_back({std::move(row.id), std::move(row.fatherId), std::move(row.name), number});
     }
   });
   return read;

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "base/credentials.h"
+#include "base/fetch_outcome.h"
 #include "base/transfer_limits.h"
 #include "core/runtime/store_result.h"
-#include "retrieval/direct_fetch.h"
 
 // The subscription commands that both front ends offer: subscribing, directories, finding a
 // channel by its address or name, and the OPML import. Texts in and out are GB2312; every
@@ -81,6 +81,7 @@ struct DirectoryEntry {
   std::string id;
   std::string parentId;
   std::string name;
+  int number = 0;  // the id's value (0 for one that is no number)
 };
 StoreRead<std::vector<DirectoryEntry>> ListDirectories(const ChannelsAccess& channels);
 // The directory tree of the channel dialog. Node 0 is the top level, "我的新闻"; directories

@@ -4,6 +4,8 @@
 
 #include "feeds/charset.h"
 #include "feeds/date_finder.h"
+#include "feeds/feed_date.h"
+#include "feeds/feed_items.h"
 #include "newsproc/dispatcher.h"
 #include "newsproc/harvest_links.h"
 #include "newsproc/html2text.h"
@@ -59,8 +61,9 @@ std::string_view KindName(int kind) {
 }
 
 InspectResult InspectDocument(std::string_view source, std::string_view document,
-                              const std::optional<std::string>& title, const FeedClock& now,
-                              DiagnosticsSink& diagnostics, const InspectedItemHandler& eachItem) {
+                              const std::optional<std::string>& title, DiagnosticsSink& diagnostics,
+                              const InspectedItemHandler& eachItem, const std::function<int64_t()>& clock) {
+  const FeedClock now = clock ? clock : FeedClock(CurrentTimeValue);
   InspectResult result;
   ForwardingSink items(eachItem);
   result.kind = ReadFeedDocument(source, source, document, items, now, diagnostics);

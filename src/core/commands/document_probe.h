@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -7,7 +8,6 @@
 #include <vector>
 
 #include "base/diagnostics.h"
-#include "feeds/feed_items.h"
 
 namespace quorlane {
 
@@ -45,9 +45,9 @@ std::string_view KindName(int kind);
 
 // source is the address the document came from; title the headline an article job would expect.
 // A feed's items go to eachItem in document order, as the reader hands them on, so that none of
-// them is copied.
+// them is copied. now (seconds since the epoch) dates the items; empty: the system clock.
 InspectResult InspectDocument(std::string_view source, std::string_view document,
-                              const std::optional<std::string>& title, const FeedClock& now,
-                              DiagnosticsSink& diagnostics, const InspectedItemHandler& eachItem);
+                              const std::optional<std::string>& title, DiagnosticsSink& diagnostics,
+                              const InspectedItemHandler& eachItem, const std::function<int64_t()>& now = {});
 
 }  // namespace quorlane

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "base/whole_file.h"
+#include "retrieval/direct_fetch.h"
 
 namespace quorlane {
 

@@ -3,7 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "retrieval/direct_fetch.h"
+#include "base/credentials.h"
+#include "base/fetch_outcome.h"
+#include "base/transfer_limits.h"
 
 namespace quorlane {
 

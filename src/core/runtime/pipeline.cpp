@@ -1,5 +1,6 @@
 #include "core/runtime/pipeline.h"
 
+#include "base/url_credentials.h"
 #include "core/runtime/announce.h"
 #include "core/runtime/result_intake.h"
 #include "feeds/feed_date.h"
@@ -21,7 +22,7 @@ CNewsPipeline::CNewsPipeline(Wiring wiring)
       store_({w_.locks, w_.news, w_.profile,
               [this](std::string_view title, std::string_view source, std::string_view url,
                      std::string_view time) { w_.downloads.StartDownload(title, source, url, time); },
-              *this, w_.diagnostics}),
+              *this, w_.diagnostics, w_.now}),
       dispatcher_({store_,
                    [this](std::string_view title, std::string_view source, std::string_view url,
                           std::string_view time) {
@@ -54,7 +55,7 @@ void CNewsPipeline::TakeDocument(DownloadJob& job) {
       }
     } catch (const Ovalith::SQLException& e) {
       // The next download of the channel is then an unconditional one.
-      Diagnose(w_.diagnostics, "validators of %s not kept: %s\n", url.c_str(), e.what());
+      Diagnose(w_.diagnostics, "validators of %s not kept: %s\n", MaskUrlPassword(url).c_str(), e.what());
     }
   });
 }
@@ -65,7 +66,7 @@ HttpValidators CNewsPipeline::ChannelValidators(const DownloadJob& job) {
     if (auto row = SelectChannelCache(guard, w_.channels, job.url)) return {row->etag, row->lastModified};
   } catch (const Ovalith::SQLException& e) {
     // Asked for unconditionally.
-    Diagnose(w_.diagnostics, "validators of %s not read: %s\n", job.url.c_str(), e.what());
+    Diagnose(w_.diagnostics, "validators of %s not read: %s\n", MaskUrlPassword(job.url).c_str(), e.what());
   }
   return {};
 }
@@ -78,7 +79,7 @@ void CNewsPipeline::TakeNotModified(DownloadJob& job) {
       row = SelectChannelCache(guard, w_.channels, job.url);
     } catch (const Ovalith::SQLException& e) {
       // The channel keeps the state it has.
-      Diagnose(w_.diagnostics, "state of %s not read: %s\n", job.url.c_str(), e.what());
+      Diagnose(w_.diagnostics, "state of %s not read: %s\n", MaskUrlPassword(job.url).c_str(), e.what());
     }
   }
   // Unchanged: the state of a document read as before that brought no new item.
@@ -127,7 +128,8 @@ std::vector<ChannelResult> CNewsPipeline::FinishChannelResults() {
         SaveChannelResult(guard, w_.channels, {result.url, DescribeChannelResult(result), result.at});
       } catch (const Ovalith::SQLException& e) {
         // The result stays in memory; the table keeps the one before.
-        Diagnose(w_.diagnostics, "result of %s not saved: %s\n", result.url.c_str(), e.what());
+        Diagnose(w_.diagnostics, "result of %s not saved: %s\n", MaskUrlPassword(result.url).c_str(),
+                 e.what());
       }
     }
   });

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "retrieval/fetch_outcome.h"
+#include "base/fetch_outcome.h"
 
 namespace quorlane {
 

@@ -3,7 +3,7 @@
 #include <QMessageBox>
 #include <QString>
 
-#include "core/runtime/store_failures.h"
+#include "core/runtime/store_result.h"
 
 namespace quorlane {
 

@@ -5,7 +5,6 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "core/reports/channel_tree.h"
 #include "ui/common/gb_text.h"
 #include "ui/common/message_box.h"
 #include "ui/dialogs/dialog_header.h"
@@ -192,7 +191,7 @@ void CNewChannelDlg::FillTree() {
 
   directories_->clear();
   directories_->addItem(QStringLiteral("我的新闻"), 0);
-  for (const DirectoryEntry& row : rows) directories_->addItem(FromGb(row.name), DirectoryNumber(row.id));
+  for (const DirectoryEntry& row : rows) directories_->addItem(FromGb(row.name), row.number);
   const int index = restored != nullptr ? directories_->findData(DirectoryOf(restored)) : 0;
   directories_->setCurrentIndex(index < 0 ? 0 : index);
 }

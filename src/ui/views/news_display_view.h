@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "base/profile.h"
-#include "core/display/display.h"
+#include "core/display/display_sink.h"
 
 class QPrinter;
 class QTextBrowser;
