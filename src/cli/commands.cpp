@@ -48,6 +48,7 @@ CliRun::CliRun(const Arguments& arguments, const std::string& programPath)
             .holdCommits = kCommitEvery}) {}
 
 int CliRun::Run() {
+  if (const auto damage = profile_.TakeDamage()) Complain(Gb(DescribeDamagedSettings(*damage)));
   if (args_.command == "settings") return Settings();
   if (!app_.StoreOpen()) return Fail(Gb(app_.StoreError()));
   const int code = RunStoreCommand();

@@ -1,7 +1,10 @@
 #include "qtsettings/qt_profile.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QString>
+#include <utility>
 
 #include "base/codepage.h"
 
@@ -16,10 +19,30 @@ QString Key(std::string_view section, std::string_view name) {
 
 }  // namespace
 
-QtProfile::QtProfile() : settings_(std::make_unique<QSettings>("Morvath", "Quorlane")) {}
+QtProfile::QtProfile() : QtProfile(std::make_unique<QSettings>("Morvath", "Quorlane")) {}
 
 QtProfile::QtProfile(const std::string& iniPath)
-    : settings_(std::make_unique<QSettings>(QString::fromStdString(iniPath), QSettings::IniFormat)) {}
+    : QtProfile(std::make_unique<QSettings>(QString::fromStdString(iniPath), QSettings::IniFormat)) {}
+
+QtProfile::QtProfile(std::unique_ptr<QSettings> settings) : settings_(std::move(settings)) {
+  // QSettings reads a section when one of its values is first asked for, and its status keeps
+  // the first error for good: reading every section now finds a damaged file before anything
+  // writes over it, and its error is never taken for that of a later write.
+  (void)settings_->allKeys();
+  if (settings_->status() == QSettings::FormatError) SetDamagedFileAside();
+}
+
+void QtProfile::SetDamagedFileAside() {
+  const QString file = settings_->fileName();
+  const QSettings::Format format = settings_->format();
+  QString aside = file + ".damaged";
+  for (int n = 2; QFileInfo::exists(aside); ++n) aside = file + ".damaged." + QString::number(n);
+  damage_ = DamagedSettings{file.toStdString(), {}};
+  // Closed first, so that the settings opened again read the file's absence, not what was damaged.
+  settings_.reset();
+  if (QFile::rename(file, aside)) damage_->movedTo = aside.toStdString();
+  settings_ = std::make_unique<QSettings>(file, format);
+}
 
 QtProfile::~QtProfile() = default;
 
@@ -59,6 +82,18 @@ bool QtProfile::Sync() {
 std::string QtProfile::FileName() const {
   std::lock_guard lock(mutex_);
   return settings_->fileName().toStdString();
+}
+
+std::optional<DamagedSettings> QtProfile::TakeDamage() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(damage_, std::nullopt);
+}
+
+std::string DescribeDamagedSettings(const DamagedSettings& damage) {
+  const std::string kept =
+      damage.movedTo.empty() ? "it could not be kept aside" : "it is kept as " + damage.movedTo;
+  return "the settings file " + damage.file + " was damaged; " + kept +
+         ", and the settings start from their defaults";
 }
 
 }  // namespace quorlane

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "base/profile.h"
@@ -10,9 +11,20 @@ class QSettings;
 
 namespace quorlane {
 
+// A settings file that could not be read as settings, found when the profile opened it.
+struct DamagedSettings {
+  std::string file;     // UTF-8
+  std::string movedTo;  // where the old file was kept (UTF-8); empty when it could not be moved
+};
+
+// One line for the user about a damaged settings file: where it was and where it went.
+std::string DescribeDamagedSettings(const DamagedSettings& damage);
+
 // The settings of the desktop program and quorlane-cli, through QSettings: the user's
 // native settings of "Morvath"/"Quorlane", or an INI file when a data folder is given.
 // Byte strings are GB2312 in the program and UTF-8 in the file.
+// A damaged file is moved aside before anything rewrites it, and the settings start again
+// from their defaults.
 class QtProfile final : public Profile {
  public:
   QtProfile();                                     // QSettings("Morvath", "Quorlane")
@@ -29,11 +41,18 @@ class QtProfile final : public Profile {
   [[nodiscard]] bool Sync();
   // Where the settings are kept (UTF-8).
   std::string FileName() const;
+  // The damaged file found at opening, the first time it is asked for, so that a front end
+  // tells the user once; nothing afterwards or when the file was sound.
+  [[nodiscard]] std::optional<DamagedSettings> TakeDamage();
 
  private:
+  explicit QtProfile(std::unique_ptr<QSettings> settings);
+  void SetDamagedFileAside();
+
   // One QSettings object is not safe to share between threads.
   mutable std::mutex mutex_;
   std::unique_ptr<QSettings> settings_;
+  std::optional<DamagedSettings> damage_;
 };
 
 }  // namespace quorlane

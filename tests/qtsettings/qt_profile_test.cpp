@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "base/codepage.h"
 #include "base/settings.h"
 #include "support/temp_dir.h"
@@ -16,6 +18,39 @@ TEST(QtProfileTest, SyncSaysWhenTheFileCannotBeWritten) {
   QtProfile profile(dir.File("Quorlane.ini"));
   WriteSetting(profile, settings::kThreadNumber, 5);
   EXPECT_FALSE(profile.Sync());
+}
+
+std::string RandomBytes(unsigned seed) {
+  std::mt19937 random(seed);
+  std::string bytes(4096, '\0');
+  for (char& byte : bytes) byte = static_cast<char>(random());
+  return bytes;
+}
+
+TEST(QtProfileTest, ADamagedFileIsKeptAsideAndTheWriteReportsItsOwnStatus) {
+  testing::TempDir dir;
+  const std::string ini = dir.File("Quorlane.ini");
+  // Damaged twice: the second file kept aside must not replace the first.
+  for (const auto& [seed, aside] : {std::pair{1u, "Quorlane.ini.damaged"}, {2u, "Quorlane.ini.damaged.2"}}) {
+    const std::string damaged = RandomBytes(seed);
+    testing::WriteFileBytes(ini, damaged);
+    {
+      QtProfile profile(ini);
+      WriteSetting(profile, settings::kThreadNumber, 5);
+      EXPECT_TRUE(profile.Sync());
+      const std::optional<DamagedSettings> damage = profile.TakeDamage();
+      ASSERT_TRUE(damage);
+      EXPECT_EQ(damage->file, ini);
+      EXPECT_EQ(damage->movedTo, dir.File(aside));
+      EXPECT_FALSE(profile.TakeDamage());  // told once
+    }
+    EXPECT_TRUE(testing::ReadFileBytes(dir.File(aside)) == damaged) << aside;  // not printed: 4 KiB of noise
+    QtProfile again(ini);
+    EXPECT_FALSE(again.TakeDamage());
+    EXPECT_EQ(ReadSetting(again, settings::kThreadNumber), 5);
+    EXPECT_EQ(ReadSetting(again, settings::kDownPeriod), 10);  // nothing read from the damage
+  }
+  EXPECT_TRUE(testing::ReadFileBytes(dir.File("Quorlane.ini.damaged")) == RandomBytes(1));
 }
 
 TEST(QtProfileTest, ValuesSurviveInTheIniFileOfTheDataFolder) {
@@ -34,7 +69,8 @@ TEST(QtProfileTest, ValuesSurviveInTheIniFileOfTheDataFolder) {
   EXPECT_NE(bytes.find("ThreadNumber=5"), std::string::npos);
   EXPECT_NE(bytes.find("新闻频道"), std::string::npos);  // readable UTF-8 in the file
 
-  const QtProfile again(ini);
+  QtProfile again(ini);
+  EXPECT_FALSE(again.TakeDamage());
   EXPECT_EQ(ReadSetting(again, settings::kThreadNumber), 5);
   EXPECT_EQ(ReadSetting(again, settings::TypedUrl(0)), "http://example.com/rss.xml");
   EXPECT_EQ(ReadSetting(again, settings::ListView()), name);

@@ -60,6 +60,13 @@ bool CDesktopApp::Start() {
   core_->ShowAllNews();
   frame_ = std::make_unique<CMainFrame>(*core_, *profile_, status_, options_.programPath);
   frame_->show();
+  if (const auto damage = profile_->TakeDamage()) {
+    // Said once, where the user looks and where a terminal keeps it; the program goes on.
+    const std::string line = DescribeDamagedSettings(*damage);
+    Diagnose(DefaultDiagnostics(), "quorlane: %s\n", line.c_str());
+    frame_->statusBar()->showMessage(QStringLiteral("设置文件已损坏，已恢复默认设置：") +
+                                     QString::fromStdString(line));
+  }
   frame_->raise();
   frame_->activateWindow();
 
