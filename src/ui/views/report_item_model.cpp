@@ -198,6 +198,8 @@ void CReportItemModel::Apply(ReportEvent& event) {
       sortColumn_ = whole.sortColumn;
       sortAscending_ = whole.sortAscending;
       if (countChanged) {
+        // As in the core, the standing rows get a cell in a column defined after them.
+        for (ReportRow& row : rows_) row.cells.resize(columns_.size());
         endResetModel();
       } else {
         emit headerDataChanged(Qt::Horizontal, 0, static_cast<int>(columns_.size()) - 1);
