@@ -17,6 +17,7 @@
 #include <ctime>
 #include <functional>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -709,15 +710,17 @@ TEST_F(CliTest, ExportOpmlWritesTheGroupFileByteForByte) {
 }
 
 TEST_F(CliTest, ADamagedSettingsFileIsSaidOnceAndKeptAsideWhileTheNewValueIsWritten) {
+  std::mt19937 random(1);
   std::string garbage(4096, '\0');
-  for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>((i * 7919 + 13) % 251);
+  for (char& byte : garbage) byte = static_cast<char>(random());
   const std::filesystem::path file = std::filesystem::path(dataDir) / "Quorlane.ini";
+  std::filesystem::create_directories(dataDir);
   WriteFileBytes(file, garbage);
   const CliResult written = Run({"settings", "ThreadNumber", "5"});
   EXPECT_EQ(written.exitCode, 0) << written.err;
   EXPECT_THAT(written.err, HasSubstr("was damaged"));
   EXPECT_THAT(written.err, Not(HasSubstr("cannot be written")));
-  EXPECT_EQ(ReadFileBytes(file.string() + ".damaged"), garbage);
+  EXPECT_TRUE(ReadFileBytes(file.string() + ".damaged") == garbage);
   const CliResult read = Run({"settings", "ThreadNumber"});
   EXPECT_EQ(read.out, "5\n");
   EXPECT_EQ(read.err, "");

@@ -10,6 +10,7 @@
 
 #include "base/codepage.h"
 #include "store/statements.h"
+#include "support/app_insides.h"
 #include "support/http_server.h"
 #include "ui/common/message_box.h"
 #include "ui/dialogs/credentials_dlg.h"
@@ -60,9 +61,9 @@ void Tick(CImportOpmlDlg& dialog, int row) {
 
 QStringList Subscribed(CUiHarness& h) {
   QStringList rows;
-  CLockGuard guard(h.Core().Locks().database);
+  CLockGuard guard(InsideOf(h.Core()).locks.database);
   std::vector<ChannelRow> read;
-  SelectChannels(guard, h.Core().ChannelDatabase(), read);
+  SelectChannels(guard, InsideOf(h.Core()).channels, read);
   for (const ChannelRow& row : read) {
     rows << QString::fromStdString(GbToUtf8(row.desc) + " " + row.url);
   }

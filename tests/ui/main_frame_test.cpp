@@ -287,12 +287,12 @@ void MainFrameTest::clickOnChannelLoadsItKeyboardDoesNot() {
   QTRY_COMPARE(h.ListRows(), 3);
   QCOMPARE(frame.Caption().Text(), QString("国际│世界新闻"));
   QCOMPARE(frame.windowTitle(), QString("国际│世界新闻 - Quorlane"));
-  QTRY_VERIFY(!h.Core().Loader().Loading());
+  QTRY_VERIFY(!h.Core().Loading());
   // Moving down with the keys selects the next channel without loading it.
   frame.Tree().setFocus();
   Press(&frame.Tree(), Qt::Key_Down);
   QCOMPARE(tree.FirstSelected(), TreeRow(tree, "科技"));
-  QVERIFY(!h.Core().Loader().Loading());
+  QVERIFY(!h.Core().Loading());
   QCoreApplication::processEvents();
   QCOMPARE(h.ListRows(), 3);
   QCOMPARE(frame.Caption().Text(), QString("国际│世界新闻"));

@@ -10,6 +10,7 @@
 
 #include "base/codepage.h"
 #include "store/statements.h"
+#include "support/app_insides.h"
 #include "support/http_server.h"
 #include "ui/common/message_box.h"
 #include "ui/dialogs/new_channel_dlg.h"
@@ -62,9 +63,9 @@ struct Dialog {
   // "name@directory id" of every channel row, in table order.
   static QStringList Channels(CUiHarness& h) {
     QStringList rows;
-    CLockGuard guard(h.Core().Locks().database);
+    CLockGuard guard(InsideOf(h.Core()).locks.database);
     std::vector<ChannelRow> read;
-    SelectChannels(guard, h.Core().ChannelDatabase(), read);
+    SelectChannels(guard, InsideOf(h.Core()).channels, read);
     for (const ChannelRow& row : read) {
       rows << QString::fromStdString(GbToUtf8(row.desc) + "@" + row.directoryId);
     }
@@ -72,8 +73,8 @@ struct Dialog {
   }
   static QStringList Directories(CUiHarness& h) {
     QStringList rows;
-    CLockGuard guard(h.Core().Locks().database);
-    for (const DirectoryRow& row : SelectAllDirectories(guard, h.Core().ChannelDatabase())) {
+    CLockGuard guard(InsideOf(h.Core()).locks.database);
+    for (const DirectoryRow& row : SelectAllDirectories(guard, InsideOf(h.Core()).channels)) {
       rows << QString::fromStdString(GbToUtf8(row.name) + "@" + row.id);
     }
     return rows;
@@ -282,9 +283,9 @@ void NewChannelDlgTest::newDirectoryIdsNeverReuseANamedId() {
   QCOMPARE(Dialog::Directories(h).last(), QString("八@00000009"));
   // Directory 10 is gone but a channel still names it: the next id is 11.
   {
-    CLockGuard guard(h.Core().Locks().database);
-    QVERIFY(AddChannel(h.Core().ChannelDatabase(), h.Core().Locks().database, kWorld, Utf8ToGb("孤儿"),
-                       "00000010"));
+    CLockGuard guard(InsideOf(h.Core()).locks.database);
+    QVERIFY(AddChannel(InsideOf(h.Core()).channels, InsideOf(h.Core()).locks.database, kWorld,
+                       Utf8ToGb("孤儿"), "00000010"));
   }
   d.Type("address", "十一");
   d.Ok();

@@ -84,7 +84,7 @@ void RefreshTest::refreshAllFillsTreeAndList() {
   QTRY_VERIFY_WITH_TIMEOUT(alpha.data(Qt::ToolTipRole).toString().contains("2 new"), kWaitMs);
   QVERIFY(alpha.data(Qt::ToolTipRole).toString().startsWith(QString::fromStdString(server.Url("/a.xml"))));
   QTRY_VERIFY_WITH_TIMEOUT(!frame.Tray().Animating() && frame.Status().PaneText(0) == "完成", kWaitMs);
-  QTRY_VERIFY_WITH_TIMEOUT(h.Core().Scheduler().RefreshAllEnabled(), kWaitMs);
+  QTRY_VERIFY_WITH_TIMEOUT(h.Core().RefreshAllEnabled(), kWaitMs);
   frame.UpdateCommands();
   QCOMPARE(frame.Status().Progress()->value(), 0);
   QCOMPARE(frame.Status().Progress()->text(), QString("0%"));

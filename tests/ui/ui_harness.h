@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "base/locks.h"
+#include "store/database.h"
 #include "support/temp_dir.h"
 #include "ui/app/desktop_app.h"
 
