@@ -69,16 +69,29 @@ int CNewsItemStore::StoreNewsItem(bool fromFeed, std::string_view title, std::st
     const Profile& profile = context_.profile;
     if (ReadSetting(profile, settings::kRssMinLenEnable) != 0 &&
         static_cast<int64_t>(content.size()) < ReadSetting(profile, settings::kRssMinLenValue)) {
+      // A page fetched before is not fetched again; its item keeps its description unless the
+      // article was stored then.
+      if (context_.pages != nullptr && context_.pages->IsPageRecorded(url, source)) {
+        if (StoreDescription(record, content) && context_.descriptionKept) context_.descriptionKept(source);
+        return 1;
+      }
+      {
+        std::lock_guard lock(awaitedMutex_);
+        awaited_.try_emplace(std::string(url), AwaitedArticle{std::string(title), std::string(source),
+                                                              published, std::string(content)});
+      }
       context_.startDownload(title, source, url, published);
       return 1;
     }
-    std::optional<std::string> buffer = ContentBuffer(content);
-    if (buffer) buffer->append(content);
-    Store(record, content, std::move(buffer));
+    StoreDescription(record, content);
     return 1;
   }
   const std::optional<TitleRun> run = FindTitleRun(content, title, context_.diagnostics);
   if (!run) return 1;
+  {
+    std::lock_guard lock(awaitedMutex_);
+    awaited_.erase(std::string(url));
+  }
   SetField(record.title, run->text);
   std::optional<std::string> page = ContentBuffer(content);
   if (page) {
@@ -90,6 +103,27 @@ int CNewsItemStore::StoreNewsItem(bool fromFeed, std::string_view title, std::st
   }
   Store(record, content, std::move(page));
   return 1;
+}
+
+void CNewsItemStore::ArticleEnded(std::string_view url) {
+  std::optional<AwaitedArticle> awaited;
+  {
+    std::lock_guard lock(awaitedMutex_);
+    const auto it = awaited_.find(url);
+    if (it == awaited_.end()) return;
+    awaited = std::move(it->second);
+    awaited_.erase(it);
+  }
+  NewsItemRecord record = MakeNewsItemRecord(awaited->title, awaited->source, url, awaited->published, "N");
+  if (StoreDescription(record, awaited->description) && context_.descriptionKept) {
+    context_.descriptionKept(awaited->source);
+  }
+}
+
+bool CNewsItemStore::StoreDescription(NewsItemRecord& record, std::string_view description) {
+  std::optional<std::string> buffer = ContentBuffer(description);
+  if (buffer) buffer->append(description);
+  return Store(record, description, std::move(buffer));
 }
 
 void CNewsItemStore::StoreFeedItem(std::string_view title, std::string_view source, std::string_view link,
@@ -110,7 +144,7 @@ std::optional<std::string> CNewsItemStore::ContentBuffer(std::string_view conten
   return buffer;
 }
 
-void CNewsItemStore::Store(NewsItemRecord& record, std::string_view content,
+bool CNewsItemStore::Store(NewsItemRecord& record, std::string_view content,
                            std::optional<std::string> buffer) {
   const std::string_view url = FieldText(record.url);
   CLockGuard guard(context_.locks.database);
@@ -126,8 +160,10 @@ void CNewsItemStore::Store(NewsItemRecord& record, std::string_view content,
                          content};
     });
     if (stored) context_.announcer.AnnounceNewsItem(record);
+    return stored;
   } catch (const Ovalith::SQLException& e) {
     context_.announcer.StoreFailed(e);
+    return false;
   }
 }
 

@@ -417,7 +417,7 @@ TEST_F(PipelineTest, UnchangedChannelsAnswer304AndKeepTheirStateUntilClearForget
   EXPECT_EQ(StoredRows()[0].url, Url("/cond/1.htm"));
 }
 
-TEST_F(PipelineTest, FullTextRuleFetchesShortItemsPagesOnceAndStoresThoseCarryingTheHeadline) {
+TEST_F(PipelineTest, FullTextRuleFetchesShortItemsPagesOnceAndKeepsTheDescriptionOfThoseItRefuses) {
   WriteSetting(profile, settings::kRssMinLenEnable, 1);
   WriteSetting(profile, settings::kRssMinLenValue, 256);
   const std::string headline = Gb("中国经济今年增长迅速");
@@ -428,7 +428,8 @@ TEST_F(PipelineTest, FullTextRuleFetchesShortItemsPagesOnceAndStoresThoseCarryin
   Serve("/full.xml",
         Rss2Feed("GB2312", Rss2Item(headline, "@HOST@/full/1.htm", std::string(255, 'd')) +
                                Rss2Item(linkedOnly, "@HOST@/full/2.htm", std::string(255, 'd')) +
-                               Rss2Item(Gb("长描述的新闻标题"), "@HOST@/full/3.htm", std::string(256, 'd'))));
+                               Rss2Item(Gb("长描述的新闻标题"), "@HOST@/full/3.htm", std::string(256, 'd')) +
+                               Rss2Item(Gb("页面已经不见了"), "@HOST@/full/4.htm", std::string(255, 'e'))));
   Serve("/full/1.htm", ArticlePage(Gb("【快讯】") + headline, Gb("今天")));
   Serve("/full/2.htm", ArticlePage(link + linkedOnly + "</a>", Gb("今天")));
   Serve("/full/3.htm", ArticlePage(Gb("长描述的新闻标题"), Gb("今天")));
@@ -440,8 +441,16 @@ TEST_F(PipelineTest, FullTextRuleFetchesShortItemsPagesOnceAndStoresThoseCarryin
   EXPECT_EQ(page->title, Gb("【快讯】") + headline);
   EXPECT_NE(page->content.find(std::string(kTitleMarker) + Gb("【快讯】") + headline), std::string::npos);
   EXPECT_EQ(page->pubtime, "2005-03-01 09:00:00");
-  EXPECT_FALSE(Stored("/full/2.htm"));
+  // A page without the headline, and one that is gone, leave their items as the feed gave them.
+  ASSERT_TRUE(Stored("/full/2.htm"));
+  EXPECT_EQ(Stored("/full/2.htm")->title, linkedOnly);
+  EXPECT_EQ(Stored("/full/2.htm")->content, std::string(255, 'd'));
   EXPECT_TRUE(Recorded("/full/2.htm", "/full.xml"));
+  ASSERT_TRUE(Stored("/full/4.htm"));
+  EXPECT_EQ(Stored("/full/4.htm")->content, std::string(255, 'e'));
+  app->FinishChannelResults();
+  EXPECT_EQ(DescribeChannelResult(*app->LastResult(Url("/full.xml"))),
+            "4 new, 2 with their description only");
   ASSERT_TRUE(Stored("/full/3.htm"));
   EXPECT_EQ(Stored("/full/3.htm")->content, std::string(256, 'd'));
   EXPECT_EQ(server.Hits("/full/1.htm"), 1);
@@ -453,7 +462,7 @@ TEST_F(PipelineTest, FullTextRuleFetchesShortItemsPagesOnceAndStoresThoseCarryin
   EXPECT_EQ(server.Hits("/full.xml"), 2);
   EXPECT_EQ(server.Hits("/full/1.htm"), 1);
   EXPECT_EQ(server.Hits("/full/2.htm"), 1);
-  EXPECT_EQ(StoredRows().size(), 2u);
+  EXPECT_EQ(StoredRows().size(), 4u);
 }
 
 TEST_F(PipelineTest, PortalLinksLeadToRecentArticlesWithMainTextOnly) {

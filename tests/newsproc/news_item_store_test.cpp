@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -90,6 +91,65 @@ TEST_F(NewsItemStoreTest, ShortDescriptionStartsTheDownloadAndLongOneIsStored) {
   ASSERT_TRUE(Stored("http://a/long"));
   EXPECT_EQ(Stored("http://a/long")->content, std::string(256, 'd'));
   EXPECT_EQ(downloads.jobs.size(), 1u);
+}
+
+// The pages the register has seen, by address.
+struct RecordedPages final : PageRegister {
+  bool IsPageRecorded(std::string_view url, std::string_view) override {
+    return urls.contains(std::string(url));
+  }
+  std::set<std::string> urls;
+};
+
+TEST_F(NewsItemStoreTest, AFeedItemWhoseArticleIsRefusedUnreachableOrFetchedBeforeKeepsItsDescription) {
+  RecordedPages pages;
+  pages.urls.insert("http://a/before");
+  std::vector<std::string> kept;
+  CNewsItemStore keeping{{.locks = locks,
+                          .news = news,
+                          .profile = profile,
+                          .startDownload = downloads.Fn(),
+                          .announcer = announcer,
+                          .diagnostics = diagnostics,
+                          .now = [] { return kNow; },
+                          .pages = &pages,
+                          .descriptionKept = [&](std::string_view source) { kept.emplace_back(source); }}};
+  FullTextRule(1, 256);
+  const std::string description = Gb("一段简短的说明。");
+  const auto offer = [&](std::string_view url) {
+    keeping.StoreNewsItem(true, kTitle, kSource, url, kTime, description);
+  };
+  struct Case {
+    const char* name;
+    std::string url;
+    std::optional<std::string> page;  // the article page that came back, if any
+    bool article;                     // its headline was found: stored as the article
+    size_t jobs;                      // downloads started so far
+  };
+  const Case cases[] = {
+      {"refused: another headline", "http://a/refused", ArticlePage(Gb("另一条完全不同的新闻标题")), false,
+       1},
+      {"unreachable: no page came", "http://a/unreachable", std::nullopt, false, 2},
+      {"fetched before: not fetched again", "http://a/before", std::nullopt, false, 2},
+      {"accepted", "http://a/accepted", ArticlePage(kTitle), true, 3},
+  };
+  size_t keptBefore = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    offer(c.url);
+    EXPECT_EQ(downloads.jobs.size(), c.jobs);
+    if (c.page) keeping.StoreNewsItem(false, kTitle, kSource, c.url, kTime, *c.page);
+    keeping.ArticleEnded(c.url);
+    keeping.ArticleEnded(c.url);  // a second end of the same page stores nothing more
+    const std::optional<NewsItemRow> stored = Stored(c.url);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->content == description, !c.article);
+    EXPECT_EQ(kept.size(), keptBefore + (c.article ? 0 : 1));
+    keptBefore = kept.size();
+  }
+  EXPECT_EQ(kept, std::vector<std::string>(3, std::string(kSource)));
+  keeping.ArticleEnded("http://a/never-offered");
+  EXPECT_FALSE(Stored("http://a/never-offered"));
 }
 
 TEST_F(NewsItemStoreTest, FullTextSettingsAreReadForEveryItem) {

@@ -19,10 +19,17 @@ CNewsPipeline::CNewsPipeline(Wiring wiring)
           [this](const std::function<void()>& work) {
             InChannelTransaction([&](const HeldLock<DatabaseLock>&) { work(); });
           }),
-      store_({w_.locks, w_.news, w_.profile,
-              [this](std::string_view title, std::string_view source, std::string_view url,
-                     std::string_view time) { w_.downloads.StartDownload(title, source, url, time); },
-              *this, w_.diagnostics, w_.now}),
+      store_({.locks = w_.locks,
+              .news = w_.news,
+              .profile = w_.profile,
+              .startDownload =
+                  [this](std::string_view title, std::string_view source, std::string_view url,
+                         std::string_view time) { w_.downloads.StartDownload(title, source, url, time); },
+              .announcer = *this,
+              .diagnostics = w_.diagnostics,
+              .now = w_.now,
+              .pages = &pages_,
+              .descriptionKept = [this](std::string_view source) { results_.DescriptionKept(source); }}),
       dispatcher_({store_,
                    [this](std::string_view title, std::string_view source, std::string_view url,
                           std::string_view time) {
@@ -89,7 +96,12 @@ void CNewsPipeline::TakeNotModified(DownloadJob& job) {
 }
 
 void CNewsPipeline::AfterDownload(DownloadJob& job) {
-  if (job.title.empty()) results_.ChannelFetched(job.source, job.outcome);
+  if (job.title.empty()) {
+    results_.ChannelFetched(job.source, job.outcome);
+  } else {
+    // A feed item whose article was refused or could not be fetched keeps its description.
+    store_.ArticleEnded(job.url);
+  }
   pages_.RecordPage(job.url, job.source);
   w_.downloads.PostJobCount();
   w_.downloads.StartQueueHead();

@@ -15,7 +15,11 @@ std::string DescribeChannelResult(const ChannelResult& result) {
   if (!result.fetch.Ok()) return DescribeFetchOutcome(result.fetch);
   if (result.kind == dispatch_result::kRdf || result.kind == dispatch_result::kRss2 ||
       result.kind == dispatch_result::kAtom) {
-    return std::to_string(result.itemsStored) + " new";
+    std::string text = std::to_string(result.itemsStored) + " new";
+    if (result.descriptionsKept > 0) {
+      text += ", " + std::to_string(result.descriptionsKept) + " with their description only";
+    }
+    return text;
   }
   if (result.kind < 0) return "nothing was read";
   if (result.unchanged) return "unchanged";
@@ -57,6 +61,11 @@ void CRefreshResults::LinkHarvested(std::string_view channel) {
 void CRefreshResults::ItemStored(std::string_view channel) {
   std::lock_guard lock(mutex_);
   ++Open(channel).itemsStored;
+}
+
+void CRefreshResults::DescriptionKept(std::string_view channel) {
+  std::lock_guard lock(mutex_);
+  ++Open(channel).descriptionsKept;
 }
 
 bool CRefreshResults::HasOpen() const {

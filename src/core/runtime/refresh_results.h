@@ -21,8 +21,9 @@ struct ChannelResult {
   int kind = -1;  // the dispatcher's result for the channel document; -1 when none was read
   int linksHarvested = 0;
   int itemsStored = 0;
-  bool unchanged = false;  // the server answered our conditional request with 304
-  std::string at;          // timestamp text of the end of the channel's downloads
+  int descriptionsKept = 0;  // of those, feed items stored with their description for want of their article
+  bool unchanged = false;    // the server answered our conditional request with 304
+  std::string at;            // timestamp text of the end of the channel's downloads
 
   // The channel gave nothing: its fetch failed, or its document was no feed and gave neither
   // links nor articles although it had changed.
@@ -45,6 +46,7 @@ class CRefreshResults {
   void ChannelFetched(std::string_view channel, const FetchOutcome& outcome);
   void LinkHarvested(std::string_view channel);
   void ItemStored(std::string_view channel);
+  void DescriptionKept(std::string_view channel);
 
   // Whether a channel's downloads have begun and not yet been finished.
   bool HasOpen() const;
