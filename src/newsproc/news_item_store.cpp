@@ -163,6 +163,7 @@ bool CNewsItemStore::Store(NewsItemRecord& record, std::string_view content,
     return stored;
   } catch (const Ovalith::SQLException& e) {
     context_.announcer.StoreFailed(e);
+    if (context_.itemLost) context_.itemLost(record.source);
     return false;
   }
 }

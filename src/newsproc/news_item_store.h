@@ -57,6 +57,8 @@ class CNewsItemStore final : public FeedItemSink {
     PageRegister* pages = nullptr;
     // Hears the channel of each item stored with its description in place of its article.
     std::function<void(std::string_view source)> descriptionKept = {};
+    // Hears the channel of each item that a failed statement kept out of the store.
+    std::function<void(std::string_view source)> itemLost = {};
   };
 
   explicit CNewsItemStore(Context context) : context_(std::move(context)) {}

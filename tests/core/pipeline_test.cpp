@@ -227,6 +227,14 @@ TEST_F(PipelineTest, AFullDiskCountsOnlyTheItemsOnDiskAndSaysSo) {
   ASSERT_EQ(InsideOf(*app).failures.Messages().size(), 1u);
   EXPECT_EQ(InsideOf(*app).failures.Messages()[0].rfind("the disk is full", 0), 0u);
   EXPECT_TRUE(diagnostics.Has(InsideOf(*app).failures.Messages()[0] + "\n"));  // once, whatever the count
+  // The channel's own result says that not all it gave is stored, and counts as failed.
+  app->FinishChannelResults();
+  const std::optional<ChannelResult> result = app->LastResult(Url("/big.xml"));
+  ASSERT_TRUE(result);
+  EXPECT_TRUE(result->Failed());
+  EXPECT_EQ(result->itemsLost, 200 - onDisk);
+  EXPECT_EQ(DescribeChannelResult(*result), std::to_string(onDisk) + " new, " + std::to_string(200 - onDisk) +
+                                                " not stored: the store failed");
 }
 
 TEST_F(PipelineTest, AStoreThatCannotBeWrittenFailsEveryWriteWithAMessage) {

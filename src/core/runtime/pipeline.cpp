@@ -18,7 +18,8 @@ CNewsPipeline::CNewsPipeline(Wiring wiring)
           std::chrono::steady_clock::now,
           [this](const std::function<void()>& work) {
             InChannelTransaction([&](const HeldLock<DatabaseLock>&) { work(); });
-          }),
+          },
+          [this](const NewsItemRecord& record) { results_.ItemLost(record.source); }),
       store_({.locks = w_.locks,
               .news = w_.news,
               .profile = w_.profile,
@@ -29,7 +30,8 @@ CNewsPipeline::CNewsPipeline(Wiring wiring)
               .diagnostics = w_.diagnostics,
               .now = w_.now,
               .pages = &pages_,
-              .descriptionKept = [this](std::string_view source) { results_.DescriptionKept(source); }}),
+              .descriptionKept = [this](std::string_view source) { results_.DescriptionKept(source); },
+              .itemLost = [this](std::string_view source) { results_.ItemLost(source); }}),
       dispatcher_({store_,
                    [this](std::string_view title, std::string_view source, std::string_view url,
                           std::string_view time) {

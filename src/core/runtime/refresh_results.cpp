@@ -7,12 +7,16 @@
 namespace quorlane {
 
 bool ChannelResult::Failed() const {
-  return !fetch.Ok() || kind < 0 ||
+  return !fetch.Ok() || kind < 0 || itemsLost > 0 ||
          (kind == dispatch_result::kOther && !unchanged && linksHarvested == 0 && itemsStored == 0);
 }
 
 std::string DescribeChannelResult(const ChannelResult& result) {
   if (!result.fetch.Ok()) return DescribeFetchOutcome(result.fetch);
+  if (result.itemsLost > 0) {
+    return std::to_string(result.itemsStored) + " new, " + std::to_string(result.itemsLost) +
+           " not stored: the store failed";
+  }
   if (result.kind == dispatch_result::kRdf || result.kind == dispatch_result::kRss2 ||
       result.kind == dispatch_result::kAtom) {
     std::string text = std::to_string(result.itemsStored) + " new";
@@ -61,6 +65,11 @@ void CRefreshResults::LinkHarvested(std::string_view channel) {
 void CRefreshResults::ItemStored(std::string_view channel) {
   std::lock_guard lock(mutex_);
   ++Open(channel).itemsStored;
+}
+
+void CRefreshResults::ItemLost(std::string_view channel) {
+  std::lock_guard lock(mutex_);
+  ++Open(channel).itemsLost;
 }
 
 void CRefreshResults::DescriptionKept(std::string_view channel) {

@@ -21,12 +21,15 @@ struct ChannelResult {
   int kind = -1;  // the dispatcher's result for the channel document; -1 when none was read
   int linksHarvested = 0;
   int itemsStored = 0;
-  int descriptionsKept = 0;  // of those, feed items stored with their description for want of their article
-  bool unchanged = false;    // the server answered our conditional request with 304
-  std::string at;            // timestamp text of the end of the channel's downloads
+  // Of those, feed items stored with their description for want of their article.
+  int descriptionsKept = 0;
+  int itemsLost = 0;       // read but kept out of the store by a failed statement
+  bool unchanged = false;  // the server answered our conditional request with 304
+  std::string at;          // timestamp text of the end of the channel's downloads
 
-  // The channel gave nothing: its fetch failed, or its document was no feed and gave neither
-  // links nor articles although it had changed.
+  // The channel gave nothing, or not all it gave is stored: its fetch failed, a statement kept
+  // some of its items out of the store, or its document was no feed and gave neither links nor
+  // articles although it had changed.
   bool Failed() const;
 };
 
@@ -47,6 +50,7 @@ class CRefreshResults {
   void LinkHarvested(std::string_view channel);
   void ItemStored(std::string_view channel);
   void DescriptionKept(std::string_view channel);
+  void ItemLost(std::string_view channel);
 
   // Whether a channel's downloads have begun and not yet been finished.
   bool HasOpen() const;

@@ -26,7 +26,7 @@ CStoreBatch::Outcome CStoreBatch::EndOpen(const HeldLock<DatabaseLock>& guard) {
     outcome.records.swap(held_);
   } catch (const Ovalith::SQLException& e) {
     failures_.Record(e);
-    held_.clear();
+    outcome.lost.swap(held_);
     EndFailedTransaction(guard, news_);
   }
   return outcome;
@@ -34,6 +34,9 @@ CStoreBatch::Outcome CStoreBatch::EndOpen(const HeldLock<DatabaseLock>& guard) {
 
 void CStoreBatch::Deliver(Outcome outcome) {
   for (const NewsItemRecord& record : outcome.records) announce_(record);
+  if (lost_) {
+    for (const NewsItemRecord& record : outcome.lost) lost_(record);
+  }
   if (outcome.work.empty()) return;
   runWork_([&] {
     for (const auto& work : outcome.work) work(outcome.committed);
@@ -82,7 +85,7 @@ void CStoreBatch::Failed(const Ovalith::SQLException& failure) {
     if (!open_ || news_.InTransaction()) return;
     // The engine rolled the transaction back: what it held is not on disk.
     open_ = false;
-    held_.clear();
+    outcome.lost.swap(held_);
     outcome.work.swap(heldWork_);
   }
   Deliver(std::move(outcome));

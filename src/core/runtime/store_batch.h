@@ -20,7 +20,7 @@ namespace quorlane {
 // A batch that holds its commits keeps the transaction open across documents until it is due
 // by age or by item count, or is flushed: a run killed meanwhile loses at most that batch.
 // Items stored inside a transaction count only once it is committed: an item of a failed
-// transaction is neither counted nor announced.
+// transaction is neither counted nor announced, but told as lost.
 class CStoreBatch {
  public:
   using Announce = std::function<void(const NewsItemRecord&)>;
@@ -30,18 +30,21 @@ class CStoreBatch {
   // Runs the work that follows one commit, all of it (a front end puts it into one transaction
   // of its own).
   using WorkRunner = std::function<void(const std::function<void()>& work)>;
+  // Hears each item that a failed transaction took with it.
+  using Lost = std::function<void(const NewsItemRecord&)>;
 
   CStoreBatch(
       Ovalith::Database& news, DatabaseLock& databaseLock, StoreFailureLog& failures, Announce announce,
       std::optional<Holding> holding = std::nullopt, Clock clock = std::chrono::steady_clock::now,
-      WorkRunner runWork = [](const std::function<void()>& work) { work(); })
+      WorkRunner runWork = [](const std::function<void()>& work) { work(); }, Lost lost = {})
       : news_(news),
         lock_(databaseLock),
         failures_(failures),
         announce_(std::move(announce)),
         holding_(holding),
         clock_(std::move(clock)),
-        runWork_(std::move(runWork)) {}
+        runWork_(std::move(runWork)),
+        lost_(std::move(lost)) {}
 
   // The storing of one document; scopes of several workers share one transaction, which the
   // first one begins and the last one commits (unless the batch holds its commits).
@@ -74,7 +77,8 @@ class CStoreBatch {
  private:
   struct Outcome {
     bool committed = false;
-    std::vector<NewsItemRecord> records;
+    std::vector<NewsItemRecord> records;  // committed: to be announced
+    std::vector<NewsItemRecord> lost;     // taken by a failed transaction
     std::vector<std::function<void(bool)>> work;
   };
   void Enter();
@@ -91,6 +95,7 @@ class CStoreBatch {
   const std::optional<Holding> holding_;
   Clock clock_;
   WorkRunner runWork_;
+  Lost lost_;
   // All guarded by the database lock.
   int depth_ = 0;
   bool open_ = false;  // a transaction of ours is open
