@@ -24,11 +24,12 @@ enum class FetchFailure {
 
 struct FetchOutcome {
   FetchFailure failure = FetchFailure::kNone;
-  long status = 0;         // the HTTP status of the final answer; 0 when none came
-  std::string statusText;  // its reason phrase ("Not Found")
-  std::string server;      // host and port of the request ("host:port")
-  long seconds = 0;        // how long the failed transfer ran
-  std::string detail;      // libcurl's text for kTransfer
+  long status = 0;          // the HTTP status of the final answer; 0 when none came
+  std::string statusText;   // its reason phrase ("Not Found")
+  std::string server;       // host and port of the request ("host:port")
+  long seconds = 0;         // how long the failed transfer ran
+  std::string detail;       // libcurl's text for kTransfer
+  std::string contentType;  // of the final answer, as the server wrote it
 
   bool Ok() const { return failure == FetchFailure::kNone; }
 };

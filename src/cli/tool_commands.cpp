@@ -51,7 +51,8 @@ int CliRun::Inspect() {
     lines.append(item.publicationTime).append("\t").append(std::to_string(item.descriptionLength));
     lines.append("\n");
   };
-  const InspectResult result = InspectDocument(url, document, title, DefaultDiagnostics(), addLine);
+  const InspectResult result =
+      InspectDocument(url, document, source.fetch.contentType, title, DefaultDiagnostics(), addLine);
   std::printf("%s\n", std::string(KindName(result.kind)).c_str());
   for (const std::string& lines : itemLines) Print(stdout, lines);
   for (const HarvestedLink& link : result.links) Print(stdout, link.title + "\t" + link.url + "\n");

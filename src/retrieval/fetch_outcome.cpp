@@ -44,6 +44,7 @@ FetchOutcome MakeFetchOutcome(CURLcode result, const HttpResponse& response, con
   outcome.server = parts.server + ":" + std::to_string(parts.port);
   outcome.status = response.headersComplete ? response.status : 0;
   outcome.statusText = StatusLineText(response.rawHeaders);
+  outcome.contentType = response.HeaderValue("Content-Type");
   outcome.seconds = static_cast<long>(std::chrono::round<std::chrono::seconds>(elapsed).count());
   if (response.overCap) {
     outcome.failure = FetchFailure::kBodyOverCap;

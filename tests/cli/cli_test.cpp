@@ -514,7 +514,7 @@ TEST_F(CliNewsTest, ShowWritesThePageAndMarksTheItemRead) {
   EXPECT_THAT(page, HasSubstr("天气很好，适合出游。"));
   EXPECT_THAT(page, HasSubstr("href=\"" + url + "\""));
   // The page stands alone: its style sheet inlined, relative links resolved against the item.
-  EXPECT_THAT(page, HasSubstr("<head><base href=\"" + url + "\">"));
+  EXPECT_THAT(page, HasSubstr("res:\"><base href=\"" + url + "\">"));  // after the page's policy
   EXPECT_THAT(page, HasSubstr(".news_header { background: #8492B4;"));
   EXPECT_THAT(page, Not(HasSubstr("res://")));
 
@@ -978,6 +978,10 @@ TEST_F(CliTest, InspectTellsTheAnswerAndJudgesAPageAsAnArticle) {
         Gb("<html><body><h1>北京今日晴天</h1><p>" + std::string(today) + "</p><p>" + text +
            "</p></body></html>"),
         "text/html");
+  // The same page in UTF-8, its charset given only by the answer's Content-Type.
+  Serve("/utf8.htm",
+        "<html><body><h1>北京今日晴天</h1><p>" + std::string(today) + "</p><p>" + text + "</p></body></html>",
+        "text/html; charset=utf-8");
   server.Start();
 
   const CliResult gone = Run({"inspect", server.Url("/gone.htm")});
@@ -985,15 +989,17 @@ TEST_F(CliTest, InspectTellsTheAnswerAndJudgesAPageAsAnArticle) {
   EXPECT_THAT(gone.err, ::testing::StartsWith("quorlane-cli: HTTP 404 Not Found\n"));
   EXPECT_EQ(gone.out, "");
 
-  const CliResult page = Run({"inspect", server.Url("/article.htm"), "--title", "北京今日晴天"});
-  EXPECT_EQ(page.exitCode, 0) << page.err;
-  EXPECT_EQ(page.out, "other\n");
-  EXPECT_THAT(page.err, ::testing::StartsWith("quorlane-cli: HTTP 200 OK\n"));
-  EXPECT_THAT(page.err, HasSubstr("as an article: date " + std::string(today) + ":00 (recent)\n"));
-  EXPECT_THAT(page.err, HasSubstr(", threshold 256\n"));
-  EXPECT_THAT(page.err, Not(HasSubstr("main text 0 bytes")));
-  EXPECT_THAT(page.err, HasSubstr("as an article: headline 北京今日晴天 found\n"));
-  EXPECT_THAT(page.err, HasSubstr("as an article: not in the page register\n"));
+  for (const char* path : {"/article.htm", "/utf8.htm"}) {
+    const CliResult page = Run({"inspect", server.Url(path), "--title", "北京今日晴天"});
+    EXPECT_EQ(page.exitCode, 0) << path << ": " << page.err;
+    EXPECT_EQ(page.out, "other\n") << path;
+    EXPECT_THAT(page.err, ::testing::StartsWith("quorlane-cli: HTTP 200 OK\n")) << path;
+    EXPECT_THAT(page.err, HasSubstr("as an article: date " + std::string(today) + ":00 (recent)\n")) << path;
+    EXPECT_THAT(page.err, HasSubstr(", threshold 256\n")) << path;
+    EXPECT_THAT(page.err, Not(HasSubstr("main text 0 bytes"))) << path;
+    EXPECT_THAT(page.err, HasSubstr("as an article: headline 北京今日晴天 found\n")) << path;
+    EXPECT_THAT(page.err, HasSubstr("as an article: not in the page register\n")) << path;
+  }
 
   // A folder is refused, not crashed on.
   for (const char* command : {"inspect", "import-opml"}) {

@@ -61,15 +61,17 @@ std::string_view KindName(int kind) {
 }
 
 InspectResult InspectDocument(std::string_view source, std::string_view document,
-                              const std::optional<std::string>& title, DiagnosticsSink& diagnostics,
-                              const InspectedItemHandler& eachItem, const std::function<int64_t()>& clock) {
+                              std::string_view contentType, const std::optional<std::string>& title,
+                              DiagnosticsSink& diagnostics, const InspectedItemHandler& eachItem,
+                              const std::function<int64_t()>& clock) {
   const FeedClock now = clock ? clock : FeedClock(CurrentTimeValue);
   InspectResult result;
   ForwardingSink items(eachItem);
   result.kind = ReadFeedDocument(source, source, document, items, now, diagnostics);
   if (result.kind != dispatch_result::kOther) return result;
-  // A page is judged as the dispatcher judges it: in code page 936 (here by its own declaration).
-  const std::string page = PageToCodePage936(document, {});
+  // A page is judged as the dispatcher judges it: in code page 936, by the charset of its
+  // Content-Type or its own declaration.
+  const std::string page = PageToCodePage936(document, contentType);
   HarvestLinks(
       source, source, page,
       [&result](std::string_view linkTitle, std::string_view, std::string_view url, std::string_view) {

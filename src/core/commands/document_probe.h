@@ -43,11 +43,14 @@ struct InspectResult {
 // "RDF", "RSS 2.0", "Atom" or "other".
 std::string_view KindName(int kind);
 
-// source is the address the document came from; title the headline an article job would expect.
-// A feed's items go to eachItem in document order, as the reader hands them on, so that none of
-// them is copied. now (seconds since the epoch) dates the items; empty: the system clock.
+// source is the address the document came from and contentType the Content-Type it came with
+// (empty for a file), which a page's charset may come from as in a refresh; title the headline an
+// article job would expect. A feed's items go to eachItem in document order, as the reader hands
+// them on, so that none of them is copied. now (seconds since the epoch) dates the items; empty:
+// the system clock.
 InspectResult InspectDocument(std::string_view source, std::string_view document,
-                              const std::optional<std::string>& title, DiagnosticsSink& diagnostics,
-                              const InspectedItemHandler& eachItem, const std::function<int64_t()>& now = {});
+                              std::string_view contentType, const std::optional<std::string>& title,
+                              DiagnosticsSink& diagnostics, const InspectedItemHandler& eachItem,
+                              const std::function<int64_t()>& now = {});
 
 }  // namespace quorlane

@@ -27,7 +27,13 @@ std::string StandAlonePage(std::string_view page, std::string_view url) {
     return std::string(page);
   std::string out;
   out.reserve(page.size() + NewsStyleSheet().size() + url.size() + 32);
-  const size_t afterHead = head + 6;
+  // The base follows the page's policy, which must be the first thing a browser reads of it.
+  constexpr std::string_view kPolicy = "<meta http-equiv=\"Content-Security-Policy\"";
+  size_t afterHead = head + 6;
+  if (page.substr(afterHead, kPolicy.size()) == kPolicy) {
+    const size_t close = page.find('>', afterHead);
+    if (close != std::string_view::npos && close < import) afterHead = close + 1;
+  }
   out.append(page.substr(0, afterHead));
   out.append("<base href=\"");
   AppendXmlEscaped(out, url);
