@@ -13,6 +13,8 @@
 #include "base/settings.h"
 #include "core/display/display.h"
 #include "core/reports/views.h"
+#include "store/statements.h"
+#include "support/app_insides.h"
 #include "ui/common/message_box.h"
 #include "ui/frame/command_ids.h"
 #include "ui/views/res_scheme.h"
@@ -93,6 +95,7 @@ class MainFrameTest : public QObject {
   void clickOnChannelLoadsItKeyboardDoesNot();
   void selectingRowShowsPageAndMarksRead();
   void nextAndPreviousKeys();
+  void anItemNoLongerStoredShowsNothingAndTheListIsReadAgain();
   void enlargedDisplayIsRemembered();
   void layoutsPersistAcrossRestart();
   void deleteAndClearAskFirst_data();
@@ -347,6 +350,33 @@ void MainFrameTest::nextAndPreviousKeys() {
   QTRY_COMPARE(frame.List().CurrentFlatRow(), 0);
   frame.WaitForDisplays();
   QCOMPARE(h.ReadFlag("http://127.0.0.1:9/w1"), std::string("Y"));
+}
+
+// Another program cleared the store while the window listed its items.
+void MainFrameTest::anItemNoLongerStoredShowsNothingAndTheListIsReadAgain() {
+  CUiHarness h;
+  AddNews(h);
+  QVERIFY(h.Start());
+  CMainFrame& frame = h.Frame();
+  const ReportModel& list = h.Core().Views().newsList;
+  frame.List().setFocus();
+  Press(&frame.List(), Qt::Key_Down);
+  QWebEngineView* browser = frame.Display().Browser();
+  QTRY_COMPARE(browser->title(), QString("世界 1"));
+  frame.WaitForDisplays();
+  {
+    CLockGuard guard(InsideOf(h.Core()).locks.database);
+    ClearOfflineContent(guard, InsideOf(h.Core()).news);
+  }
+  Press(&frame, Qt::Key_Down, Qt::ControlModifier);
+  QCOMPARE(list.FirstSelected(), 1);
+  frame.WaitForDisplays();
+  // Nothing shown, nothing marked: the address and the page are still the first item's.
+  QCOMPARE(list.Image(1), list_image::kUnread);
+  QCOMPARE(frame.Display().AddressBox()->itemText(0), QString("http://127.0.0.1:9/w1"));
+  QTRY_VERIFY(frame.Status().currentMessage().contains(QStringLiteral("不在")));
+  QTRY_COMPARE(h.ListRows(), 0);
+  QCOMPARE(browser->title(), QString("世界 1"));
 }
 
 void MainFrameTest::enlargedDisplayIsRemembered() {

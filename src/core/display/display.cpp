@@ -98,6 +98,8 @@ CNewsDisplay::Result CNewsDisplay::ShowNewsItem(std::string_view address, Displa
       return {Outcome::kFailed, DescribeStoreFailure(e)};
     }
   }
+  // An item that is gone (another program cleared the store) shows nothing and marks nothing.
+  if (outcome == Outcome::kNotStored) return {outcome, {}};
   MarkSelectedRead(CLockGuard(context_.locks.view));
   if (sink != nullptr) {
     sink->Navigate(DisplayFilesIn(context_.tempFolder).page);

@@ -123,8 +123,18 @@ void CMainFrame::ShowRow(int row) {
   if (address.empty() || address.size() >= kLongestAddress) return;
   display_->SetFontLevel(fontLevel_);
   displayAddress_ = address;
-  // A failed display shows nothing; its cause is in the run's store failures.
-  displays_.Start([this, address] { (void)app_.ShowNewsItem(address, display_); });
+  // A failed display shows nothing; its cause is in the run's store failures. An item that is
+  // no longer stored (another program cleared the store) is said so, and the list read again.
+  displays_.Start([this, address] {
+    if (app_.ShowNewsItem(address, display_).outcome != DisplayOutcome::kNotStored) return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          statusBar_->showMessage(QStringLiteral("这条新闻已不在本地存储中，新闻列表已重新读取。"));
+          app_.LoadNewsList(std::nullopt);
+        },
+        Qt::QueuedConnection);
+  });
 }
 
 void CMainFrame::ShowSelectedRow() {
