@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "core/reports/channel_tree.h"
 #include "core/reports/report_event_queue.h"
 #include "core/runtime/announce.h"
 
@@ -44,8 +45,7 @@ void BM_AnnounceListLoad(benchmark::State& state) {
     QueueListener list;  // outlive the models that tell them
     QueueListener tree;
     ViewModels views;
-    views.channelTree.SetText(views.channelTree.InsertChild(-1, false, "feed", 1, false, 0), 4,
-                              "http://feed/");
+    ShowChannelTree(CLockGuard(lock), views, {{}, {{"http://feed/", "feed", ""}}});
     if (listened) {
       views.newsList.SetListener(&list);
       views.channelTree.SetListener(&tree);
@@ -54,7 +54,7 @@ void BM_AnnounceListLoad(benchmark::State& state) {
     for (const NewsItemRecord& record : records) AnnounceNewsItem(lock, views, current, record, &paths);
     {
       CLockGuard held(lock);
-      paths.PutCounts(held, views.channelTree);
+      paths.PutCounts(held, views.channels);
     }
     benchmark::DoNotOptimize(views.newsList.RowCount());
     listBytes = static_cast<double>(HeapInUse() - before);

@@ -49,19 +49,16 @@ int CliRun::Refresh() {
   }
   if (const StoreResult result = LoadTreeAndList(app_); !result.Ok()) return Fail(Gb(result.error));
   const bool one = !args_.positional.empty();
-  const ReportModel& tree = app_.Views().channelTree;
+  const CChannelList& channels = app_.Views().channels;
   if (one) {
     const auto channel = Channel(Positional(0));
     if (!channel) return kExitFailed;
-    int found = -1;
-    for (int row = 0; row < tree.RowCount() && found < 0; ++row) {
-      if (tree.Text(row, tree_column::kAddress) == channel->url) found = row;
-    }
-    app_.RefreshChannel(found);
+    const std::optional<ChannelEntry> shown = channels.CopyOf(channel->url);
+    app_.RefreshChannel(shown ? shown->row : -1);
     dueChannels_ = 1;
   } else {
-    for (int row = 0; row < tree.RowCount(); ++row) {
-      if (!tree.Text(row, tree_column::kAddress).empty()) ++dueChannels_;
+    for (const ChannelEntry& shown : channels.CopyAll()) {
+      if (!shown.address.empty()) ++dueChannels_;
     }
     app_.RefreshAll();
   }

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "base/codepage.h"
+#include "core/reports/channel_tree.h"
 
 namespace quorlane {
 namespace {
@@ -21,11 +22,7 @@ class AnnounceTest : public ::testing::Test {
     for (int i = 0; i < views.newsList.RowCount(); ++i) texts.push_back(views.newsList.Text(i, column));
     return texts;
   }
-  int AddChannel(int parent, std::string_view name, std::string_view url) {
-    const int row = views.channelTree.InsertChild(parent, false, name, 1, false, 0);
-    views.channelTree.SetText(row, tree_column::kAddress, url);
-    return row;
-  }
+  void ShowTree(const StoredChannelTree& stored) { ShowChannelTree(CLockGuard(lock), views, stored); }
 
   ViewLock lock;
   ViewModels views;
@@ -120,11 +117,8 @@ TEST_F(AnnounceTest, TitlesAreCleanedOfTheFirstTagAndTwoEntities) {
 }
 
 TEST_F(AnnounceTest, RowsCarryPathCountsAndBoldAndOnlyTheShownChannelIsListed) {
-  const int outer = views.channelTree.InsertChild(-1, false, "A", 5, false, 0);
-  const int middle = views.channelTree.InsertChild(outer, false, "B", 5, false, 0);
-  const int inner = views.channelTree.InsertChild(middle, false, "C", 5, false, 0);
-  EXPECT_TRUE(AddChannel(inner, "feed", "http://deep/"));
-  EXPECT_TRUE(AddChannel(-1, "other", "http://other/"));
+  ShowTree({{{"A", "00000001", "00000000"}, {"B", "00000002", "00000001"}, {"C", "00000003", "00000002"}},
+            {{"http://deep/", "feed", "00000003"}, {"http://other/", "other", ""}}});
 
   Announce("deep item", "http://deep/", "2005-03-01 10:00:00", "http://deep/1");
   ASSERT_EQ(views.newsList.RowCount(), 1);
@@ -152,8 +146,8 @@ TEST_F(AnnounceTest, RowsCarryPathCountsAndBoldAndOnlyTheShownChannelIsListed) {
 }
 
 TEST_F(AnnounceTest, ALoadCountsIntoTheRightChannelWhenTheTreeChangesUnderIt) {
-  AddChannel(-1, "first", "http://first/");
-  AddChannel(-1, "second", "http://second/");
+  const std::vector<ChannelRow> channels = {{"http://first/", "first", ""}, {"http://second/", "second", ""}};
+  ShowTree({{}, channels});
   CChannelPaths paths;  // one list load
   const auto announce = [&](std::string_view source, std::string_view url) {
     AnnounceNewsItem(lock, views, current, MakeNewsItemRecord("t", source, url, "2005-03-01 10:00:00", "N"),
@@ -162,13 +156,15 @@ TEST_F(AnnounceTest, ALoadCountsIntoTheRightChannelWhenTheTreeChangesUnderIt) {
   ReportModel& tree = views.channelTree;
   CLockGuard held(lock);
   announce("http://second/", "http://second/1");
-  paths.PutCounts(held, tree);
+  paths.PutCounts(held, views.channels);
   EXPECT_EQ(tree.Text(1, tree_column::kTotal), "1");
-  tree.InsertChild(-1, true, "new", 1, false, 0);  // moves both channels down
+  // A reload moves both channels down and empties their counts.
+  ShowChannelTree(held, views, {{{"new", "00000001", "00000000"}}, channels});
   announce("http://second/", "http://second/2");
+  announce("http://second/", "http://second/3");
   announce("http://first/", "http://first/1");
   EXPECT_EQ(tree.Text(1, tree_column::kTotal), "");  // not put in yet
-  paths.PutCounts(held, tree);
+  paths.PutCounts(held, views.channels);
   EXPECT_EQ(tree.Text(0, tree_column::kTotal), "");
   EXPECT_EQ(tree.Text(1, tree_column::kTotal), "1");
   EXPECT_EQ(tree.Text(2, tree_column::kTotal), "2");
@@ -177,7 +173,7 @@ TEST_F(AnnounceTest, ALoadCountsIntoTheRightChannelWhenTheTreeChangesUnderIt) {
 }
 
 TEST_F(AnnounceTest, ALoadPutsItsCountsInAsTheyFallDue) {
-  AddChannel(-1, "only", "http://only/");
+  ShowTree({{}, {{"http://only/", "only", ""}}});
   CChannelPaths paths;
   const int due = CChannelPaths::kItemsPerCountChange;
   for (int i = 0; i < due + 1; ++i) {
@@ -190,7 +186,7 @@ TEST_F(AnnounceTest, ALoadPutsItsCountsInAsTheyFallDue) {
   EXPECT_EQ(tree.Text(0, tree_column::kTotal), std::to_string(due));
   EXPECT_EQ(tree.Text(0, tree_column::kUnread), std::to_string(due / 2));
   CLockGuard held(lock);
-  paths.PutCounts(held, tree);
+  paths.PutCounts(held, views.channels);
   EXPECT_EQ(tree.Text(0, tree_column::kTotal), std::to_string(due + 1));
   EXPECT_EQ(tree.Text(0, tree_column::kUnread), std::to_string(due / 2 + 1));
   EXPECT_EQ(views.newsList.RowCount(), due + 1);

@@ -18,7 +18,7 @@ class ChannelTreeTest : public testing::StoreFixture {
     bool operator==(const Shown&) const = default;
   };
   std::vector<Shown> Reload() {
-    EXPECT_TRUE(ReloadChannelTree(channels, locks.database, views.channelTree, failures).Ok());
+    EXPECT_TRUE(ReloadChannelTree(channels, locks, views, failures).Ok());
     std::vector<Shown> shown;
     for (int i = 0; i < views.channelTree.RowCount(); ++i) {
       const ReportRow row = views.channelTree.Row(i);

@@ -7,6 +7,7 @@
 
 #include "base/codepage.h"
 #include "core/display/news_page.h"
+#include "core/reports/channel_tree.h"
 #include "core/runtime/announce.h"
 #include "store/statements.h"
 #include "support/store_fixture.h"
@@ -30,8 +31,12 @@ class DisplayTest : public testing::StoreFixture {
  protected:
   void SetUp() override {
     StoreFixture::SetUp();
-    channelRow = views.channelTree.InsertChild(-1, false, "feed", 1, true, 0);
-    views.channelTree.SetText(channelRow, tree_column::kAddress, "http://feed");
+    ShowChannelTree(CLockGuard(locks.view), views, {{}, {{"http://feed", "feed", ""}}});
+  }
+  // The channel's unread items, as announcements count them.
+  void SetUnread(int count) {
+    CLockGuard view(locks.view);
+    views.channels.RaiseCounts(view, *views.channels.Find(view, "http://feed"), count, count);
   }
   void Store(const std::string& url, const std::string& content) {
     EXPECT_TRUE(StoreNewsItemRow(news, locks.database,
@@ -49,7 +54,7 @@ TEST_F(DisplayTest, UnreadItemLowersTheCountMarksItReadAndShowsTheComposedPage) 
   Store("http://n/1", "<p>text</p>");
   const int row = views.newsList.InsertRow(0, "", list_image::kUnread, true, 2);
   views.newsList.SelectOnly(row);
-  views.channelTree.SetText(channelRow, tree_column::kUnread, "3");
+  SetUnread(3);
   RecordingSink sink;
   EXPECT_EQ(display.ShowNewsItem("http://n/1", &sink).outcome, CNewsDisplay::Outcome::kShown);
   EXPECT_EQ(views.channelTree.Text(channelRow, tree_column::kUnread), "2");  // the slash rule matched
@@ -69,7 +74,7 @@ TEST_F(DisplayTest, UnreadItemLowersTheCountMarksItReadAndShowsTheComposedPage) 
 
 TEST_F(DisplayTest, LastUnreadEmptiesTheCellAndUnboldsTheChannel) {
   Store("http://n/2", "x");
-  views.channelTree.SetText(channelRow, tree_column::kUnread, "1");
+  SetUnread(1);
   ASSERT_EQ(display.ShowNewsItem("http://n/2", nullptr).outcome, CNewsDisplay::Outcome::kShown);
   EXPECT_EQ(views.channelTree.Text(channelRow, tree_column::kUnread), "");
   EXPECT_FALSE(views.channelTree.Bold(channelRow));
@@ -103,7 +108,7 @@ TEST_F(DisplayTest, UnknownAddressWritesNothingAndASecondRequestDuringADisplayIs
 
 TEST_F(DisplayTest, APageThatCannotBeWrittenShowsNothingAndMarksNothing) {
   Store("http://n/5", "new");
-  views.channelTree.SetText(channelRow, tree_column::kUnread, "3");
+  SetUnread(3);
   const int row = views.newsList.InsertRow(0, "", list_image::kUnread, true, 2);
   views.newsList.SelectOnly(row);
   // A folder where the page should be: no write replaces it, whoever runs the test.
@@ -120,7 +125,7 @@ TEST_F(DisplayTest, APageThatCannotBeWrittenShowsNothingAndMarksNothing) {
 
 TEST_F(DisplayTest, AReadMarkThatFailsIsReportedAndCountsStay) {
   Store("http://n/6", "new");
-  views.channelTree.SetText(channelRow, tree_column::kUnread, "3");
+  SetUnread(3);
   news.Executor().Execute("pragma query_only = 1");
   const CNewsDisplay::Result result = display.ShowNewsItem("http://n/6", nullptr);
   EXPECT_EQ(result.outcome, CNewsDisplay::Outcome::kFailed);
@@ -141,7 +146,7 @@ TEST_F(DisplayTest, DisplaysAndAnnouncementsRacingOnOneChannelLoseNoCount) {
   news.Executor().Execute("pragma synchronous = off; begin");
   for (int i = 0; i < kItems; ++i) Store("http://n/r" + std::to_string(i), "x");
   news.Executor().Execute("commit");
-  views.channelTree.SetText(channelRow, tree_column::kUnread, std::to_string(kItems));
+  SetUnread(kItems);
   const NewsItemRecord record =
       MakeNewsItemRecord("t", "http://feed", "http://n/new", "2005-03-01 10:00:00", "N");
   std::thread announcer([&] {

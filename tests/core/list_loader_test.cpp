@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "core/reports/channel_tree.h"
 #include "support/capture_diagnostics.h"
 #include "support/store_fixture.h"
 
@@ -21,10 +22,17 @@ class ListLoaderTest : public testing::StoreFixture {
     setenv("TZ", "CST-8", 1);
     tzset();
     StoreFixture::SetUp();
-    for (const auto& [name, url] : {std::pair{"A", "http://a/"}, {"B", "http://b/"}}) {
-      const int row = views.channelTree.InsertChild(-1, false, name, 1, false, 0);
-      views.channelTree.SetText(row, tree_column::kAddress, url);
-    }
+    ShowTree({});
+  }
+  // Channels A and B at the top level, and these.
+  void ShowTree(const StoredChannelTree& more) {
+    StoredChannelTree stored = more;
+    stored.channels.insert(stored.channels.begin(), {{"http://a/", "A", ""}, {"http://b/", "B", ""}});
+    ShowChannelTree(CLockGuard(locks.view), views, stored);
+  }
+  void SetTotal(const char* channel, int total) {
+    CLockGuard view(locks.view);
+    views.channels.RaiseCounts(view, *views.channels.Find(view, channel), total, 0);
   }
   void Store(const std::string& title, const std::string& url, const std::string& time,
              const std::string& source) {
@@ -74,8 +82,8 @@ TEST_F(ListLoaderTest, ChoosingAChannelRebuildsOnlyItsCounts) {
   window = 4;
   Store("a1", "http://a/1", "2005-02-01 00:00:00", "http://a/");
   Store("b1", "http://b/1", "2005-02-01 00:00:00", "http://b/");
-  views.channelTree.SetText(1, tree_column::kTotal, "7");
-  views.channelTree.SetText(0, tree_column::kTotal, "9");
+  SetTotal("http://b/", 7);
+  SetTotal("http://a/", 9);
   current.Set("http://a/");
   EXPECT_TRUE(loader.LoadNewsList(std::nullopt).Ok());
   EXPECT_EQ(Titles(), (std::vector<std::string>{"a1"}));
@@ -152,9 +160,7 @@ TEST_F(ListLoaderTest, ANewRequestStopsTheRunningLoadAfterItsCurrentRow) {
 TEST_F(ListLoaderTest, ListedItemsAreTheRowsALoadShowsInItsOrder) {
   // Equal times, a title longer than the list's cell, markup and entities in titles, read
   // and unread items, a channel inside a directory and an item of no known channel.
-  const int directory = views.channelTree.InsertChild(-1, false, "Dir", 5, false, 0);
-  const int inner = views.channelTree.InsertChild(directory, false, "C", 1, false, 0);
-  views.channelTree.SetText(inner, tree_column::kAddress, "http://c/");
+  ShowTree({{{"Dir", "00000001", "00000000"}}, {{"http://c/", "C", "00000001"}}});
   Store(std::string(200, 'x'), "http://a/long", "2005-03-01 09:30:00", "http://a/");
   Store("<b>bold</b>&nbsp;&quot;q&quot;", "http://b/1", "2005-03-01 09:30:00", "http://b/");
   Store("same time", "http://c/1", "2005-03-01 09:30:00", "http://c/");

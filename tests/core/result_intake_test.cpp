@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/reports/channel_tree.h"
 #include "core/reports/views.h"
 
 namespace quorlane {
@@ -26,16 +27,17 @@ TEST(ResultIntakeTest, AddressesDifferingInTheFinalSlashOrLetterCaseNameTheSameC
 }
 
 TEST(ResultIntakeTest, EveryMatchingRowGetsTheImageOfTheResult) {
+  ViewLock lock;
   ViewModels views;
   ReportModel& tree = views.channelTree;
+  StoredChannelTree stored;
   for (const char* address : {"http://a/feed/", "http://b/", "HTTP://A/FEED", ""}) {
-    const int row = tree.InsertChild(-1, false, "c", tree_image::kChannel, false, 0);
-    tree.SetText(row, tree_column::kAddress, address);
-    tree.SetStateImage(row, tree_image::kUnknown);
+    stored.channels.push_back({address, "c", ""});
   }
+  ShowChannelTree(CLockGuard(lock), views, stored);
   const std::pair<int, int> results[] = {{0, 2}, {1, 3}, {2, 1}, {3, 3}, {7, 4}};
   for (const auto& [result, image] : results) {
-    MarkChannelState(tree, "http://a/feed", result);
+    MarkChannelState(CLockGuard(lock), views.channels, "http://a/feed", result);
     EXPECT_EQ(tree.StateImage(0), image);
     EXPECT_EQ(tree.StateImage(2), image);
     EXPECT_EQ(tree.StateImage(1), tree_image::kUnknown);

@@ -1,7 +1,5 @@
 #include "core/display/display.h"
 
-#include <cstdlib>
-
 #include "base/file_write.h"
 #include "core/display/news_page.h"
 #include "store/statements.h"
@@ -47,22 +45,15 @@ std::string CNewsDisplay::WritePage(const std::string& title, const std::string&
   return error;
 }
 
-// The announcements raise the same cells under the view lock; a change made outside it could
+// The announcements raise the same counts under the view lock; a change made outside it could
 // be lost between their read and write.
-void CNewsDisplay::LowerUnreadCount(const HeldLock<ViewLock>&, std::string_view source) {
-  ReportModel& tree = context_.views.channelTree;
-  for (int row = 0; row < tree.RowCount(); ++row) {
-    std::string address = tree.Text(row, tree_column::kAddress);
-    if (address.empty()) continue;
+void CNewsDisplay::LowerUnreadCount(const HeldLock<ViewLock>& view, std::string_view source) {
+  CChannelList& channels = context_.views.channels;
+  // An address that stands in several directories is lowered on each of its rows.
+  for (const ChannelEntry* channel : channels.Alike(view, source)) {
+    std::string address = channel->address;
     if (source.ends_with('/') && !address.ends_with('/')) address.push_back('/');
-    if (address != source) continue;
-    const int unread = std::atoi(tree.Text(row, tree_column::kUnread).c_str()) - 1;
-    if (unread > 0) {
-      tree.SetText(row, tree_column::kUnread, std::to_string(unread));
-    } else {
-      tree.SetText(row, tree_column::kUnread, "");
-      tree.SetBold(row, false);
-    }
+    if (address == source) channels.LowerUnread(view, *channel);
   }
 }
 

@@ -1,11 +1,12 @@
 #include "core/reports/channel_tree.h"
 
+#include <algorithm>
 #include <charconv>
 #include <deque>
+#include <functional>
+#include <map>
 #include <set>
-
-#include "core/reports/views.h"
-#include "store/statements.h"
+#include <utility>
 
 namespace quorlane {
 
@@ -20,6 +21,54 @@ int DirectoryRowOf(const ReportModel& tree, int number) {
   return -1;
 }
 
+// The names of the row and of the rows above it, outermost first.
+std::vector<std::string> NamesDownTo(const ReportModel& tree, int row) {
+  std::vector<std::string> names;
+  for (; row >= 0; row = tree.Parent(row)) names.push_back(tree.Text(row, tree_column::kName));
+  std::reverse(names.begin(), names.end());
+  return names;
+}
+
+// The names of the innermost two directories and of the channel, joined.
+std::string ListPath(const std::vector<std::string>& directories, std::string_view name) {
+  std::string path;
+  for (size_t i = directories.size() > 2 ? directories.size() - 2 : 0; i < directories.size(); ++i) {
+    path += directories[i];
+    path += kPathSeparator;
+  }
+  path += name;
+  return path;
+}
+
+StoredChannelTree ReadChannelTree(const HeldLock<DatabaseLock>& held, Ovalith::Database& channels,
+                                  const std::function<void(const Ovalith::SQLException&)>& fail) {
+  StoredChannelTree stored;
+  std::deque<std::string> work{"00000000"};
+  // A directory table whose parent links form a cycle must not keep the walk going forever.
+  std::set<int> visited;
+  while (!work.empty()) {
+    const std::string id = work.front();
+    work.pop_front();
+    if (!visited.insert(DirectoryNumber(id)).second) continue;
+    try {
+      for (DirectoryRow& directory : SelectChildDirectories(held, channels, id)) {
+        work.push_back(directory.id);
+        stored.directories.push_back({std::move(directory.name), std::move(directory.id), id});
+      }
+    } catch (const Ovalith::SQLException& e) {
+      // This directory's children are lost; the walk goes on with the next one.
+      fail(e);
+    }
+  }
+  try {
+    SelectChannels(held, channels, stored.channels);
+  } catch (const Ovalith::SQLException& e) {
+    // The channels read so far go into the tree.
+    fail(e);
+  }
+  return stored;
+}
+
 }  // namespace
 
 int DirectoryNumber(std::string_view id) {
@@ -28,57 +77,57 @@ int DirectoryNumber(std::string_view id) {
   return value;
 }
 
-StoreResult ReloadChannelTree(Ovalith::Database& channels, DatabaseLock& databaseLock, ReportModel& tree,
+void ShowChannelTree(const HeldLock<ViewLock>& held, ViewModels& views, const StoredChannelTree& stored) {
+  ReportModel& tree = views.channelTree;
+  tree.DeleteAllRows();
+  for (const DirectoryTreeRow& directory : stored.directories) {
+    const int parent = DirectoryRowOf(tree, DirectoryNumber(directory.fatherId));
+    const int row = tree.InsertChild(parent, false, directory.name, tree_image::kDirectory, false, 0);
+    tree.SetItemData(row, DirectoryNumber(directory.id));
+  }
+  std::vector<ChannelEntry> entries;
+  entries.reserve(stored.channels.size());
+  std::map<int, std::vector<std::string>> directoryNames;  // by directory number
+  for (const ChannelRow& channel : stored.channels) {
+    const int number = DirectoryNumber(channel.directoryId);
+    const int parent = DirectoryRowOf(tree, number);
+    const int row = parent >= 0
+                        ? tree.InsertChild(parent, false, channel.desc, tree_image::kChannel, false, 0)
+                        : tree.InsertChild(-1, channel.desc == "Quorlane", channel.desc,
+                                           tree_image::kDirectory, false, 0);
+    tree.SetText(row, tree_column::kAddress, channel.url);
+    tree.SetStateImage(row, tree_image::kUnknown);
+    // The channels below a row inserted before the last move down with it.
+    if (row + 1 < tree.RowCount()) {
+      for (ChannelEntry& entry : entries) entry.row += entry.row >= row ? 1 : 0;
+    }
+    auto names = directoryNames.find(number);
+    if (names == directoryNames.end())
+      names = directoryNames.emplace(number, NamesDownTo(tree, parent)).first;
+    ChannelEntry& entry = entries.emplace_back();
+    entry.address = channel.url;
+    entry.name = channel.desc;
+    entry.directories = names->second;
+    entry.path = ListPath(entry.directories, entry.name);
+    entry.state = tree_image::kUnknown;
+    entry.row = row;
+  }
+  views.channels.Assign(held, std::move(entries));
+  tree.ExpandAll();
+}
+
+StoreResult ReloadChannelTree(Ovalith::Database& channels, SharedLocks& locks, ViewModels& views,
                               StoreFailureLog& failures) {
   StoreResult result;
-  const auto fail = [&](const Ovalith::SQLException& e) {
-    const std::string message = failures.Record(e);
-    if (result.Ok()) result.error = message;
-  };
-  tree.DeleteAllRows();
+  StoredChannelTree stored;
   {
-    CLockGuard guard(databaseLock);
-    std::deque<std::string> work{"00000000"};
-    // A directory table whose parent links form a cycle must not keep the walk going forever.
-    std::set<int> visited;
-    while (!work.empty()) {
-      const std::string id = work.front();
-      work.pop_front();
-      if (!visited.insert(DirectoryNumber(id)).second) continue;
-      try {
-        const int parent = DirectoryRowOf(tree, DirectoryNumber(id));
-        for (const DirectoryRow& directory : SelectChildDirectories(guard, channels, id)) {
-          const int row = tree.InsertChild(parent, false, directory.name, tree_image::kDirectory, false, 0);
-          tree.SetItemData(row, DirectoryNumber(directory.id));
-          work.push_back(directory.id);
-        }
-      } catch (const Ovalith::SQLException& e) {
-        // This directory's children are lost; the walk goes on with the next one.
-        fail(e);
-      }
-    }
-    std::vector<ChannelRow> rows;
-    try {
-      SelectChannels(guard, channels, rows);
-    } catch (const Ovalith::SQLException& e) {
-      // The channels read so far go into the tree.
-      fail(e);
-    }
-    for (const ChannelRow& channel : rows) {
-      const int number = DirectoryNumber(channel.directoryId);
-      const int parent = DirectoryRowOf(tree, number);
-      int row = 0;
-      if (number != 0 && parent >= 0) {
-        row = tree.InsertChild(parent, false, channel.desc, tree_image::kChannel, false, 0);
-      } else {
-        row =
-            tree.InsertChild(-1, channel.desc == "Quorlane", channel.desc, tree_image::kDirectory, false, 0);
-      }
-      tree.SetText(row, tree_column::kAddress, channel.url);
-      tree.SetStateImage(row, tree_image::kUnknown);
-    }
+    CLockGuard database(locks.database);
+    stored = ReadChannelTree(database, channels, [&](const Ovalith::SQLException& e) {
+      const std::string message = failures.Record(e);
+      if (result.Ok()) result.error = message;
+    });
   }
-  tree.ExpandAll();
+  ShowChannelTree(CLockGuard(locks.view), views, stored);
   return result;
 }
 

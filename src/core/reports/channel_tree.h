@@ -1,9 +1,13 @@
 #pragma once
 
+#include <string_view>
+#include <vector>
+
 #include "base/locks.h"
-#include "core/reports/report_model.h"
+#include "core/reports/views.h"
 #include "core/runtime/store_failures.h"
 #include "store/database.h"
+#include "store/statements.h"
 
 namespace quorlane {
 
@@ -11,12 +15,22 @@ namespace quorlane {
 // non-numeric text gives 0, the top level).
 int DirectoryNumber(std::string_view id);
 
-// Rebuilds the channel tree from the channel database: directories breadth first under their
-// parents, then channels under their directories; a top-level channel named "Quorlane" comes
-// first, and a channel whose directory no longer exists stands at the top level. Counts stay
-// empty; every row is expanded. Holds the database lock while it reads. A read error loses
-// only what was not read yet; it is logged and its message returned.
-StoreResult ReloadChannelTree(Ovalith::Database& channels, DatabaseLock& databaseLock, ReportModel& tree,
+// What the channel tree shows, as the channel database holds it: the directories in the order a
+// breadth-first walk from the top level reads them, then the channels in table order.
+struct StoredChannelTree {
+  std::vector<DirectoryTreeRow> directories;
+  std::vector<ChannelRow> channels;
+};
+
+// Rebuilds the channel tree and the channel list from those rows, in one step for a holder of
+// the view lock: directories under their parents, then channels under their directories; a
+// top-level channel named "Quorlane" comes first, and a channel whose directory does not exist
+// stands at the top level. Counts stay empty; every row is expanded.
+void ShowChannelTree(const HeldLock<ViewLock>& held, ViewModels& views, const StoredChannelTree& stored);
+
+// Reads the tree from the channel database under the database lock, then shows it under the
+// view lock. A read error loses only what was not read yet; it is logged and its message returned.
+StoreResult ReloadChannelTree(Ovalith::Database& channels, SharedLocks& locks, ViewModels& views,
                               StoreFailureLog& failures);
 
 }  // namespace quorlane

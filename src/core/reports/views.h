@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/reports/channel_list.h"
 #include "core/reports/report_model.h"
 
 namespace quorlane {
@@ -42,11 +43,13 @@ inline constexpr int kUnread = 3;
 inline constexpr int kRead = 4;
 }  // namespace list_image
 
-// The two reports that every front end shows, with their columns defined.
+// The two reports that every front end shows, with their columns defined, and the channels
+// that the tree shows.
 struct ViewModels {
   ViewModels();
   ReportModel channelTree{ReportModel::Mode::kTree};
   ReportModel newsList{ReportModel::Mode::kList};
+  CChannelList channels{channelTree};
 };
 
 // Newest first: descending by the right-most shown of date, source and title.

@@ -1,7 +1,6 @@
 #include "core/runtime/announce.h"
 
 #include <chrono>
-#include <cstdio>
 #include <string>
 #include <thread>
 #include <utility>
@@ -14,24 +13,6 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
     text.replace(at, from.size(), to);
   }
-}
-
-// An empty cell counts as 0.
-std::string Add(std::string_view count, int more) {
-  return std::to_string(std::atoi(std::string(count).c_str()) + more);
-}
-
-void RaiseCounts(ReportModel& tree, int row, int total, int unread) {
-  tree.ChangeRow(row, [total, unread](ReportRow& changed) {
-    changed.cells.Set(tree_column::kTotal, Add(changed.cells[tree_column::kTotal], total));
-    if (unread == 0) return;
-    changed.cells.Set(tree_column::kUnread, Add(changed.cells[tree_column::kUnread], unread));
-    changed.bold = true;
-  });
-}
-
-int FindChannelRow(const ReportModel& tree, std::string_view source) {
-  return source.empty() ? -1 : tree.FindRow(tree_column::kAddress, source);
 }
 
 }  // namespace
@@ -48,16 +29,6 @@ std::string CleanListTitle(std::string_view title) {
   return text;
 }
 
-std::string ChannelPath(const HeldLock<ViewLock>&, const ReportModel& tree, std::string_view source) {
-  int row = tree.FindRow(tree_column::kAddress, source);
-  std::string path;
-  for (int level = 0; level < 3 && row >= 0; ++level, row = tree.Parent(row)) {
-    if (level > 0) path.insert(0, kPathSeparator);
-    path.insert(0, tree.Text(row, tree_column::kName));
-  }
-  return path;
-}
-
 CChannelPaths::Channel& CChannelPaths::Find(std::string_view source) {
   if (last_ != nullptr && *lastSource_ == source) return *last_;
   auto it = channels_.find(source);
@@ -67,19 +38,14 @@ CChannelPaths::Channel& CChannelPaths::Find(std::string_view source) {
   return it->second;
 }
 
-const std::string& CChannelPaths::Of(const HeldLock<ViewLock>& held, const ReportModel& tree,
+const std::string& CChannelPaths::Of(const HeldLock<ViewLock>& held, const CChannelList& channels,
                                      std::string_view source) {
   Channel& channel = Find(source);
-  if (!channel.path) channel.path = ChannelPath(held, tree, source);
-  return *channel.path;
-}
-
-int CChannelPaths::RowOf(const HeldLock<ViewLock>&, const ReportModel& tree, std::string_view source) {
-  Channel& channel = Find(source);
-  if (channel.row < 0 || tree.Text(channel.row, tree_column::kAddress) != source) {
-    channel.row = FindChannelRow(tree, source);
+  if (!channel.path) {
+    const ChannelEntry* entry = channels.Find(held, source);
+    channel.path = entry != nullptr ? entry->path : std::string();
   }
-  return channel.row;
+  return *channel.path;
 }
 
 void CChannelPaths::Raise(std::string_view source, bool unread) {
@@ -89,10 +55,12 @@ void CChannelPaths::Raise(std::string_view source, bool unread) {
   ++raised_;
 }
 
-void CChannelPaths::PutCounts(const HeldLock<ViewLock>& held, ReportModel& tree) {
+void CChannelPaths::PutCounts(const HeldLock<ViewLock>& held, CChannelList& channels) {
   for (auto& [source, channel] : channels_) {
     if (channel.total == 0) continue;
-    RaiseCounts(tree, RowOf(held, tree, source), channel.total, channel.unread);
+    if (const ChannelEntry* entry = channels.Find(held, source)) {
+      channels.RaiseCounts(held, *entry, channel.total, channel.unread);
+    }
     channel.total = channel.unread = 0;
   }
   raised_ = 0;
@@ -104,11 +72,17 @@ void AnnounceNewsItem(ViewLock& viewLock, ViewModels& views, const CurrentChanne
   const std::string_view source = record.source;
   const bool unread = record.readFlag[0] == 'N';
   ReportModel& list = views.newsList;
-  ReportModel& tree = views.channelTree;
+  CChannelList& channels = views.channels;
 
   CLockGuard guard(viewLock);
+  // An address that stands in several directories is shown and counted by its first row.
+  const ChannelEntry* channel = paths != nullptr ? nullptr : channels.Find(guard, source);
   if (current.Shows(source)) {
     if (list.RowCount() == 0) {
+      // The first row of a new list: the emptied list is drawn at once and its viewer gets a
+      // moment to show it before rows stream in, so an old list never stays on the screen
+      // under the first new rows. The wait holds the view lock, so it comes once per list: a
+      // worker marking a channel's state waits those 10 ms at most, and no store waits at all.
       list.Redraw();
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -116,8 +90,12 @@ void AnnounceNewsItem(ViewLock& viewLock, ViewModels& views, const CurrentChanne
     ReportRow row;
     static_assert(list_column::kRead == 0 && list_column::kTitle == 1 && list_column::kPath == 2 &&
                   list_column::kPublished == 3 && list_column::kAddress == 4);
-    const std::string path =
-        paths != nullptr ? paths->Of(guard, tree, source) : ChannelPath(guard, tree, source);
+    std::string_view path;
+    if (paths != nullptr) {
+      path = paths->Of(guard, channels, source);
+    } else if (channel != nullptr) {
+      path = channel->path;
+    }
     row.cells = {"", title, path, FieldText(record.publicationTime), FieldText(record.url)};
     row.image = unread ? list_image::kUnread : list_image::kRead;
     row.bold = unread;
@@ -128,11 +106,12 @@ void AnnounceNewsItem(ViewLock& viewLock, ViewModels& views, const CurrentChanne
     list.InsertSorted(std::move(row), keys);
   }
   if (paths == nullptr) {
-    RaiseCounts(tree, FindChannelRow(tree, source), 1, unread ? 1 : 0);
+    // The directories above the channel keep their counts.
+    if (channel != nullptr) channels.RaiseCounts(guard, *channel, 1, unread ? 1 : 0);
     return;
   }
   paths->Raise(source, unread);
-  if (paths->CountsDue()) paths->PutCounts(guard, tree);
+  if (paths->CountsDue()) paths->PutCounts(guard, channels);
 }
 
 }  // namespace quorlane

@@ -16,31 +16,26 @@ namespace quorlane {
 // "&quot;" into a double quote.
 std::string CleanListTitle(std::string_view title);
 
-// The names of the first tree row whose address is source and of up to two of its
-// ancestors, outermost first, joined by the path separator; empty when there is no such row.
-std::string ChannelPath(const HeldLock<ViewLock>& held, const ReportModel& tree, std::string_view source);
-
-// What one list load keeps of each channel: its path, worked out from the tree once; its tree
-// row, looked for again only when the tree has changed under it; and the counts its items
-// have raised that the tree does not show yet. The load puts those in a thousand items at a
-// time, one change of each channel's row instead of one for every item.
+// What one list load keeps of each channel: its path, taken from the channel list once; and the
+// counts its items have raised that the channel list does not hold yet. The load puts those in a
+// thousand items at a time, one change of each channel's tree row instead of one for every item.
 class CChannelPaths {
  public:
   static constexpr int kItemsPerCountChange = 1000;
 
-  const std::string& Of(const HeldLock<ViewLock>& held, const ReportModel& tree, std::string_view source);
-  int RowOf(const HeldLock<ViewLock>& held, const ReportModel& tree, std::string_view source);
+  const std::string& Of(const HeldLock<ViewLock>& held, const CChannelList& channels,
+                        std::string_view source);
   // Counts one more item of the channel, and one more unread when it is.
   void Raise(std::string_view source, bool unread);
   bool CountsDue() const { return raised_ >= kItemsPerCountChange; }
-  // Adds the raised counts to the channels' rows and makes those with unread items bold.
-  void PutCounts(const HeldLock<ViewLock>& held, ReportModel& tree);
+  // Adds the raised counts to the channels, found anew by address (the tree may have been
+  // rebuilt since), and makes those with unread items bold.
+  void PutCounts(const HeldLock<ViewLock>& held, CChannelList& channels);
 
  private:
   struct Channel {
-    std::optional<std::string> path;  // worked out at its first use
-    int row = -1;
-    int total = 0;  // raised, not yet in the tree
+    std::optional<std::string> path;  // taken at its first use
+    int total = 0;                    // raised, not yet in the list
     int unread = 0;
   };
   Channel& Find(std::string_view source);

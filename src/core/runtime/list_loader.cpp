@@ -55,15 +55,15 @@ void CListLoader::Shutdown() {
 }
 
 void CListLoader::ResetCounts(const std::string& channel) {
-  ReportModel& tree = context_.views.channelTree;
-  for (int row = 0; row < tree.RowCount(); ++row) {
-    if (!channel.empty()) {
-      const std::string address = tree.Text(row, tree_column::kAddress);
-      if (address.empty() || address != channel) continue;
-    }
-    tree.SetText(row, tree_column::kTotal, "");
-    tree.SetText(row, tree_column::kUnread, "");
-    tree.SetBold(row, false);
+  CLockGuard view(context_.locks.view);
+  CChannelList& channels = context_.views.channels;
+  if (channel.empty()) {
+    for (const ChannelEntry& entry : channels.All(view)) channels.ResetCounts(view, entry);
+    return;
+  }
+  // An address that stands in several directories is reset on each of its rows.
+  for (const ChannelEntry* entry : channels.Alike(view, channel)) {
+    if (entry->address == channel) channels.ResetCounts(view, *entry);
   }
 }
 
@@ -128,7 +128,7 @@ StoreResult CListLoader::Load(const std::optional<std::string>& search, uint64_t
       });
   {
     CLockGuard view(locks.view);
-    paths.PutCounts(view, views.channelTree);
+    paths.PutCounts(view, views.channels);
   }
   views.newsList.RequestLayout();
   context_.ready = true;
@@ -166,7 +166,7 @@ StoreResult CListLoader::ListNewsItems(const std::optional<std::string>& search,
   const std::string channel = context_.current.Get();
   const std::string cutoff = Cutoff();
   CChannelPaths paths;
-  const ReportModel& tree = context_.views.channelTree;
+  const CChannelList& channels = context_.views.channels;
   return ReadRows(Filter(cutoff, search, channel), [&](const NewsListRow& row) {
     // Through the record, so that every field is cut as the list's cells are.
     const NewsItemRecord record =
@@ -174,7 +174,7 @@ StoreResult CListLoader::ListNewsItems(const std::optional<std::string>& search,
     const std::string* path = nullptr;  // kept in paths
     {
       CLockGuard view(context_.locks.view);
-      path = &paths.Of(view, tree, record.source);
+      path = &paths.Of(view, channels, record.source);
     }
     onRow({record.readFlag[0] == 'N', CleanListTitle(FieldText(record.title)), *path,
            FieldText(record.publicationTime), FieldText(record.url)});

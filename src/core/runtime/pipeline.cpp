@@ -48,7 +48,7 @@ void CNewsPipeline::TakeDocument(DownloadJob& job) {
   if (LooksLikeFeed(body)) batch.emplace(batch_);
   const int result = dispatcher_.DispatchDocument(job.title, job.source, job.url, job.publicationTime, body,
                                                   job.contentType);
-  MarkChannelState(w_.views.channelTree, job.url, result);
+  MarkChannelState(CLockGuard(w_.locks.view), w_.views.channels, job.url, result);
   if (job.title.empty()) results_.DocumentRead(job.source, result);
   if (!job.title.empty() || !job.body) return;
   // What a conditional request may skip must be on disk first: a run killed before the
@@ -93,7 +93,7 @@ void CNewsPipeline::TakeNotModified(DownloadJob& job) {
   }
   // Unchanged: the state of a document read as before that brought no new item.
   if (!row) return;
-  MarkChannelState(w_.views.channelTree, job.url, row->result);
+  MarkChannelState(CLockGuard(w_.locks.view), w_.views.channels, job.url, row->result);
   results_.DocumentUnchanged(job.source, row->result);
 }
 
@@ -130,11 +130,8 @@ std::vector<ChannelResult> CNewsPipeline::FinishChannelResults() {
   std::vector<ChannelResult> finished =
       results_.FinishOpen(FormatTimestamp(w_.now()), [this](std::string_view url) {
         CLockGuard view(w_.locks.view);
-        const ReportModel& tree = w_.views.channelTree;
-        for (int row = 0; row < tree.RowCount(); ++row) {
-          if (tree.Text(row, tree_column::kAddress) == url) return tree.Text(row, tree_column::kName);
-        }
-        return std::string();
+        const ChannelEntry* channel = w_.views.channels.Find(view, url);
+        return channel != nullptr ? channel->name : std::string();
       });
   InChannelTransaction([&](const HeldLock<DatabaseLock>& guard) {
     for (const ChannelResult& result : finished) {

@@ -32,10 +32,11 @@ bool IsSameChannelAddress(std::string_view address, std::string_view url) {
   return EqualsNoCase(adjusted, url);
 }
 
-void MarkChannelState(ReportModel& tree, std::string_view url, int result) {
+void MarkChannelState(const HeldLock<ViewLock>& held, CChannelList& channels, std::string_view url,
+                      int result) {
   const int image = StateImageForResult(result);
-  for (int row = 0; row < tree.RowCount(); ++row) {
-    if (IsSameChannelAddress(tree.Text(row, tree_column::kAddress), url)) tree.SetStateImage(row, image);
+  for (const ChannelEntry* channel : channels.Alike(held, url)) {
+    if (IsSameChannelAddress(channel->address, url)) channels.SetState(held, *channel, image);
   }
 }
 

@@ -2,7 +2,8 @@
 
 #include <string_view>
 
-#include "core/reports/report_model.h"
+#include "base/locks.h"
+#include "core/reports/channel_list.h"
 
 namespace quorlane {
 
@@ -17,7 +18,8 @@ int StateImageForResult(int result);
 // first made to match url's, then ASCII letter case is ignored.
 bool IsSameChannelAddress(std::string_view address, std::string_view url);
 
-// Sets the state image of every channel row whose address names url.
-void MarkChannelState(ReportModel& tree, std::string_view url, int result);
+// Sets the state image of every channel whose address names url, on each of its rows.
+void MarkChannelState(const HeldLock<ViewLock>& held, CChannelList& channels, std::string_view url,
+                      int result);
 
 }  // namespace quorlane

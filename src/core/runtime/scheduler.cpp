@@ -32,8 +32,9 @@ bool CScheduler::RefreshAllEnabled() const {
 }
 
 void CScheduler::ClearStatusColumn() {
-  ReportModel& tree = context_.views.channelTree;
-  for (int row = 0; row < tree.RowCount(); ++row) tree.SetText(row, tree_column::kStatus, "");
+  CLockGuard view(context_.locks.view);
+  CChannelList& channels = context_.views.channels;
+  for (const ChannelEntry& channel : channels.All(view)) channels.SetStatus(view, channel, "");
 }
 
 void CScheduler::SchedulerTick() {
@@ -95,18 +96,20 @@ void CScheduler::HandOverChannel(const HeldLock<QueueLock>& queue) {
     context_.downloads.Jobs(queue).Append({"", handed.back().url, handed.back().url, ""});
   }
   if (handed.empty()) return;
-  ReportModel& tree = context_.views.channelTree;
-  for (int row = 0; row < tree.RowCount(); ++row) {
-    const std::string name = tree.Text(row, tree_column::kName);
-    const std::string url = tree.Text(row, tree_column::kAddress);
-    const bool isHanded = std::any_of(handed.begin(), handed.end(), [&](const QueuedChannel& channel) {
-      return channel.name == name && channel.url == url;
-    });
-    // Channels handed over before and still running keep their text.
-    if (isHanded) {
-      tree.SetText(row, tree_column::kStatus, DownloadingText());
-    } else if (atOnce == 1) {
-      tree.SetText(row, tree_column::kStatus, "");
+  {
+    CLockGuard view(context_.locks.view);
+    CChannelList& channels = context_.views.channels;
+    // A channel that stands in several directories under one name shows it on each of its rows.
+    for (const ChannelEntry& channel : channels.All(view)) {
+      const bool isHanded = std::any_of(handed.begin(), handed.end(), [&](const QueuedChannel& queued) {
+        return queued.name == channel.name && queued.url == channel.address;
+      });
+      // Channels handed over before and still running keep their text.
+      if (isHanded) {
+        channels.SetStatus(view, channel, DownloadingText());
+      } else if (atOnce == 1) {
+        channels.SetStatus(view, channel, "");
+      }
     }
   }
   context_.sink.StartTrayAnimation();
@@ -146,17 +149,18 @@ void CScheduler::Stop() {
 }
 
 void CScheduler::RefreshChannel(int treeRow) {
-  ReportModel& tree = context_.views.channelTree;
-  if (tree.Text(treeRow, tree_column::kName).empty()) return;
-  const std::string url = tree.Text(treeRow, tree_column::kAddress);
-  if (url.empty()) return;
   CLockGuard queue(context_.locks.queue);
+  CLockGuard view(context_.locks.view);
+  CChannelList& channels = context_.views.channels;
+  const ChannelEntry* channel = channels.AtRow(view, treeRow);
+  if (channel == nullptr || channel->name.empty() || channel->address.empty()) return;
+  const std::string& url = channel->address;
   JobQueue& jobs = context_.downloads.Jobs(queue);
   for (size_t i = 0; i < jobs.Size(); ++i) {
     if (jobs.At(i).url == url) return;
   }
   jobs.Append({"", url, url, ""});
-  tree.SetText(treeRow, tree_column::kStatus, DownloadingText());
+  channels.SetStatus(view, *channel, DownloadingText());
   channelQueue_.push_back({url, ""});
 }
 

@@ -144,8 +144,9 @@ void CVelloraApp::ShowAllNews() {
 bool CVelloraApp::SelectChannel(int treeRow) {
   Parts& p = *parts_;
   ReportModel& tree = p.views.channelTree;
-  const std::string address = tree.Text(treeRow, tree_column::kAddress);
-  if (tree.Text(treeRow, tree_column::kName).empty() || address.empty() || address == p.current.Get()) {
+  const std::optional<ChannelEntry> channel = p.views.channels.CopyAt(treeRow);
+  const std::string address = channel ? channel->address : std::string();
+  if (!channel || channel->name.empty() || address.empty() || address == p.current.Get()) {
     return false;
   }
   tree.SetBold(treeRow, false);
@@ -171,7 +172,7 @@ int CVelloraApp::TimeWindow() const { return parts_->timeWindow; }
 
 StoreResult CVelloraApp::ReloadChannelTree() {
   Parts& p = *parts_;
-  return quorlane::ReloadChannelTree(p.channels, p.locks.database, p.views.channelTree, p.failures);
+  return quorlane::ReloadChannelTree(p.channels, p.locks, p.views, p.failures);
 }
 
 StoreResult CVelloraApp::DeleteChannel(const std::string& url) {

@@ -89,20 +89,19 @@ void CMainFrame::UpdateCommands() {
 }
 
 bool CMainFrame::TreeRowIsChannel(int minimumRow) const {
-  const ReportModel& tree = app_.Views().channelTree;
-  const int row = tree.FirstSelected();
-  return row >= minimumRow && !tree.Text(row, tree_column::kAddress).empty();
+  const int row = app_.Views().channelTree.FirstSelected();
+  const std::optional<ChannelEntry> channel = app_.Views().channels.CopyAt(row);
+  return row >= minimumRow && channel && !channel->address.empty();
 }
 
 void CMainFrame::OnChannelClicked(int flatRow) {
-  ReportModel& tree = app_.Views().channelTree;
-  if (tree.FirstSelected() != flatRow || !app_.SelectChannel(flatRow)) return;
-  // The path from the top down: the names of the row's ancestors and its own.
+  if (app_.Views().channelTree.FirstSelected() != flatRow || !app_.SelectChannel(flatRow)) return;
+  const std::optional<ChannelEntry> channel = app_.Views().channels.CopyAt(flatRow);
+  if (!channel) return;
+  // The path from the top down: the names of the channel's directories and its own.
   QString path;
-  for (int row = flatRow; row >= 0; row = tree.Parent(row)) {
-    const QString name = FromGb(tree.Text(row, tree_column::kName));
-    path = path.isEmpty() ? name : name + QStringLiteral("│") + path;
-  }
+  for (const std::string& directory : channel->directories) path += FromGb(directory) + QStringLiteral("│");
+  path += FromGb(channel->name);
   SetCaption(path);
   commands_->Update();
 }
@@ -152,12 +151,12 @@ void CMainFrame::MoveToRow(int row) {
 }
 
 void CMainFrame::DeleteChannel() {
-  ReportModel& tree = app_.Views().channelTree;
-  const int row = tree.FirstSelected();
-  const std::string name = tree.Text(row, tree_column::kName);
-  if (row < 0 || name.empty()) return;
-  if (!CMessageBox::AskYesNo(this, QStringLiteral("确定要删除新闻频道「%1」吗？").arg(FromGb(name)))) return;
-  if (const StoreResult result = app_.DeleteChannel(tree.Text(row, tree_column::kAddress)); !result.Ok()) {
+  const int row = app_.Views().channelTree.FirstSelected();
+  const std::optional<ChannelEntry> channel = app_.Views().channels.CopyAt(row);
+  if (!channel || channel->name.empty()) return;
+  const QString question = QStringLiteral("确定要删除新闻频道「%1」吗？").arg(FromGb(channel->name));
+  if (!CMessageBox::AskYesNo(this, question)) return;
+  if (const StoreResult result = app_.DeleteChannel(channel->address); !result.Ok()) {
     CMessageBox::Inform(this, QString::fromStdString(result.error));
   }
 }
