@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/url_credentials.h"
 #include "store/statements.h"
 
 namespace quorlane {
@@ -11,7 +12,7 @@ bool CPageRegister::IsPageRecorded(std::string_view url, std::string_view source
   try {
     return quorlane::IsPageRecorded(guard, news_, url, source);
   } catch (const Ovalith::SQLException& e) {
-    Diagnose(diagnostics_, "page register: %s not looked up: %s\n", std::string(url).c_str(), e.what());
+    Diagnose(diagnostics_, "page register: %s not looked up: %s\n", MaskUrlPassword(url).c_str(), e.what());
     return false;
   }
 }
@@ -20,7 +21,7 @@ void CPageRegister::RecordPage(std::string_view url, std::string_view source) {
   try {
     quorlane::RecordPage(news_, lock_, url, source);
   } catch (const Ovalith::SQLException& e) {
-    Diagnose(diagnostics_, "page register: %s not recorded: %s\n", std::string(url).c_str(), e.what());
+    Diagnose(diagnostics_, "page register: %s not recorded: %s\n", MaskUrlPassword(url).c_str(), e.what());
   }
 }
 

@@ -1,7 +1,5 @@
 #include "core/commands/channel_commands.h"
 
-#include "retrieval/direct_fetch.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <deque>
@@ -13,6 +11,7 @@
 #include "core/commands/channels_access.h"
 #include "core/reports/channel_tree.h"
 #include "feeds/opml.h"
+#include "retrieval/direct_fetch.h"
 #include "store/statements.h"
 #include "store/store_failure.h"
 
