@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/commands/channel_commands.h"
+#include "core/commands/channels_access.h"
 #include "store/statements.h"
 #include "support/temp_dir.h"
 
@@ -32,7 +33,9 @@ void BM_ImportOpml(benchmark::State& state) {
     channels.Open(dir.File("vellora.ncx"));
     EnsureTable(CLockGuard(lock), channels, kChannelsTable);
     state.ResumeTiming();
-    const ImportResult result = ImportOpmlDocument({channels, lock}, document);
+    SilentDiagnostics quiet;
+    StoreFailureLog failures(quiet);
+    const ImportResult result = ImportOpmlDocument({channels, lock, failures}, document);
     benchmark::DoNotOptimize(result.subscribed);
   }
   state.counters["outlines"] = static_cast<double>(state.range(0));
