@@ -121,7 +121,9 @@ int CliRun::ImportOpml() {
   }
   if (!result.refused.empty()) Complain(RefusedNamesMessage(result.refused));
   if (result.failed > 0) Complain(std::to_string(result.failed) + " channels could not be stored");
-  std::printf("%d channels subscribed\n", result.subscribed);
+  std::printf("%d channels subscribed", result.subscribed);
+  if (result.skipped > 0) std::printf(", %d skipped", result.skipped);
+  std::printf("\n");
   return result.failed > 0 ? kExitFailed : kExitOk;
 }
 int CliRun::ExportOpml() {

@@ -27,7 +27,9 @@ std::string FeedItemPublicationTime(std::string_view date, std::string_view desc
                                     DiagnosticsSink& diagnostics);
 
 // Each reads the items of one feed and hands every complete item to sink with source as
-// its channel key. True exactly when the document is an RDF (or RSS 2.0) feed.
+// its channel key. Relative links are resolved against xml:base and source, the channel's
+// address. True exactly when the document is an RDF feed (or an RSS feed of version 2.0 or 0.91
+// to 0.94).
 bool ReadRdfItems(std::string_view source, std::string_view document, FeedItemSink& sink,
                   const FeedClock& now = CurrentTimeValue,
                   DiagnosticsSink& diagnostics = DefaultDiagnostics());

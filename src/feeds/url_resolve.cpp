@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "base/ascii.h"
@@ -26,8 +27,19 @@ using CurlUrl = std::unique_ptr<CURLU, CurlUrlDeleter>;
 
 }  // namespace
 
+bool IsAbsoluteUrl(std::string_view reference) {
+  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  const size_t colon = reference.find(':');
+  if (colon == 0 || colon == std::string_view::npos || !letter(reference[0])) return false;
+  return std::all_of(
+      reference.begin() + 1, reference.begin() + static_cast<std::ptrdiff_t>(colon),
+      [&](char c) { return letter(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; });
+}
+
 std::string ResolveUrl(std::string_view base, std::string_view reference) {
   std::string resolved(reference);
+  // libcurl would write an absolute reference in its own form.
+  if (IsAbsoluteUrl(reference)) return resolved;
   CurlUrl url(curl_url());
   if (!url || base.empty()) return resolved;
   const std::string baseText(base);

@@ -5,6 +5,10 @@
 
 namespace quorlane {
 
+// Whether a reference begins with a scheme (RFC 3986: a letter, then letters, digits, '+', '-' or
+// '.', then ':'), which makes it absolute.
+bool IsAbsoluteUrl(std::string_view reference);
+
 // A reference resolved against a base address (RFC 3986). An absolute reference, and any
 // reference when the base is no absolute http(s) address, is returned unchanged.
 std::string ResolveUrl(std::string_view base, std::string_view reference);

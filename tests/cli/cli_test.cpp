@@ -686,13 +686,15 @@ TEST_F(CliTest, ExportOpmlWritesTheGroupFileByteForByte) {
   Ok({"mkdir", "目录"});
   Ok({"subscribe", "http://127.0.0.1:1/b.xml?x=1&y=2", "--name", "A & B \"C\" <D>", "--dir", "00000001"});
   EXPECT_EQ(Ok({"export-opml", file}), "2 channels exported\n");
-  EXPECT_EQ(ReadFileBytes(file),
-            head +
-                Gb("        <outline type=\"rss\" description=\"新华网\" "
-                   "xmlUrl=\"http://127.0.0.1:1/a.xml\"/>\r\n") +
-                "        <outline type=\"rss\" description=\"A &amp; B &quot;C&quot; &lt;D&gt;\" "
-                "xmlUrl=\"http://127.0.0.1:1/b.xml?x=1&amp;y=2\"/>\r\n" +
-                tail);
+  EXPECT_EQ(
+      ReadFileBytes(file),
+      head +
+          Gb("        <outline type=\"rss\" text=\"新华网\" title=\"新华网\" description=\"新华网\" "
+             "xmlUrl=\"http://127.0.0.1:1/a.xml\"/>\r\n") +
+          "        <outline type=\"rss\" text=\"A &amp; B &quot;C&quot; &lt;D&gt;\" "
+          "title=\"A &amp; B &quot;C&quot; &lt;D&gt;\" description=\"A &amp; B &quot;C&quot; &lt;D&gt;\" "
+          "xmlUrl=\"http://127.0.0.1:1/b.xml?x=1&amp;y=2\"/>\r\n" +
+          tail);
 
   // Read back into a fresh folder, the names come back unchanged.
   dataDir = scratch.File("other");
@@ -707,6 +709,65 @@ TEST_F(CliTest, ExportOpmlWritesTheGroupFileByteForByte) {
     EXPECT_THAT(unwritable.err, HasSubstr("cannot write " + path)) << path;
     EXPECT_THAT(unwritable.out, Not(HasSubstr("exported"))) << path;
   }
+}
+
+// Another reader's search folders and programs are skipped and counted; the names it shows are
+// taken. A name outside GB2312 leaves as character references and comes back whole.
+TEST_F(CliTest, ImportOpmlCountsWhatItSkipsAndExportedNamesComeBackWhole) {
+  const std::string peers = scratch.File("peers.opml");
+  WriteFileBytes(
+      peers,
+      "<?xml version=\"1.0\"?><opml version=\"1.0\"><body><outline text=\"News\">"
+      "<outline text=\"Ars Technica\" htmlUrl=\"https://arstechnica.com\" "
+      "xmlUrl=\"http://127.0.0.1:1/ars.xml\"/>"
+      "<outline type=\"rss\" title=\"WIRED\" text=\"WIRED\" description=\"The latest from www.wired.com\" "
+      "xmlUrl=\"http://127.0.0.1:1/wired.xml\"/></outline>"
+      "<outline text=\"Unread\" type=\"vfolder\" xmlUrl=\"vfolder\">"
+      "<outline type=\"rule\" text=\"Read status\"/></outline>"
+      "<outline type=\"rss\" title=\"Birdsite\" xmlUrl=\"|~/fetch_tweets.py\"/></body></opml>");
+  EXPECT_EQ(Ok({"import-opml", peers}), "2 channels subscribed, 2 skipped\n");
+
+  Ok({"subscribe", "http://127.0.0.1:1/zhu.xml", "--name", "朱镕基 € 說"});
+  const std::string file = scratch.File("out.opml");
+  EXPECT_EQ(Ok({"export-opml", file}), "3 channels exported\n");
+  EXPECT_THAT(ReadFileBytes(file), HasSubstr(Gb("text=\"朱&#38229;基 &#8364; &#35498;\"")));
+  dataDir = scratch.File("other");
+  EXPECT_EQ(Ok({"import-opml", file}), "3 channels subscribed\n");
+  std::vector<std::string> names;
+  for (const auto& row : Rows(Ok({"channels"}))) names.push_back(row.at(1));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Ars Technica", "WIRED", "朱镕基 € 說"}));
+}
+
+// RSS 0.91 and 0.92 channels give their items. A relative link is resolved against the feed's
+// address, so one relative link in two channels names two pages and both are stored.
+TEST_F(CliTest, Rss09xFeedsGiveTheirItemsAndRelativeLinksAreStoredAbsolute) {
+  const auto feed = [](const std::string& version, const std::string& items) {
+    return Gb("<?xml version=\"1.0\" encoding=\"gb2312\"?>\n<rss version=\"" + version +
+              "\"><channel><title>旧格式</title>" + items + "</channel></rss>");
+  };
+  const std::string item =
+      "<item><title>北京今日晴天</title><link>news/1.htm</link><description>天气很好</description></item>";
+  Serve("/a/rss.xml", feed("0.91", item));
+  Serve("/b/rss.xml",
+        feed("0.92",
+             item +
+                 "<item><title>上海股市上涨</title><link xml:base=\"http://127.0.0.1:1/x/\">2.htm</link>"
+                 "<pubDate>" +
+                 RfcDateBefore(600) + "</pubDate><description>股市</description></item>"));
+  server.Start();
+  Ok({"subscribe", server.Url("/a/rss.xml"), "--name", "零点九一"});
+  Ok({"subscribe", server.Url("/b/rss.xml"), "--name", "零点九二"});
+  const CliResult refresh = Run({"refresh"});
+  EXPECT_EQ(refresh.exitCode, 0) << refresh.err;
+  EXPECT_EQ(refresh.out, "2 channels ok, 0 failed, 3 new items stored\n");
+  std::vector<std::string> links;
+  for (const auto& row : Rows(Ok({"list"}))) links.push_back(row.at(4));
+  std::vector<std::string> expected = {server.Url("/a/news/1.htm"), server.Url("/b/news/1.htm"),
+                                       "http://127.0.0.1:1/x/2.htm"};
+  std::sort(links.begin(), links.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(links, expected);
 }
 
 TEST_F(CliTest, ADamagedSettingsFileIsSaidOnceAndKeptAsideWhileTheNewValueIsWritten) {

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "base/codepage.h"
 #include "core/commands/channels_access.h"
 #include "store/statements.h"
+#include "support/shared_corpus.h"
 #include "support/store_fixture.h"
 
 namespace quorlane {
@@ -120,6 +126,79 @@ TEST_F(ChannelCommandsTest, ImportRefusesKnownNamesAndAddressesAndSkipsWhatCanno
   EXPECT_EQ(GbToUtf8(RefusedNamesMessage(result.refused)),
             "与「old、renamed、new」相同名称或描述的频道已存在，这些频道没有被再次订阅。");
   EXPECT_FALSE(ImportOpmlDocument(Access(), "<html></html>").readable);
+}
+
+TEST_F(ChannelCommandsTest, ImportTakesTheNamesOtherReadersShowAndSkipsWhatIsNoHttpAddress) {
+  const std::string document =
+      "<?xml version=\"1.0\"?><opml><body><outline text=\"Tech\" description=\"\">"
+      "<outline type=\"rss\" title=\"WIRED\" text=\"WIRED\" description=\"The latest from www.wired.com\" "
+      "xmlUrl=\"https://www.wired.com/feed/rss\"/>"
+      "<outline type=\"rss\" description=\"own\" xmlUrl=\" http://h/own.xml \"/></outline>"
+      "<outline text=\"Unread\" title=\"Unread\" type=\"vfolder\" xmlUrl=\"vfolder\">"
+      "<outline type=\"rule\" text=\"Read status\" rule=\"unread\"/></outline>"
+      "<outline type=\"rss\" title=\"Birdsite\" xmlUrl=\"|~/fetch_tweets.py\"/>"
+      "<outline text=\"file\" xmlUrl=\"file:///home/x/feed.xml\"/>"
+      "<outline text=\"ftp\" xmlUrl=\"ftp://h/feed.xml\"/>"
+      "<outline text=\"https\" xmlUrl=\"HTTPS://h/feed.xml\"/></body></opml>";
+  const OpmlGroup group = ReadOpmlGroup(document);
+  std::vector<std::pair<std::string, std::string>> listed;
+  for (const GroupChannel& channel : group.channels) listed.emplace_back(channel.name, channel.url);
+  EXPECT_EQ(listed,
+            (std::vector<std::pair<std::string, std::string>>{{"WIRED", "https://www.wired.com/feed/rss"},
+                                                              {"own", "http://h/own.xml"},
+                                                              {"https", "HTTPS://h/feed.xml"}}));
+  const ImportResult result = ImportOpmlDocument(Access(), document);
+  EXPECT_TRUE(result.readable);
+  EXPECT_EQ(result.subscribed, 3);
+  EXPECT_EQ(result.skipped, 4);
+  // A group of nothing but search folders reads, and subscribes nothing.
+  const ImportResult folders = ImportOpmlDocument(
+      Access(), "<opml><body><outline text=\"Unread\" type=\"vfolder\" xmlUrl=\"vfolder\"/></body></opml>");
+  EXPECT_TRUE(folders.readable);
+  EXPECT_EQ(folders.subscribed, 0);
+  EXPECT_EQ(folders.skipped, 1);
+}
+
+// The channel lists of other readers subscribe under the names those readers show.
+TEST_F(ChannelCommandsTest, OtherReadersListsImportWithTheirNames) {
+  const std::filesystem::path root =
+      testing::SharedCorpus(std::filesystem::path(__FILE__).parent_path() / ".." / "..");
+  if (root.empty()) GTEST_SKIP() << "no shared corpus beside the project";
+  struct Case {
+    const char* file;
+    int subscribed;
+    int skipped;
+    std::pair<std::string, std::string> channel;  // one of them, (name, url)
+  };
+  const Case cases[] = {
+      {"rssguard/feeds-en_US.opml", 22, 0, {"WIRED", "https://www.wired.com/feed/rss"}},
+      {"rssguard/feeds-en_US.opml", 22, 0, {"Latest from TechRadar", "https://www.techradar.com/feeds.xml"}},
+      {"liferea/feedlist_en.opml",
+       14,
+       2,
+       {"Gorilla vs. Bear", "https://www.gorillavsbear.net/category/mp3/feed/"}},
+      {"newsboat/test/data/example.opml", 7, 0, {"Notes by Mike", "https://blogs.example.com/~mike/.rss"}},
+      {"newsboat/test/data/piped.opml",
+       1,
+       1,
+       {"example.com website (Atom feed)", "https://example.com/feed.atom"}},
+  };
+  for (const Case& c : cases) {
+    std::ifstream in(root / c.file, std::ios::binary);
+    const std::string document((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const ImportResult result = ImportOpmlDocument(Access(), document);
+    EXPECT_EQ(result.subscribed, c.subscribed) << c.file;
+    EXPECT_EQ(result.skipped, c.skipped) << c.file;
+    EXPECT_TRUE(result.refused.empty()) << c.file;
+    CLockGuard guard(locks.database);
+    std::vector<ChannelRow> rows;
+    SelectChannels(guard, channels, rows);
+    EXPECT_TRUE(std::any_of(
+        rows.begin(), rows.end(),
+        [&](const ChannelRow& row) { return row.desc == c.channel.first && row.url == c.channel.second; }))
+        << c.file << ": " << c.channel.first;
+    for (const ChannelRow& row : rows) DeleteChannel(guard, channels, row.url);
+  }
 }
 
 TEST(ChannelTextTest, LongTextsAndControlCharactersAreRefused) {

@@ -315,7 +315,7 @@ TEST_F(PipelineTest, FeedsOfEveryKindAreReadAndMarkTheirChannels) {
            shared + "</link><description>另一个描述</description></item></rdf:RDF>"));
   const std::string article = "/old/2005-03/01/content_7.htm";
   Serve("/old.xml",
-        "<?xml version=\"1.0\"?><rss version=\"0.91\"><channel><title>old</title><description><![CDATA[" +
+        "<?xml version=\"1.0\"?><rss version=\"3.0\"><channel><title>old</title><description><![CDATA[" +
             Anchor("@HOST@" + article, Gb("旧格式频道里的新闻标题")) + "]]></description></channel></rss>");
   Serve(article, ArticlePage(Gb("旧格式频道里的新闻标题"), "2005-03-01 08:00:00"));
   Start({{"/utf8.xml", "统一码"}, {"/gb.rdf", "国标"}, {"/old.xml", "旧格式"}});

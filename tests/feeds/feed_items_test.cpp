@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -69,7 +71,7 @@ class FeedItemsTest : public ::testing::Test {
   SilentDiagnostics silent_;
 };
 
-TEST_F(FeedItemsTest, RecognisesOnlyRss20) {
+TEST_F(FeedItemsTest, RecognisesRss20AndRss091To094) {
   struct Case {
     const char* document;
     bool rss;
@@ -78,12 +80,18 @@ TEST_F(FeedItemsTest, RecognisesOnlyRss20) {
   const Case cases[] = {
       {"<rss version=\"2.0\"><channel/></rss>", true, false},
       {"<RSS VERSION=\"2.0\"><channel/></RSS>", true, false},
-      {"<rss version=\"0.91\"><channel/></rss>", false, false},
+      {"<rss version=\"0.91\"><channel/></rss>", true, false},
+      {"<rss version=\"0.92\"><channel/></rss>", true, false},
+      {"<rss version=\"0.93\"><channel/></rss>", true, false},
+      {"<rss version=\"0.94\"><channel/></rss>", true, false},
+      {"<rss version=\"0.9\"><channel/></rss>", false, false},
+      {"<rss version=\"1.0\"><channel/></rss>", false, false},
+      {"<rss version=\"3.0\"><channel/></rss>", false, false},
       {"<rss><channel/></rss>", false, false},
       {"<rss x=\"1\" version='2.0'><channel/></rss>", true, false},
       // An apostrophe or a '>' in an earlier value hides no later attribute.
       {"<rss x=\"it's > that\" version=\"2.0\"><channel/></rss>", true, false},
-      {"<rss x=\"it's\" version=\"0.91\"><channel/></rss>", false, false},
+      {"<rss x=\"it's\" version=\"1.0\"><channel/></rss>", false, false},
       // Rejected at once: a later "rss" tag with another version wins over an earlier 2.0.
       {"<r><rss version=\"2.0\"/><rss version=\"1\"/></r>", false, false},
       {"<r><rss version=\"1\"/><rss version=\"2.0\"/></r>", false, false},
@@ -115,6 +123,83 @@ TEST_F(FeedItemsTest, ReadsRss2Items) {
       {"inner", "src", "", kNowText, ""},
   };
   EXPECT_EQ(sink_.items, expected);
+}
+
+// RSS 0.91 to 0.94 are read as 2.0 is: their items, dates and descriptions; RSS 0.90 is RDF.
+TEST_F(FeedItemsTest, ReadsTheItemsOfRss09x) {
+  const std::string item =
+      "<item><title>t</title><link>http://a/1</link><description>&lt;b&gt;d&lt;/b&gt;</description>"
+      "<pubDate>Tue, 01 Mar 2005 10:20:30 GMT</pubDate></item>";
+  for (const char* version : {"0.91", "0.92", "0.93", "0.94"}) {
+    const StoredItem read = OnlyItem(std::string("<?xml version=\"1.0\"?><rss version=\"") + version +
+                                     "\"><channel><title>c</title>" + item + "</channel></rss>");
+    EXPECT_EQ(read, (StoredItem{"t", "src", "http://a/1", "2005-03-01 18:20:30", "<b>d</b>"})) << version;
+  }
+  sink_.items.clear();
+  EXPECT_TRUE(
+      Rdf("<?xml version=\"1.0\"?><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" "
+          "xmlns=\"http://my.netscape.com/rdf/simple/0.9/\"><channel><title>c</title></channel>"
+          "<item><title>t</title><link>http://a/1</link></item></rdf:RDF>"));
+  EXPECT_EQ(sink_.items, (std::vector<StoredItem>{{"t", "src", "http://a/1", kNowText, ""}}));
+}
+
+// A relative link is resolved against the xml:base of its own and its enclosing elements, then
+// the feed's address; the base of an element that has ended counts no more.
+TEST_F(FeedItemsTest, RelativeLinksAreResolvedAgainstTheBaseAndTheAddress) {
+  constexpr std::string_view kAddress = "http://feeds.test/news/rss.xml";
+  struct Case {
+    const char* name;
+    std::string document;
+    std::vector<std::string> links;
+  };
+  const Case cases[] = {
+      {"the feed's address",
+       Rss2("<item><title>a</title><link>/top/1.html</link></item>"
+            "<item><title>b</title><link>\n  2.html\n</link></item>"
+            "<item><title>c</title><link>../up/3.html?x=1&amp;y=2</link></item>"
+            "<item><title>d</title><link>//cdn.test/4.html</link></item>"),
+       {"http://feeds.test/top/1.html", "http://feeds.test/news/2.html",
+        "http://feeds.test/up/3.html?x=1&y=2", "http://cdn.test/4.html"}},
+      {"absolute and empty links stay as written",
+       Rss2("<item><title>a</title><link>HTTP://Other.test/a b.html</link></item>"
+            "<item><title>b</title><link></link></item><item><title>c</title></item>"),
+       {"HTTP://Other.test/a b.html", "", ""}},
+      {"xml:base of the root, the channel, the item and the link",
+       "<rss version=\"2.0\" xml:base=\"http://base.test/root/\"><channel xml:base=\"channel/\">"
+       "<item><title>a</title><link>1.html</link></item>"
+       "<item xml:base=\"/item/\"><title>b</title><link>2.html</link></item>"
+       "<item><title>c</title><link xml:base=\"http://link.test/x/\">3.html</link></item>"
+       "</channel></rss>",
+       {"http://base.test/root/channel/1.html", "http://base.test/item/2.html", "http://link.test/x/3.html"}},
+      {"a base ends with its element",
+       "<rss version=\"2.0\"><channel><image xml:base=\"http://image.test/\"><url>i.png</url></image>"
+       "<item xml:base=\"http://item.test/\"><title>a</title><link>1.html</link></item>"
+       "<item><title>b</title><link>2.html</link></item></channel></rss>",
+       {"http://item.test/1.html", "http://feeds.test/news/2.html"}},
+  };
+  for (const Case& c : cases) {
+    sink_.items.clear();
+    EXPECT_TRUE(ReadRss2Items(kAddress, c.document, sink_, Now(), silent_)) << c.name;
+    std::vector<std::string> links;
+    for (const StoredItem& item : sink_.items) links.push_back(item.link);
+    EXPECT_EQ(links, c.links) << c.name;
+  }
+  // RDF items stand beside the channel, outside its base.
+  sink_.items.clear();
+  EXPECT_TRUE(ReadRdfItems(kAddress,
+                           "<rdf:RDF><channel xml:base=\"http://channel.test/\"><title>c</title></channel>"
+                           "<item><title>a</title><link>1.html</link></item></rdf:RDF>",
+                           sink_, Now(), silent_));
+  ASSERT_EQ(sink_.items.size(), 1u);
+  EXPECT_EQ(sink_.items[0].link, "http://feeds.test/news/1.html");
+  // One relative link in the feeds of two channels names two pages.
+  const std::string feed = Rss2("<item><title>a</title><link>item/1.html</link></item>");
+  sink_.items.clear();
+  EXPECT_TRUE(ReadRss2Items("http://one.test/rss.xml", feed, sink_, Now(), silent_));
+  EXPECT_TRUE(ReadRss2Items("http://two.test/feeds/rss.xml", feed, sink_, Now(), silent_));
+  ASSERT_EQ(sink_.items.size(), 2u);
+  EXPECT_EQ(sink_.items[0].link, "http://one.test/item/1.html");
+  EXPECT_EQ(sink_.items[1].link, "http://two.test/feeds/item/1.html");
 }
 
 TEST_F(FeedItemsTest, ReadsRdfItemsBesideTheChannel) {
@@ -277,6 +362,37 @@ TEST_F(FeedItemsTest, ItemsAcrossManyWindows) {
   for (int i = 0; i < 500; ++i) {
     EXPECT_EQ(sink_.items[i].title, "t" + std::to_string(i));
     EXPECT_EQ(sink_.items[i].description, std::string(i % 97, ']'));
+  }
+}
+
+// Other readers' RSS 0.91 and 0.92 samples give their items, a relative link resolved against the
+// feed's xml:base.
+TEST(FeedCorpusTest, Rss091And092SamplesGiveTheirItems) {
+  const std::filesystem::path root = testing::SharedCorpus(QUORLANE_SOURCE_DIR);
+  if (root.empty()) GTEST_SKIP() << "no shared corpus beside the project";
+  struct Case {
+    const char* file;
+    std::vector<std::string> links;
+  };
+  const Case cases[] = {
+      {"newsboat/test/data/rss091_1.xml", {"http://example.com/1_less_than_2.html"}},
+      {"newsboat/test/data/rss092_1.xml",
+       {"http://example.com/1_less_than_2.html", "http://example.com/a_second_item.html",
+        "http://example.com/a_third_item.html"}},
+  };
+  SilentDiagnostics silent;
+  for (const Case& c : cases) {
+    std::ifstream in(root / c.file, std::ios::binary);
+    const std::string document((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    RecordingSink sink;
+    EXPECT_TRUE(ReadRss2Items("http://feeds.test/rss.xml", document, sink, CurrentTimeValue, silent))
+        << c.file;
+    std::vector<std::string> links;
+    for (const StoredItem& item : sink.items) links.push_back(item.link);
+    EXPECT_EQ(links, c.links) << c.file;
+    ASSERT_FALSE(sink.items.empty()) << c.file;
+    EXPECT_EQ(sink.items[0].title, "1 < 2") << c.file;
+    EXPECT_TRUE(sink.items[0].description.starts_with("1 < 2, 3 < 4.\nIn HTML, <b> starts")) << c.file;
   }
 }
 

@@ -1,6 +1,7 @@
 #include "feeds/opml.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/codepage.h"
 #include "support/shared_corpus.h"
 
 namespace quorlane {
@@ -38,8 +40,10 @@ TEST(OpmlTest, ExportWritesTheExactBytes) {
   EXPECT_EQ(WriteOpmlExport(rows),
             "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\r\n<opml>\r\n    <head>\r\n"
             "        <title>Quorlane \xC6\xB5\xB5\xC0\xD7\xE9</title>\r\n    </head>\r\n    <body>\r\n"
-            "        <outline type=\"rss\" description=\"\xD0\xC2\xCE\xC5\" xmlUrl=\"http://a/rss\"/>\r\n"
-            "        <outline type=\"rss\" description=\"A &amp; B &quot;C&quot; &lt;D&gt;\" "
+            "        <outline type=\"rss\" text=\"\xD0\xC2\xCE\xC5\" title=\"\xD0\xC2\xCE\xC5\" "
+            "description=\"\xD0\xC2\xCE\xC5\" xmlUrl=\"http://a/rss\"/>\r\n"
+            "        <outline type=\"rss\" text=\"A &amp; B &quot;C&quot; &lt;D&gt;\" "
+            "title=\"A &amp; B &quot;C&quot; &lt;D&gt;\" description=\"A &amp; B &quot;C&quot; &lt;D&gt;\" "
             "xmlUrl=\"http://b/?x=1&amp;y=2\"/>\r\n"
             "    </body>\r\n</opml>");
   EXPECT_EQ(WriteOpmlExport({}),
@@ -58,6 +62,58 @@ TEST(OpmlTest, ExportReadsBackUnchanged) {
   EXPECT_EQ(title, "Quorlane \xC6\xB5\xB5\xC0\xD7\xE9");
 }
 
+// What iconv makes of a document in GB2312: its UTF-8 form; false when it refuses a byte.
+bool Gb2312ToUtf8(const std::string& document, std::string& utf8) {
+  const iconv_t cd = iconv_open("UTF-8", "GB2312");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;  // NOLINT(performance-no-int-to-ptr)
+  std::string in = document;
+  utf8.assign(in.size() * 4, '\0');
+  char* from = in.data();
+  char* to = utf8.data();
+  size_t left = in.size(), room = utf8.size();
+  const bool whole = iconv(cd, &from, &left, &to, &room) != static_cast<size_t>(-1) && left == 0;
+  iconv_close(cd);
+  utf8.resize(utf8.size() - room);
+  return whole;
+}
+
+// Every name leaves in a file that a reader of GB2312 reads whole: the characters of GB2312 as
+// their bytes, every other character of code page 936 as a character reference, and the names
+// read back unchanged.
+TEST(OpmlTest, ExportOfNamesOutsideGb2312IsReadWholeByGb2312Readers) {
+  std::string every;   // every double-byte character of code page 936
+  std::string gb2312;  // those that iconv reads as GB2312
+  for (int lead = 0x81; lead <= 0xFE; ++lead) {
+    for (int trail = 0x40; trail <= 0xFE; ++trail) {
+      const auto code = static_cast<uint16_t>(lead << 8 | trail);
+      if (GbCodeToUnicode(code) < 0) continue;
+      const std::string character{static_cast<char>(lead), static_cast<char>(trail)};
+      every += character;
+      std::string utf8;
+      if (Gb2312ToUtf8(character, utf8)) gb2312 += character;
+    }
+  }
+  ASSERT_EQ(gb2312.size(), 2u * 7445);  // GB2312's characters
+  const std::vector<OpmlChannel> rows = {{gb2312, "http://a/"},
+                                         {every + "\x80\xFF", "http://b/"},
+                                         {"\xD6\xEC\xE9\x46\xBB\xF9 \xA1\xA4 A&B", "http://c/\x81\x40"}};
+  const std::string exported = WriteOpmlExport(rows);
+  std::string utf8;
+  EXPECT_TRUE(Gb2312ToUtf8(exported, utf8));
+  EXPECT_NE(exported.find("text=\"" + gb2312 + "\""), std::string::npos);
+  // 朱镕基: 镕 is outside GB2312; the middle dot is in it.
+  EXPECT_NE(exported.find("text=\"\xD6\xEC&#38229;\xBB\xF9 \xA1\xA4 A&amp;B\""), std::string::npos);
+  EXPECT_NE(exported.find("xmlUrl=\"http://c/&#19970;\""), std::string::npos);
+  std::string title;
+  std::vector<OpmlChannel> read;
+  ReadOpmlChannels(exported, title, read);
+  ASSERT_EQ(read.size(), rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(read[i].name, rows[i].name) << i;
+    EXPECT_EQ(read[i].url, rows[i].url) << i;
+  }
+}
+
 TEST(OpmlTest, ReadsOutlines) {
   struct Case {
     const char* document;
@@ -66,7 +122,11 @@ TEST(OpmlTest, ReadsOutlines) {
   const Case cases[] = {
       {"<opml><body><outline text=\"T\" xmlUrl=\"u\"/></body></opml>", {{"T", "u"}}},
       {"<opml><body><outline title=\"Ti\" text=\"\" xmlUrl=\"u\"/></body></opml>", {{"Ti", "u"}}},
+      // The name other readers show wins over a description, which they keep as the feed's own.
       {"<opml><body><outline title=\"Ti\" text=\"Te\" description=\"D\" xmlUrl=\"u\"/></body></opml>",
+       {{"Te", "u"}}},
+      {"<opml><body><outline description=\"D\" title=\"Ti\" xmlUrl=\"u\"/></body></opml>", {{"Ti", "u"}}},
+      {"<opml><body><outline description=\"D\" text=\"\" title=\"\" xmlUrl=\"u\"/></body></opml>",
        {{"D", "u"}}},
       {"<opml><body><outline type=\"rss\" xmlUrl=\"u\"/></body></opml>", {}},
       {"<opml><body><outline text=\"folder\"><outline text=\"a\" XMLURL=\"u1\"/>"
@@ -81,7 +141,7 @@ TEST(OpmlTest, ReadsOutlines) {
       {"<opml><body><outline xmlUrl=\"u1\" title=\"John's musings\" type=\"rss\"/>"
        "<outline text=\"NYT > Arts\" xmlUrl=\"u2\"/>"
        "<outline description=\"the world's news\" text='say \"hi\"' xmlUrl=\"u3\"/></body></opml>",
-       {{"John's musings", "u1"}, {"NYT > Arts", "u2"}, {"the world's news", "u3"}}},
+       {{"John's musings", "u1"}, {"NYT > Arts", "u2"}, {"say \"hi\"", "u3"}}},
       // Character references, as Newsboat writes every CJK name.
       {"<opml><body><outline text=\"&#x65B0;&#x534E; &#8220;x&#8221; &amp;#38;\" xmlUrl=\"u?a=1&#38;b=2\"/>"
        "</body></opml>",
@@ -151,7 +211,8 @@ TEST(OpmlTest, ChannelTitle) {
   EXPECT_EQ(Title("<rss><channel><x><y>1</y></z><channel><title>late</title></channel></rss>"), "");
 }
 
-// Channel lists exported by other readers lose no channel: names with apostrophes and '>' included.
+// Channel lists exported by other readers lose no channel and give the names those readers show:
+// names with apostrophes and '>' included.
 TEST(OpmlCorpusTest, ExportedListsGiveEveryChannel) {
   const std::filesystem::path root = testing::SharedCorpus(QUORLANE_SOURCE_DIR);
   if (root.empty()) GTEST_SKIP() << "no shared corpus beside the project";
@@ -164,10 +225,12 @@ TEST(OpmlCorpusTest, ExportedListsGiveEveryChannel) {
       {"rssguard/feeds-en_US.opml",
        22,
        {"NYT > Arts", "https://rss.nytimes.com/services/xml/rss/nyt/Arts.xml"}},
+      {"rssguard/feeds-en_US.opml", 22, {"WIRED", "https://www.wired.com/feed/rss"}},
       {"rssguard/feeds-en_US.opml",
        22,
-       {"Latest Politics news, comment and analysis from the Guardian, the world's leading liberal voice",
-        "https://www.theguardian.com/politics/rss"}},
+       {"Politics | The Guardian", "https://www.theguardian.com/politics/rss"}},
+      {"liferea/feedlist_en.opml", 16, {"Ars Technica", "https://feeds.arstechnica.com/arstechnica/index"}},
+      {"liferea/feedlist_en.opml", 16, {"Unread", "vfolder"}},
       {"newsboat/test/data/example.opml", 7, {"John's musings", "https://blogs.example.com/~john/posts.rss"}},
   };
   for (const Case& c : cases) {

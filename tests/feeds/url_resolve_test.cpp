@@ -18,6 +18,14 @@ TEST(ResolveUrlTest, RelativeReferencesFollowTheBase) {
       {"http://a.example/news/list.htm", "/1.htm", "http://a.example/1.htm"},
       {"http://a.example/news/list.htm", "../x/1.htm", "http://a.example/x/1.htm"},
       {"http://a.example/news/", "http://b.example/2.htm", "http://b.example/2.htm"},
+      // An absolute reference stays as written.
+      {"http://a.example/news/", "HTTP://B.example", "HTTP://B.example"},
+      {"http://a.example/news/", "http://b.example/x/../2.htm#f", "http://b.example/x/../2.htm#f"},
+      {"http://a.example/news/", "mailto:news@a.example", "mailto:news@a.example"},
+      {"http://a.example/news/", "//b.example/3.htm", "http://b.example/3.htm"},
+      {"http://a.example/news/", "a:b/c.htm", "a:b/c.htm"},
+      {"http://a.example/news/", "./a:b.htm", "http://a.example/news/a:b.htm"},
+      {"http://a.example/news/", "?page=2", "http://a.example/news/?page=2"},
       {"", "1.htm", "1.htm"},
       {"not a url", "1.htm", "1.htm"},
   };

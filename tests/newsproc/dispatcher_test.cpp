@@ -119,14 +119,15 @@ TEST_F(DispatcherTest, RdfFeedGivesZero) {
 }
 
 TEST_F(DispatcherTest, XmlThatNeitherReaderTakesGivesTwoAndAChannelJobHasItsLinksSearched) {
-  const std::string rss091 = "<?xml version=\"1.0\"?><rss version=\"0.91\"><channel><title>" + Gb("频道") +
-                             "</title><description>" + Anchor() + "</description></channel></rss>";
-  EXPECT_EQ(Dispatch("", kChannel, "", rss091), dispatch_result::kOther);
+  // An RSS version that no reader knows.
+  const std::string rss30 = "<?xml version=\"1.0\"?><rss version=\"3.0\"><channel><title>" + Gb("频道") +
+                            "</title><description>" + Anchor() + "</description></channel></rss>";
+  EXPECT_EQ(Dispatch("", kChannel, "", rss30), dispatch_result::kOther);
   ASSERT_EQ(harvested.jobs.size(), 1u);
   EXPECT_EQ(harvested.jobs[0], (testing::StartedJob{kLinkText, std::string(kChannel), kArticleLink, ""}));
 
   // An article job's document is never searched.
-  EXPECT_EQ(Dispatch(kLinkText, "http://portal.example/x.htm", "", rss091), dispatch_result::kOther);
+  EXPECT_EQ(Dispatch(kLinkText, "http://portal.example/x.htm", "", rss30), dispatch_result::kOther);
   EXPECT_EQ(harvested.jobs.size(), 1u);
 }
 

@@ -212,7 +212,7 @@ void ImportOpmlDlgTest::otherReadersFilesListEveryChannel_data() {
   QTest::newRow("newsboat") << "newsboat.opml"
                             << QStringList({"newsboat - Exported Feeds", "世界新闻", "科技 & 数码", "博客"});
   QTest::newRow("rss guard") << "rssguard.opml"
-                             << QStringList({"RSS Guard", "每日要闻", "科技 & 数码", "博客"});
+                             << QStringList({"RSS Guard", "世界新闻", "科技 & 数码", "博客"});
 }
 
 void ImportOpmlDlgTest::otherReadersFilesListEveryChannel() {

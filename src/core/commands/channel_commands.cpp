@@ -12,6 +12,7 @@
 #include "core/reports/channel_tree.h"
 #include "feeds/opml.h"
 #include "retrieval/direct_fetch.h"
+#include "retrieval/url_parts.h"
 #include "store/statements.h"
 #include "store/store_failure.h"
 
@@ -46,6 +47,12 @@ bool DirectoryRowExists(const HeldLock<DatabaseLock>& held, Ovalith::Database& c
 }
 
 std::vector<DirectoryNode> DirectoryNodes(const ChannelsAccess& channels, bool withChannels);
+
+// Whether the program can fetch an address: one of http or https.
+bool IsHttpAddress(std::string_view url) {
+  const std::optional<UrlParts> parts = SplitUrl(url);
+  return parts && IsHttpService(parts->service);
+}
 
 }  // namespace
 
@@ -110,8 +117,7 @@ SubscribeResult SubscribeChannel(const ChannelsAccess& channels, const Subscribe
       return result;
     }
   }
-  const std::optional<UrlParts> parts = SplitUrl(request.url);
-  if (!parts || !IsHttpService(parts->service)) {
+  if (!IsHttpAddress(request.url)) {
     result.status = SubscribeStatus::kNotHttp;
     return result;
   }
@@ -298,11 +304,13 @@ OpmlGroup ReadOpmlGroup(std::string_view document) {
   ReadOpmlChannels(document, group.title, read);
   group.read = static_cast<int>(read.size());
   for (OpmlChannel& channel : read) {
+    std::string url = TrimmedWhiteSpace(channel.url);
+    // Other readers keep search folders and programs to run among their channels.
     if (channel.name.empty() || channel.name.size() > kLongestChannelText ||
-        channel.url.size() > kLongestChannelText) {
+        channel.url.size() > kLongestChannelText || !IsHttpAddress(url)) {
       continue;
     }
-    group.channels.push_back({TrimmedWhiteSpace(channel.name), TrimmedWhiteSpace(channel.url)});
+    group.channels.push_back({TrimmedWhiteSpace(channel.name), std::move(url)});
   }
   return group;
 }

@@ -143,7 +143,7 @@ struct [[nodiscard]] ImportResult {
   bool readable = false;  // the document is an OPML file with at least one channel
   int subscribed = 0;
   std::vector<std::string> refused;  // names already subscribed, in file order
-  int skipped = 0;                   // names empty or too long, addresses too long
+  int skipped = 0;                   // names empty or too long, addresses too long or not http(s)
   int failed = 0;                    // statements that failed
   StoreResult store;                 // the import as a whole failed
 };
@@ -153,7 +153,7 @@ struct GroupChannel {
   std::string url;
 };
 // The channels of a group that can be subscribed, in file order: names of 1 to 511 bytes and
-// addresses of at most 511 bytes, both trimmed; the title is the group's own.
+// http or https addresses of at most 511 bytes, both trimmed; the title is the group's own.
 struct OpmlGroup {
   std::string title;
   std::vector<GroupChannel> channels;
