@@ -10,9 +10,11 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libssl-dev zlib1g-dev
   libexpat1-dev
   qt6-base-dev qt6-webengine-dev qt6-svg-dev libqt6svg6
-  xvfb xauth fonts-wqy-zenhei appstream
+  xvfb xauth fonts-wqy-zenhei appstream desktop-file-utils man-db groff-base bash-completion
   perl
   newsboat
+  # The whole-program reliability tests: a desktop driven by keys, and a clock that jumps.
+  xdotool xclip faketime libfaketime openssl
 )
 # The desktop peers that `make bench` starts beside the desktop reader.
 if [ "${1:-}" = "--bench" ]; then packages+=(rssguard quiterss x11-utils); fi

@@ -29,31 +29,32 @@ const std::vector<CommandInfo>& CommandTable() {
        "remove a directory; its channels move to the top level",
        "Only the directory itself is removed: its channels and subdirectories keep its id and\n"
        "show at the top level. A new directory never takes an id that is still named this way.\n"},
-      {"dirs", 0, 0, {}, {}, "dirs", "the directories: id, parent id, name", {}},
+      {"dirs", 0, 0, {"format"}, {}, "dirs [--format tsv|json]", "the directories: id, parent id, name", {}},
       {"channels",
        0,
        0,
-       {},
+       {"format"},
        {"results"},
-       "channels [--results]",
+       "channels [--results] [--format tsv|json]",
        "the channel tree: depth, name, total, unread, status, url",
        "--results adds two columns: the channel's last refresh result and when it was.\n"},
       {"refresh",
        0,
        1,
-       {"timeout"},
+       {"timeout", "format"},
        {},
-       "refresh [URL|NAME] [--timeout SECONDS]",
+       "refresh [URL|NAME] [--timeout SECONDS] [--format tsv|json]",
        "download every channel once (or one channel)",
        "Each channel's result goes to standard error as it ends: its name, then \"N new\" or the\n"
        "reason it gave nothing. The exit status is 1 when any channel failed. --timeout bounds\n"
-       "the connection and a stalled transfer, in seconds.\n"},
+       "the connection and a stalled transfer, in seconds. With --format each result is a record\n"
+       "on standard output instead (name, url, ok, new, result, at), and no summary follows.\n"},
       {"list",
        0,
        0,
-       {"window", "search", "channel"},
+       {"window", "search", "channel", "format"},
        {"unread"},
-       "list [--window 0-4] [--search TEXT] [--channel URL|NAME] [--unread]",
+       "list [--window 0-4] [--search TEXT] [--channel URL|NAME] [--unread] [--format tsv|json]",
        "the news list: read flag, title, channel path, publication time, url",
        "--window: 0 the last hour, 1 the last 6 hours, 2 the last day, 3 the last 7 days,\n"
        "4 the last year (default: the desktop program's choice). --unread lists unread items only.\n"},
@@ -91,6 +92,22 @@ const CommandInfo* FindCommand(std::string_view name) {
 
 bool Contains(const std::vector<std::string_view>& names, std::string_view name) {
   return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+enum class OptionKind { kNone, kValue, kFlag };
+
+// What an option is to the command, or before the command is known to any command: so
+// "--unread" takes no value wherever it stands, and an option no command has takes none either.
+OptionKind KindOf(const CommandInfo* command, std::string_view name) {
+  const auto kindIn = [name](const CommandInfo& info) {
+    if (Contains(info.options, name)) return OptionKind::kValue;
+    return Contains(info.flags, name) ? OptionKind::kFlag : OptionKind::kNone;
+  };
+  if (command != nullptr) return kindIn(*command);
+  for (const CommandInfo& info : CommandTable()) {
+    if (const OptionKind kind = kindIn(info); kind != OptionKind::kNone) return kind;
+  }
+  return OptionKind::kNone;
 }
 
 // Whether text is well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF).
@@ -139,72 +156,78 @@ std::optional<Arguments> ParseArguments(std::span<const std::string> args, std::
     }
   }
   Arguments parsed;
-  std::vector<std::string> flags;
-  std::vector<std::pair<std::string, std::string>> options;
-  // Flags are known by name before the command is, so that "--unread" takes no value.
-  const auto isFlag = [](std::string_view name) {
-    return std::any_of(CommandTable().begin(), CommandTable().end(),
-                       [&](const CommandInfo& command) { return Contains(command.flags, name); });
-  };
+  const CommandInfo* command = nullptr;
+  // Options the command does not have, said once the command is known.
+  std::vector<std::string> unknown;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") {
       parsed.help = true;
     } else if (arg == "--version") {
       parsed.version = true;
+    } else if (arg == "--verbose") {
+      parsed.verbose = true;
     } else if (arg.starts_with("--") && arg.size() > 2) {
       std::string name = arg.substr(2);
-      std::string value;
+      std::optional<std::string> value;
       if (const size_t equals = name.find('='); equals != std::string::npos) {
         value = name.substr(equals + 1);
         name.resize(equals);
-      } else if (isFlag(name)) {
-        flags.push_back(name);
+      }
+      const OptionKind kind = name == "data-dir" ? OptionKind::kValue : KindOf(command, name);
+      if (kind == OptionKind::kNone) {
+        // Whatever follows an unknown option stays an argument of its own: the option is the
+        // fault, not a missing value.
+        unknown.push_back(name);
         continue;
-      } else if (i + 1 < args.size()) {
-        value = args[++i];
-      } else {
+      }
+      if (kind == OptionKind::kFlag) {
+        if (value) {
+          error = "option --" + name + " takes no value";
+          return std::nullopt;
+        }
+        parsed.flags.push_back(name);
+        continue;
+      }
+      if (!value && i + 1 < args.size()) value = args[++i];
+      if (!value) {
         error = "option --" + name + " needs a value";
         return std::nullopt;
       }
-      if (name == "data-dir") {
-        if (value.empty()) {
-          error = "--data-dir needs a folder";
-          return std::nullopt;
-        }
-        parsed.dataDir = value;
+      if (name != "data-dir") {
+        parsed.options[name] = std::move(*value);
+      } else if (value->empty()) {
+        error = "--data-dir needs a folder";
+        return std::nullopt;
       } else {
-        options.emplace_back(name, value);
+        parsed.dataDir = std::move(*value);
       }
     } else if (parsed.command.empty()) {
       parsed.command = arg;
+      command = FindCommand(arg);
+      if (command == nullptr) {
+        error = "unknown command '" + arg + "'";
+        return std::nullopt;
+      }
     } else {
       parsed.positional.push_back(arg);
     }
   }
-  if (parsed.command.empty()) {
-    if (parsed.help || parsed.version) return parsed;
-    error = "no command given";
-    return std::nullopt;
-  }
-  const CommandInfo* command = FindCommand(parsed.command);
   if (command == nullptr) {
-    error = "unknown command '" + parsed.command + "'";
+    if (unknown.empty() && (parsed.help || parsed.version)) return parsed;
+    error = unknown.empty() ? "no command given" : "unknown option --" + unknown.front();
     return std::nullopt;
   }
-  for (auto& [name, value] : options) {
-    if (!Contains(command->options, name)) {
-      error = "'" + parsed.command + "' has no option --" + name;
-      return std::nullopt;
-    }
-    parsed.options[name] = std::move(value);
+  // Options given before the command were read by the kinds of every command's options.
+  for (const std::string& name : parsed.flags) {
+    if (!Contains(command->flags, name)) unknown.push_back(name);
   }
-  for (std::string& flag : flags) {
-    if (!Contains(command->flags, flag)) {
-      error = "'" + parsed.command + "' has no option --" + flag;
-      return std::nullopt;
-    }
-    parsed.flags.push_back(std::move(flag));
+  for (const auto& [name, value] : parsed.options) {
+    if (!Contains(command->options, name)) unknown.push_back(name);
+  }
+  if (!unknown.empty()) {
+    error = "'" + parsed.command + "' has no option --" + unknown.front();
+    return std::nullopt;
   }
   const int count = static_cast<int>(parsed.positional.size());
   if (!parsed.help && (count < command->minPositional || count > command->maxPositional)) {
@@ -216,9 +239,10 @@ std::optional<Arguments> ParseArguments(std::span<const std::string> args, std::
 
 std::string HelpText() {
   std::string text =
-      "Usage: quorlane-cli COMMAND [ARGUMENTS] [--data-dir DIR]\n\n"
+      "Usage: quorlane-cli COMMAND [ARGUMENTS] [--data-dir DIR] [--verbose]\n\n"
       "Reads and writes the same data folder and settings as the desktop program.\n"
       "--data-dir DIR (or QUORLANE_DATA_DIR) chooses the data folder; its settings file is Quorlane.ini.\n"
+      "--verbose writes the status lines of a refresh also when standard error is no terminal.\n"
       "A channel is named by its address or by its name. 'quorlane-cli COMMAND --help' tells more.\n\n"
       "Commands:\n";
   for (const CommandInfo& command : CommandTable()) {
@@ -232,8 +256,14 @@ std::string HelpText() {
 std::string CommandHelpText(std::string_view name) {
   const CommandInfo* command = FindCommand(name);
   if (command == nullptr) return HelpText();
-  return "Usage: quorlane-cli " + std::string(command->usage) + "\n\n" + std::string(command->summary) +
-         ".\n" + std::string(command->details);
+  std::string text = "Usage: quorlane-cli " + std::string(command->usage) + "\n\n" +
+                     std::string(command->summary) + ".\n" + std::string(command->details);
+  if (Contains(command->options, "format")) {
+    text +=
+        "--format tsv (the default) writes each record as a line of tab-separated fields; json\n"
+        "writes all of them as one JSON array of objects.\n";
+  }
+  return text;
 }
 
 }  // namespace quorlane::cli

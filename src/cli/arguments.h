@@ -19,6 +19,7 @@ struct Arguments {
   std::optional<std::string> dataDir;
   bool help = false;
   bool version = false;
+  bool verbose = false;  // status lines also where standard error is no terminal
 
   bool Flag(std::string_view name) const {
     return std::find(flags.begin(), flags.end(), name) != flags.end();

@@ -8,6 +8,7 @@
 #include "base/diagnostics.h"
 #include "cli/arguments.h"
 #include "cli/commands.h"
+#include "cli/record_writer.h"
 #include "cli/terminal.h"
 #include "core/commands/channel_commands.h"
 #include "core/commands/document_probe.h"
@@ -42,6 +43,10 @@ class CliRun {
   int RunStoreCommand();
 
   const std::string& Positional(size_t i) const { return args_.positional[i]; }
+  // The records of a listing on standard output, in the format --format asked for.
+  CRecordWriter Records(std::span<const Field> fields) const {
+    return {stdout, format_.value_or(RecordFormat::kTsv), fields};
+  }
   ChannelsAccess& Access() { return app_.Channels(); }
 
   // Says why a statement failed; the command ends with a failure.
@@ -82,6 +87,9 @@ class CliRun {
   DataFolder folder_;
   QtProfile profile_;
   CTerminalStatus status_;
+  std::optional<RecordFormat> format_;  // --format, for the commands that take it
+  // The channels' results of a refresh when --format asks for records.
+  std::optional<CRecordWriter> refreshRecords_;
   int dueChannels_ = 0;
   int okChannels_ = 0;
   int failedChannels_ = 0;

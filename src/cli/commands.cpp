@@ -38,7 +38,7 @@ CliRun::CliRun(const Arguments& arguments, const std::string& programPath)
     : args_(arguments),
       folder_(ResolveDataFolder(arguments.dataDir)),
       profile_(folder_.isExplicit ? QtProfile(folder_.SettingsFile().string()) : QtProfile()),
-      status_(stderr),
+      status_(stderr, arguments.verbose),
       app_(profile_, status_,
            {.folder = folder_,
             .programPath = programPath,
@@ -48,6 +48,10 @@ CliRun::CliRun(const Arguments& arguments, const std::string& programPath)
             .holdCommits = kCommitEvery}) {}
 
 int CliRun::Run() {
+  if (const auto format = args_.Option("format")) {
+    format_ = RecordFormatNamed(*format);
+    if (!format_) return Fail("--format takes tsv or json", kExitUsage);
+  }
   if (const auto damage = profile_.TakeDamage()) Complain(Gb(DescribeDamagedSettings(*damage)));
   if (args_.command == "settings") return Settings();
   if (!app_.StoreOpen()) return Fail(Gb(app_.StoreError()));

@@ -7,7 +7,9 @@
 #include <thread>
 
 #include "base/ascii.h"
+#include "base/url_credentials.h"
 #include "cli/cli_run.h"
+#include "cli/record_fields.h"
 #include "core/commands/settings_check.h"
 #include "core/display/style_sheet.h"
 
@@ -39,7 +41,15 @@ std::string DeclaredUtf8(std::string page) {
 
 void CliRun::ChannelEnded(const ChannelResult& result) {
   (result.Failed() ? failedChannels_ : okChannels_)++;
-  status_.Report((result.name.empty() ? result.url : result.name) + ": " + DescribeChannelResult(result));
+  if (refreshRecords_) {
+    const std::string url = MaskUrlPassword(result.url), stored = std::to_string(result.itemsStored);
+    const std::string text = DescribeChannelResult(result);
+    const std::array<std::string_view, 6> cells{result.name, url,  result.Failed() ? "N" : "Y",
+                                                stored,      text, result.at};
+    refreshRecords_->Write(cells);
+  } else {
+    status_.Report((result.name.empty() ? result.url : result.name) + ": " + DescribeChannelResult(result));
+  }
   status_.SetChannelProgress(okChannels_ + failedChannels_, dueChannels_);
 }
 int CliRun::Refresh() {
@@ -62,6 +72,7 @@ int CliRun::Refresh() {
     }
     app_.RefreshAll();
   }
+  if (format_) refreshRecords_.emplace(stdout, *format_, record_fields::kChannelResult);
   status_.SetChannelProgress(0, dueChannels_);
   // The ticks run until the cycle (or the one channel's downloads) has ended.
   do {
@@ -72,8 +83,12 @@ int CliRun::Refresh() {
   app_.FinishChannelResults();
   app_.Shutdown();
   status_.EndLine();
-  std::printf("%d channels ok, %d failed, %d new items stored\n", okChannels_, failedChannels_,
-              app_.StoredItems());
+  if (refreshRecords_) {
+    refreshRecords_.reset();  // the records hold what the summary would say
+  } else {
+    std::printf("%d channels ok, %d failed, %d new items stored\n", okChannels_, failedChannels_,
+                app_.StoredItems());
+  }
   const bool stored = ReportStoreFailures();
   return failedChannels_ > 0 || !stored ? kExitFailed : kExitOk;
 }
@@ -100,15 +115,12 @@ int CliRun::List() {
   // The rows go out as they are read, in the order the list would show them.
   const StoreResult tree = app_.ReloadChannelTree();
   const bool unreadOnly = args_.Flag("unread");
-  std::string line;
+  CRecordWriter records = Records(record_fields::kListItem);
   const StoreResult listed = app_.ListNewsItems(search, [&](const ListedItem& item) {
     if (unreadOnly && !item.unread) return;
-    line.assign(item.unread ? "N" : "Y");
-    for (const std::string_view cell : {std::string_view(item.title), item.path, item.published, item.url}) {
-      line.append(1, '\t').append(cell);
-    }
-    line.append(1, '\n');
-    Print(stdout, line);
+    const std::array<std::string_view, 5> cells{item.unread ? "N" : "Y", item.title, item.path,
+                                                item.published, item.url};
+    records.Write(cells);
   });
   // The rows read before a read error are listed, then the error ends the command.
   const StoreResult& loaded = tree.Ok() ? listed : tree;

@@ -3,6 +3,7 @@
 #include "base/ascii.h"
 #include "base/url_credentials.h"
 #include "cli/cli_run.h"
+#include "cli/record_fields.h"
 #include "core/commands/document_source.h"
 #include "core/commands/settings_check.h"
 
@@ -74,8 +75,9 @@ int CliRun::RemoveDirectory() {
 }
 int CliRun::Directories() {
   const StoreRead<std::vector<DirectoryEntry>> directories = ListDirectories(Access());
+  CRecordWriter records = Records(record_fields::kDirectory);
   for (const DirectoryEntry& entry : directories.value) {
-    Print(stdout, entry.id + "\t" + entry.parentId + "\t" + entry.name + "\n");
+    records.Write(std::array<std::string_view, 3>{entry.id, entry.parentId, entry.name});
   }
   return directories.store.Ok() ? kExitOk : Fail(StoreFailureLine(directories.store.error));
 }
@@ -88,24 +90,30 @@ int CliRun::Channels() {
     results = std::move(saved.value);
   }
   const ReportModel& tree = app_.Views().channelTree;
+  const std::span<const Field> fields(record_fields::kTreeRow);
+  CRecordWriter records =
+      Records(args_.Flag("results") ? fields : fields.first(record_fields::kTreeRowWithoutResults));
+  std::vector<std::string_view> cells;
   for (int row = 0; row < tree.RowCount(); ++row) {
     const ReportRow r = tree.Row(row);
-    std::string line = std::to_string(r.depth);
-    for (int column : {tree_column::kName, tree_column::kTotal, tree_column::kUnread, tree_column::kStatus,
-                       tree_column::kAddress}) {
-      line += '\t';
-      // An address shows its user name but never its password.
-      line +=
-          column == tree_column::kAddress ? MaskUrlPassword(r.cells[column]) : std::string(r.cells[column]);
-    }
+    const std::string depth = std::to_string(r.depth);
+    // An address shows its user name but never its password.
+    const std::string address = MaskUrlPassword(r.cells[tree_column::kAddress]);
+    cells = {depth,
+             r.cells[tree_column::kName],
+             r.cells[tree_column::kTotal],
+             r.cells[tree_column::kUnread],
+             r.cells[tree_column::kStatus],
+             address};
     if (args_.Flag("results")) {
       const std::string_view url = r.cells[tree_column::kAddress];
       const auto it = std::find_if(results.begin(), results.end(), [&](const SavedResult& result) {
         return !url.empty() && result.url == url;
       });
-      line += it == results.end() ? "\t\t" : "\t" + it->result + "\t" + it->at;
+      cells.emplace_back(it == results.end() ? std::string_view() : std::string_view(it->result));
+      cells.emplace_back(it == results.end() ? std::string_view() : std::string_view(it->at));
     }
-    Print(stdout, line + "\n");
+    records.Write(cells);
   }
   return kExitOk;
 }

@@ -52,8 +52,8 @@ void Complain(std::string_view gb) {
   }
 }
 
-CTerminalStatus::CTerminalStatus(std::FILE* stream)
-    : stream_(stream), terminal_(isatty(fileno(stream)) != 0) {}
+CTerminalStatus::CTerminalStatus(std::FILE* stream, bool verbose)
+    : stream_(stream), terminal_(isatty(fileno(stream)) != 0), verbose_(verbose) {}
 
 CTerminalStatus::~CTerminalStatus() { EndLine(); }
 
@@ -76,10 +76,12 @@ void CTerminalStatus::SetChannelProgress(int done, int due) {
   if (done == done_ && due == due_) return;
   done_ = done;
   due_ = due;
-  if (terminal_) Redraw();
+  if (terminal_ || verbose_) Redraw();
 }
 
 void CTerminalStatus::SetStatusText(int pane, std::string_view text) {
+  // A redirected standard error is for results and errors, which the status would bury.
+  if (!terminal_ && !verbose_) return;
   std::lock_guard lock(mutex_);
   std::string line(text);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
@@ -98,8 +100,10 @@ void CTerminalStatus::SetStatusText(int pane, std::string_view text) {
 
 void CTerminalStatus::Redraw() {
   if (!terminal_) {
+    if (status_.empty()) return;  // the count alone, before the first status
+    std::fprintf(stream_, "[%d/%d] ", done_, due_);
     Print(stream_, status_);
-    std::fprintf(stream_, " [%d/%d]\n", done_, due_);
+    std::fputc('\n', stream_);
     return;
   }
   const int filled = due_ > 0 ? done_ * kBarWidth / due_ : 0;

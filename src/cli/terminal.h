@@ -17,10 +17,11 @@ void Complain(std::string_view gb);
 
 // The status bar of quorlane-cli on standard error: on a terminal one line with a bar of the
 // channels done of those due and the status and connection texts, redrawn in place; elsewhere
-// a line for every change of the status.
+// nothing, or when verbose a line for every change of the status or the count. The lines of
+// Report go out in every case.
 class CTerminalStatus final : public StatusSink {
  public:
-  explicit CTerminalStatus(std::FILE* stream);
+  CTerminalStatus(std::FILE* stream, bool verbose);
   ~CTerminalStatus() override;
 
   void SetStatusText(int pane, std::string_view text) override;
@@ -37,6 +38,7 @@ class CTerminalStatus final : public StatusSink {
 
   std::FILE* stream_;
   const bool terminal_;
+  const bool verbose_;
   std::mutex mutex_;
   std::string status_;
   std::string connection_;

@@ -32,6 +32,13 @@ TEST(ArgumentsTest, CommandsWithOptionsAndTheDataFolderAnywhere) {
   ASSERT_TRUE(a) << error;
   EXPECT_TRUE(a->Flag("unread"));
   EXPECT_EQ(a->Option("window"), "1");
+  // An option of one command read before the command: its value is taken with it.
+  a = Parse({"--format", "json", "dirs", "--verbose"}, error);
+  ASSERT_TRUE(a) << error;
+  EXPECT_EQ(a->command, "dirs");
+  EXPECT_EQ(a->Option("format"), "json");
+  EXPECT_TRUE(a->verbose);
+  EXPECT_TRUE(a->positional.empty());
   a = Parse({"refresh", "--help"}, error);
   ASSERT_TRUE(a) << error;
   EXPECT_TRUE(a->help);
@@ -43,7 +50,7 @@ TEST(ArgumentsTest, BadArgumentsSayWhatIsWrong) {
       {{}, "no command given"},
       {{"fetch"}, "unknown command 'fetch'"},
       {{"subscribe"}, "usage: quorlane-cli subscribe URL [--name NAME] [--dir ID]"},
-      {{"channels", "extra"}, "usage: quorlane-cli channels [--results]"},
+      {{"channels", "extra"}, "usage: quorlane-cli channels [--results] [--format tsv|json]"},
       {{"list", "--results"}, "'list' has no option --results"},
       {{"list", "\xe4\xb8"}, "an argument is not valid UTF-8"},      // cut short
       {{"list", "\xc0\xaf"}, "an argument is not valid UTF-8"},      // overlong
@@ -51,6 +58,15 @@ TEST(ArgumentsTest, BadArgumentsSayWhatIsWrong) {
       {{"--data-dir=", "list"}, "--data-dir needs a folder"},
       {{"list", "--colour", "red"}, "'list' has no option --colour"},
       {{"list", "--window"}, "option --window needs a value"},
+      // An option the command does not have is said to be unknown, wherever it stands, and takes
+      // no value away from what follows it.
+      {{"list", "--json"}, "'list' has no option --json"},
+      {{"--json", "list"}, "'list' has no option --json"},
+      {{"list", "--json", "--window", "1"}, "'list' has no option --json"},
+      {{"--json"}, "unknown option --json"},
+      {{"dirs", "--name", "x"}, "'dirs' has no option --name"},
+      {{"list", "--unread=yes"}, "option --unread takes no value"},
+      {{"dirs", "--format"}, "option --format needs a value"},
       {{"settings", "a", "b", "c"}, "usage: quorlane-cli settings [NAME [VALUE]]"},
   };
   for (const auto& [args, message] : cases) {

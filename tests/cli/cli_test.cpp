@@ -414,7 +414,7 @@ TEST_F(CliNewsTest, RefreshStoresEachItemOnceAndOneChannelAlone) {
   EXPECT_EQ(server.Hits("/sports.xml"), 2);  // the subscription's title fetch and the refresh
   EXPECT_EQ(server.Hits("/xinhua.xml"), 1);
 
-  const CliResult all = Run({"refresh"});
+  const CliResult all = Run({"refresh", "--verbose"});
   EXPECT_EQ(all.exitCode, 0) << all.err;
   EXPECT_EQ(all.out, "2 channels ok, 0 failed, 3 new items stored\n");
   EXPECT_THAT(all.err, HasSubstr(GbToUtf8(Gb("完成"))));
@@ -445,7 +445,7 @@ TEST_F(CliNewsTest, OnATerminalTheStatusLineIsRedrawnAndTheSummaryStandsOnItsOwn
 
 TEST_F(CliNewsTest, ARefreshKilledMidwayLeavesAStoreTheNextRefreshCompletes) {
   const std::string errFile = scratch.File("killed");
-  const pid_t pid = Start({"refresh"}, true, [&](posix_spawn_file_actions_t& actions) {
+  const pid_t pid = Start({"refresh", "--verbose"}, true, [&](posix_spawn_file_actions_t& actions) {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   });
@@ -1115,6 +1115,79 @@ TEST_F(CliTest, BadArgumentsExitWithTwo) {
   const CliResult help = Run({"--help"}, false);
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_THAT(help.out, HasSubstr("export-opml FILE"));
+}
+
+// A script's redirected standard error holds the channels' results and nothing of the status,
+// which a refresh of ten channels once buried under a hundred lines; --verbose asks for it.
+TEST_F(CliNewsTest, ARedirectedRefreshWritesNoStatusLineUnlessVerbose) {
+  const CliResult quiet = Run({"refresh"});
+  EXPECT_EQ(quiet.exitCode, 0) << quiet.err;
+  EXPECT_EQ(quiet.err, "新华网: 3 new\n体育: 2 new\n");
+  EXPECT_EQ(quiet.out, "2 channels ok, 0 failed, 5 new items stored\n");
+
+  const CliResult verbose = Run({"refresh", "--verbose"});
+  EXPECT_EQ(verbose.exitCode, 0) << verbose.err;
+  EXPECT_THAT(verbose.err, HasSubstr("[0/2] 状态: "));
+  EXPECT_THAT(verbose.err, HasSubstr("新华网: 0 new\n"));
+  EXPECT_THAT(verbose.err, HasSubstr("[1/2] "));  // the count follows the channels that ended
+  EXPECT_THAT(verbose.err, HasSubstr("[2/2] 完成\n"));
+}
+
+// The same records as tab-separated lines and as JSON, with a name and a title that JSON must
+// escape.
+TEST_F(CliTest, ListingsAndRefreshResultsAsJson) {
+  Serve("/q.xml", RssFeed("引号\"频道\"", {{"他说\"好\" C:\\路", Article("/q/1.htm"), 600, "引"}}));
+  server.Start();
+  const std::string feed = server.Url("/q.xml");
+  Ok({"mkdir", "国际"});
+  Ok({"subscribe", feed, "--dir", "00000001"});
+
+  const CliResult refreshed = Run({"refresh", "--format", "json"});
+  EXPECT_EQ(refreshed.exitCode, 0) << refreshed.err;
+  EXPECT_EQ(refreshed.err, "");  // the records say it all, without a summary
+  const std::string head = "[\n{\"name\":\"引号\\\"频道\\\"\",\"url\":\"" + feed +
+                           "\",\"ok\":true,\"new\":1,\"result\":\"1 new\",\"at\":\"";
+  ASSERT_THAT(refreshed.out, ::testing::StartsWith(head));
+  EXPECT_EQ(refreshed.out.substr(head.size() + 19), "\"}\n]\n");  // a timestamp, then the end
+
+  const auto tsv = Rows(Ok({"refresh", "--format", "tsv"}));
+  ASSERT_EQ(tsv.size(), 1u);
+  EXPECT_EQ(tsv[0], (std::vector<std::string>{"引号\"频道\"", feed, "Y", "0", "0 new", tsv[0].at(5)}));
+
+  EXPECT_EQ(Ok({"dirs"}), "00000001\t00000000\t国际\n");
+  EXPECT_EQ(Ok({"dirs", "--format", "tsv"}), Ok({"dirs"}));
+  EXPECT_EQ(Ok({"dirs", "--format", "json"}),
+            "[\n{\"id\":\"00000001\",\"parent\":\"00000000\",\"name\":\"国际\"}\n]\n");
+  EXPECT_EQ(Ok({"channels", "--format", "json"}),
+            "[\n{\"depth\":0,\"name\":\"国际\",\"total\":0,\"unread\":0,\"status\":\"\",\"url\":\"\"},\n"
+            "{\"depth\":1,\"name\":\"引号\\\"频道\\\"\",\"total\":1,\"unread\":1,\"status\":\"\",\"url\":\"" +
+                feed + "\"}\n]\n");
+
+  const auto item = Rows(Ok({"list"})).at(0);
+  EXPECT_EQ(Ok({"list", "--format", "json"}),
+            "[\n{\"read\":false,\"title\":\"他说\\\"好\\\" C:\\\\路\",\"channel\":\"国际│引号\\\"频道\\\"\","
+            "\"published\":\"" +
+                item.at(3) + "\",\"url\":\"" + Article("/q/1.htm") + "\"}\n]\n");
+  // No rows is still a document.
+  EXPECT_EQ(Ok({"list", "--format", "json", "--search", "无此标题"}), "[\n]\n");
+}
+
+TEST_F(CliTest, AnUnknownOptionOrFormatIsSaidAsSuch) {
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"list", "--json"}, "quorlane-cli: 'list' has no option --json (try 'quorlane-cli --help')\n"},
+      {{"refresh", "--json", "新闻"},
+       "quorlane-cli: 'refresh' has no option --json (try 'quorlane-cli --help')\n"},
+      {{"dirs", "--format", "xml"}, "quorlane-cli: --format takes tsv or json\n"},
+  };
+  for (const auto& c : cases) {
+    const CliResult result = Run(c.args);
+    EXPECT_EQ(result.exitCode, 2) << c.args[1];
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.out, "");
+  }
 }
 
 }  // namespace

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <array>
+
+#include "cli/record_writer.h"
+
+// The fields of the records that quorlane-cli writes, in the order of their columns.
+namespace quorlane::cli::record_fields {
+
+// A news list row; "read" is the read flag (Y or N).
+inline constexpr std::array<Field, 5> kListItem{{
+    {"read", FieldKind::kFlag},
+    {"title"},
+    {"channel"},
+    {"published"},
+    {"url"},
+}};
+
+// A channel tree row; the last two fields only with --results.
+inline constexpr std::array<Field, 8> kTreeRow{{
+    {"depth", FieldKind::kNumber},
+    {"name"},
+    {"total", FieldKind::kNumber},
+    {"unread", FieldKind::kNumber},
+    {"status"},
+    {"url"},
+    {"result"},
+    {"result_at"},
+}};
+inline constexpr size_t kTreeRowWithoutResults = 6;
+
+inline constexpr std::array<Field, 3> kDirectory{{{"id"}, {"parent"}, {"name"}}};
+
+// One channel's refresh result; "ok" is Y unless the channel failed.
+inline constexpr std::array<Field, 6> kChannelResult{{
+    {"name"},
+    {"url"},
+    {"ok", FieldKind::kFlag},
+    {"new", FieldKind::kNumber},
+    {"result"},
+    {"at"},
+}};
+
+}  // namespace quorlane::cli::record_fields
