@@ -175,59 +175,53 @@ StoreResult CVelloraApp::ReloadChannelTree() {
   return quorlane::ReloadChannelTree(p.channels, p.locks, p.views, p.failures);
 }
 
+StoreResult CVelloraApp::Parts::Write(const std::function<void(const HeldLock<DatabaseLock>&)>& writes) {
+  CLockGuard guard(locks.database);
+  try {
+    writes(guard);
+    return {};
+  } catch (const Ovalith::SQLException& e) {
+    return {failures.Record(e)};
+  }
+}
+
+void CVelloraApp::Parts::EmptyList() {
+  CLockGuard view(locks.view);
+  views.newsList.DeleteAllRows();
+}
+
 StoreResult CVelloraApp::DeleteChannel(const std::string& url) {
   Parts& p = *parts_;
-  StoreResult result;
-  {
-    CLockGuard guard(p.locks.database);
-    try {
-      quorlane::DeleteChannel(guard, p.channels, url);
-      p.pipeline.ForgetValidators(guard, url);
-    } catch (const Ovalith::SQLException& e) {
-      // Nothing deleted; the tree is reloaded all the same.
-      result.error = p.failures.Record(e);
-    }
-  }
+  // On a failure nothing is deleted; the tree is reloaded all the same.
+  const StoreResult result = p.Write([&](const HeldLock<DatabaseLock>& guard) {
+    quorlane::DeleteChannel(guard, p.channels, url);
+    p.pipeline.ForgetValidators(guard, url);
+  });
   StoreResult reload = ReloadChannelTree();
-  CLockGuard view(p.locks.view);
-  p.views.newsList.DeleteAllRows();
+  p.EmptyList();
   return result.Ok() ? reload : result;
 }
 
 StoreResult CVelloraApp::ClearOfflineContent() {
   Parts& p = *parts_;
-  StoreResult result;
-  {
-    CLockGuard guard(p.locks.database);
-    try {
-      quorlane::ClearOfflineContent(guard, p.news);
-      p.pipeline.ForgetValidators(guard);
-    } catch (const Ovalith::SQLException& e) {
-      // The news table stays as it was.
-      result.error = p.failures.Record(e);
-    }
-  }
-  CLockGuard view(p.locks.view);
-  p.views.newsList.DeleteAllRows();
+  // On a failure the news table stays as it was.
+  StoreResult result = p.Write([&](const HeldLock<DatabaseLock>& guard) {
+    quorlane::ClearOfflineContent(guard, p.news);
+    p.pipeline.ForgetValidators(guard);
+  });
+  p.EmptyList();
   return result;
 }
 
 StoreResult CVelloraApp::ClearAllChannels() {
   Parts& p = *parts_;
-  StoreResult result;
-  {
-    CLockGuard guard(p.locks.database);
-    try {
-      DeleteEverything(guard, p.channels, p.news);
-      p.pipeline.ForgetValidators(guard);
-    } catch (const Ovalith::SQLException& e) {
-      // What was deleted stays deleted; the tree shows what is left.
-      result.error = p.failures.Record(e);
-    }
-  }
+  // On a failure what was deleted stays deleted; the tree shows what is left.
+  const StoreResult result = p.Write([&](const HeldLock<DatabaseLock>& guard) {
+    DeleteEverything(guard, p.channels, p.news);
+    p.pipeline.ForgetValidators(guard);
+  });
   StoreResult reload = ReloadChannelTree();
-  CLockGuard view(p.locks.view);
-  p.views.newsList.DeleteAllRows();
+  p.EmptyList();
   return result.Ok() ? reload : result;
 }
 

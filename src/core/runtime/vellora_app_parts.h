@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "base/diagnostics.h"
@@ -29,6 +30,11 @@ struct CVelloraApp::Parts {
 
   // Opens both databases and their tables; storeError says why not.
   void OpenStore();
+  // Runs one command's writes under the database lock; a failed statement is recorded and said
+  // back.
+  StoreResult Write(const std::function<void(const HeldLock<DatabaseLock>&)>& writes);
+  // The list shows stored items only: after a delete it starts empty.
+  void EmptyList();
 
   Profile& profile;
   StatusSink& status;
