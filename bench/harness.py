@@ -41,7 +41,15 @@ PROGRAMS = {
     # Our readers and the expat extractor in one process: `name value` lines of medians.
     "items": "bench/feeds/feed_items_vs_expat",
     "store_cpu": ("bench/store", r"BM_StoreCpuPerItem/(\d+)(/\S+)?"),
+    # The full-text route of a refresh over pages served to it: FEED_URL OUTPUT_FILE.
+    "fulltext_pages": "bench/newsproc/fulltext_pages",
+    "filter_time": ("bench/newsproc", r"BM_FilterBoilerplate"),
 }
+
+# Where `npm install @mozilla/readability@0.6.0 jsdom@26.1.0` put the yardstick of the extraction
+# figure (never committed); QUORLANE_READABILITY_DIR overrides it.
+READABILITY_DIR = os.environ.get("QUORLANE_READABILITY_DIR",
+                                 os.path.join(os.path.dirname(HERE), "build", "readability"))
 
 CHANNELS = 100
 REFRESH_ITEMS = 50
@@ -421,6 +429,113 @@ def desktop(ctx):
     return rows
 
 
+# --- full-text extraction beside Mozilla Readability (a section of its own) ---
+
+def extraction(ctx):
+    pages = ctx.program("fulltext_pages")
+    modules = os.path.join(READABILITY_DIR, "node_modules")
+    if not all(os.path.isdir(os.path.join(modules, name)) for name in ("@mozilla/readability", "jsdom")):
+        raise NotMeasured(f"@mozilla/readability and jsdom are not installed in {READABILITY_DIR}")
+    if shutil.which("node") is None:
+        raise NotMeasured("node is not installed")
+    figures = os.path.join(ctx.work, "extraction.json")
+    script = os.path.join(HERE, "newsproc", "extraction_vs_readability.py")
+    done = subprocess.run([sys.executable, script, pages, READABILITY_DIR, "--json", figures], capture_output=True,
+                          text=True, env=ctx.env)
+    if done.returncode != 0:
+        raise NotMeasured(f"extraction_vs_readability.py failed: {done.stderr[-300:]}")
+    with open(figures, encoding="utf-8") as f:
+        found = json.load(f)
+    bench, chinese = found["benchmark"], found["chinese"]
+    share = 100 * bench["stored"] / bench["pages"]
+    rows = [Row(f"benchmark pages whose own headline (og:title, else the first h1) passes the headline check "
+                f"({bench['stored']} of {bench['pages']})", share, None, None, "at least 95%", share >= 95, "%")]
+    for name, figure in (("benchmark", f"F1 on the article-extraction benchmark ({bench['pages']} pages), the page's "
+                                       "own headline in the feed item"),
+                         ("chinese", f"character-level F1 on the Chinese article pages ({chinese['pages']}: "
+                                     f"{', '.join(sorted(chinese['ours']['pages']))})")):
+        ours, peer = found[name]["ours"], found[name]["readability"]
+        note = (f"precision {ours['precision']:.3f} vs {peer['precision']:.3f}, recall {ours['recall']:.3f} vs "
+                f"{peer['recall']:.3f}")
+        rows.append(Row(figure, ours["f1"], peer["f1"], ours["f1"] / peer["f1"], "at least Readability's",
+                        ours["f1"] >= peer["f1"], "", note))
+    program, names = ctx.benchmark("filter_time")
+    entry = ctx.run_benchmarks(program, names)[names[0]]
+    rows.append(Row("time of the filter on a 1 MB page (`BM_FilterBoilerplate` of bench/newsproc/text_tools_bench)",
+                    entry["real_time"], None, None, "at most 50 ms", entry["real_time"] <= 50, "ms"))
+    return rows
+
+
+def extraction_section(rows, runs, started):
+    """The extraction section of docs/performance.md: its table and how it is measured."""
+    versions = []
+    for package in ("@mozilla/readability", "jsdom"):
+        try:
+            with open(os.path.join(READABILITY_DIR, "node_modules", package, "package.json"), encoding="utf-8") as f:
+                versions.append(f"{package} {json.load(f)['version']}")
+        except OSError:
+            versions.append(f"{package} not installed")
+    node = subprocess.run(["node", "--version"], capture_output=True, text=True).stdout.strip() or "not installed"
+    return f"""## Extraction
+
+How much of an article the full-text route keeps, beside Mozilla Readability ({", ".join(versions)}, under
+node {node} from Debian), measured on {started} from commit {source_commit()} by
+
+    python3 bench/harness.py build/bench --only extraction --output docs/performance.md
+
+which rewrites only this section. Each page is fetched once; the filter's time is the median of {runs} runs.
+
+{table(rows)}
+
+- Pages: the 181 of the public article-extraction benchmark in the shared corpus
+  (`article-extraction/`), scored with its own `evaluate.py` (F1 over shingles of four words), and the
+  Chinese article pages among the corpus's Readability test pages, scored with the same code on
+  single characters against ground truth written from the pages (`bench/data/extraction-zh/`).
+- Ours: `bench/newsproc/extraction_vs_readability.py` serves one RSS 2.0 feed and every page from
+  127.0.0.1, each page with the charset of its bytes in its Content-Type; the feed item carries a
+  one-line description and, as its title, the page's own headline (og:title, else the first h1, else
+  the title element before its first "_"), cut at a word to the 127 bytes a stored title may have.
+  `bench/newsproc/fulltext_pages` fetches the feed with the download workers and the full-text rule on
+  ("RssMinLenEnable" 1, "RssMinLenValue" 256), so each page is converted to code page 936, checked
+  for its headline and filtered as a refresh does it, into a fresh store. The text of a stored item is
+  its content as a browser shows it, without the headline the store marks (the item's title, shown
+  above it, as Readability gives its title apart from the article); a page not stored counts as empty.
+- Readability reads each page as served; the text of the article it finds is rendered the same way
+  (`bench/newsproc/page_text.mjs`: text outside script, style and hidden elements, a line break
+  around every block).
+"""
+
+
+def splice_section(path, text):
+    """Puts a "## " section into the report at path in place of its old one, else before "## How to run"."""
+    heading = text.splitlines()[0]
+    try:
+        with open(path, encoding="utf-8") as f:
+            report = f.read()
+    except OSError:
+        report = ""
+    match = re.search(rf"^{re.escape(heading)}\n.*?(?=^## |\Z)", report, re.MULTILINE | re.DOTALL)
+    if match:
+        report = report[:match.start()] + text + "\n" + report[match.end():]
+    elif "\n## How to run" in report:
+        at = report.index("\n## How to run") + 1
+        report = report[:at] + text + "\n" + report[at:]
+    else:
+        report += "\n" + text
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(report)
+
+
+def kept_section(path, heading):
+    """The section of that heading in the report at path, to carry over a rewrite; None when it has none."""
+    try:
+        with open(path, encoding="utf-8") as f:
+            match = re.search(rf"^{re.escape(heading)}\n.*?(?=^## |\Z)", f.read(), re.MULTILINE | re.DOTALL)
+    except OSError:
+        return None
+    return match.group(0).rstrip("\n") + "\n" if match else None
+
+
 FIGURES = [
     ("inspect", "`inspect` of the 20 MB feed vs the expat item extractor (whole process)", "at most 1.0x",
      inspect_vs_expat),
@@ -434,7 +549,13 @@ FIGURES = [
      "at most 0.3x time, at most 0.25x peak memory; 1M/100k at most 10.5x", list_vs_print_unread),
     ("desktop", "desktop start with 100k items, memory after 100 channels",
      "start no slower than the faster peer; memory at most half of RSS Guard's", desktop),
+    ("extraction", "full-text extraction on the article-extraction benchmark and Chinese pages vs Readability",
+     "F1 at least Readability's; headlines found on 95% of the pages; the filter at most 50 ms on 1 MB",
+     extraction),
 ]
+
+# Figures that keep a section of their own in the report, under this heading, written by its function.
+SECTIONS = {"extraction": ("## Extraction", extraction_section)}
 
 
 def machine():
@@ -488,6 +609,7 @@ def source_commit():
 
 
 def write_report(path, rows, runs, started, host, seconds, complete=True):
+    kept = [section for heading, _ in SECTIONS.values() if (section := kept_section(path, heading))]
     progress = "" if complete else "\n(The run is still going; the figures after these are to come.)\n"
     text = f"""# Performance
 
@@ -528,6 +650,8 @@ Finished in {seconds / 60:.0f} minutes.
 """
     with open(path, "w", encoding="utf-8") as f:
         f.write(text)
+    for section in kept:
+        splice_section(path, section)
 
 
 def main():
@@ -542,6 +666,7 @@ def main():
     host = machine()  # its load average is the one at the start
     began = time.monotonic()
     rows = []
+    sections = {}  # figure key -> its rows, written as its own section
     with tempfile.TemporaryDirectory(prefix="quorlane-harness-") as work:
         ctx = Context(os.path.abspath(options.build), options.runs, work, tuple(options.list_items))
         for key, figure, target, measure in FIGURES:
@@ -554,15 +679,22 @@ def main():
                 found = [(figure, target, str(reason))]
             for row in found:
                 print(table([row]).splitlines()[-1], flush=True)
+            if key in SECTIONS:
+                sections[key] = found
+                if options.output:
+                    splice_section(options.output, SECTIONS[key][1](found, options.runs, started))
+                continue
             rows.extend(found)
             # What is measured so far survives a run that is stopped.
             if options.output:
                 write_report(options.output, rows, options.runs, started, host, time.monotonic() - began,
                              complete=False)
     print()
-    print(table(rows))
+    print(table(rows + [row for found in sections.values() for row in found]))
     if options.output:
-        write_report(options.output, rows, options.runs, started, host, time.monotonic() - began)
+        # A run of section figures alone leaves the rest of the report as it stands.
+        if rows:
+            write_report(options.output, rows, options.runs, started, host, time.monotonic() - began)
         print(f"written to {options.output}")
     return 0
 

@@ -16,8 +16,15 @@ packages=(
   # The whole-program reliability tests: a desktop driven by keys, and a clock that jumps.
   xdotool xclip faketime libfaketime openssl
 )
-# The desktop peers that `make bench` starts beside the desktop reader.
-if [ "${1:-}" = "--bench" ]; then packages+=(rssguard quiterss x11-utils); fi
+# The desktop peers that `make bench` starts beside the desktop reader, and Node.js for the
+# article-extraction yardstick (a Node.js that came with its own npm is left alone).
+bench=0
+if [ "${1:-}" = "--bench" ]; then
+  bench=1
+  packages+=(rssguard quiterss x11-utils)
+  command -v node >/dev/null || packages+=(nodejs)
+  command -v npm >/dev/null || packages+=(npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -25,11 +32,19 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
 
-echo "Installing: ${missing[*]}"
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Mozilla Readability with the jsdom it runs on, pinned: a later jsdom breaks Readability on
+# some benchmark pages or needs a newer Node.js. Kept in the build folder, never in the tree.
+readability="$(dirname "$0")/../build/readability"
+if [ $bench -eq 1 ] && [ ! -d "$readability/node_modules/jsdom" ]; then
+  mkdir -p "$readability"
+  npm install --prefix "$readability" --no-audit --no-fund @mozilla/readability@0.6.0 jsdom@26.1.0
+fi

@@ -9,6 +9,8 @@
 
 #include "base/ascii.h"
 #include "base/codepage.h"
+#include "newsproc/markup_scan.h"
+#include "newsproc/page_furniture.h"
 
 namespace quorlane {
 namespace {
@@ -18,14 +20,18 @@ constexpr size_t kShortestFiltered = 256;
 struct BlockPair {
   std::string_view open;
   std::string_view close;
+  // Scripts, styles and comments end as HTML parsers end them: nothing inside opens, quotes or
+  // closes anything, and the first close marker after the opening ends the block, at the next
+  // ">" when the marker has none.
+  bool rawText = false;
 };
 
 constexpr std::array<BlockPair, 10> kBlockPairs = {{
-    {"<script", "</script>"},
-    {"<style", "</style>"},
+    {"<script", "</script", true},
+    {"<style", "</style", true},
     {"<iframe", "</iframe>"},
     {"<object", "</object>"},
-    {"<!--", "-->"},
+    {"<!--", "-->", true},
     {"<img", ">"},
     {"<input", ">"},
     {"<textarea", ">"},
@@ -136,6 +142,22 @@ bool RemoveBlocksOnce(std::string& s, const BlockPair& pair) {
     if (r == n) break;
     if (s[r] == '"') {
       inQuotes = !inQuotes;
+    } else if (!inQuotes && pair.rawText && MatchesNoCase(rest, r, pair.open)) {
+      // Looked for from the opening's third byte, so that "<!-->" and "<!--->" close themselves.
+      const size_t close = FindNoCase(rest, pair.close, r + 2);
+      const size_t end =
+          close == std::string_view::npos ? close : rest.find('>', close + pair.close.size() - 1);
+      if (end == std::string_view::npos) {
+        copy(n - r);  // left open: it stays, as a block without its closing marker does
+        break;
+      }
+      if (w == 0) {
+        copy(end + 1 - r);
+      } else {
+        r = end + 1;
+        removed = true;
+      }
+      continue;
     } else if (!inQuotes && MatchesNoCase(rest, r, pair.open)) {
       // The walk goes on at the marker's next byte, so "-->" may close "<!-->" itself.
       pending = true;
@@ -160,14 +182,22 @@ struct WalkState {
   bool inLink = false;
   bool outsideTag = false;
   int64_t visible = 0;
+  int64_t linked = 0;  // visible bytes inside links
 };
 
 struct WalkRules {
   std::string_view open;
   std::string_view close;
   int64_t ratio;  // a block whose visible count times this is below its length goes
-  bool tables;    // links, notices and the title marker count only for tables
+  bool tables;    // notices and the title marker count only for tables, and only their links hide text
+  // A block of text, not of links (a table of results, a cell of it), is no boilerplate however
+  // much markup it has: it holds at least this many visible bytes outside links, more than in them.
+  int64_t shortestText;
 };
+
+bool HoldsText(const WalkState& block, const WalkRules& rules) {
+  return block.visible >= rules.shortestText && block.visible > block.linked;
+}
 
 // A walk state remembered at the position where it held.
 struct Checkpoint {
@@ -241,8 +271,7 @@ class RecentPositions {
 void RemoveBlocksWithRestarts(std::string& s, const WalkRules& rules) {
   constexpr std::string_view kLinkOpen = "<a";
   constexpr std::string_view kLinkClose = "</a>";
-  const size_t longest =
-      std::max({rules.open.size(), rules.close.size(), rules.tables ? kLinkClose.size() : 0});
+  const size_t longest = std::max({rules.open.size(), rules.close.size(), kLinkClose.size()});
   // Logical string: s[0, w) followed by s[r, n); the walk stands at logical position w.
   const size_t n = s.size();
   size_t w = 0;
@@ -263,6 +292,7 @@ void RemoveBlocksWithRestarts(std::string& s, const WalkRules& rules) {
       state.start = static_cast<int64_t>(w);
       state.inBlock = true;
       state.visible = 0;
+      state.linked = 0;
       state.outsideTag = false;
       advance(rules.open.size());
       continue;
@@ -271,7 +301,9 @@ void RemoveBlocksWithRestarts(std::string& s, const WalkRules& rules) {
       advance(rules.close.size());
       const auto start = static_cast<size_t>(state.start);
       const std::string_view block(s.data() + start, w - start);
-      const bool mostlyMarkup = state.visible * rules.ratio < static_cast<int64_t>(block.size());
+      const int64_t counted = rules.tables ? state.visible : state.visible + state.linked;
+      const bool mostlyMarkup =
+          counted * rules.ratio < static_cast<int64_t>(block.size()) && !HoldsText(state, rules);
       const bool remove = rules.tables
                               ? (mostlyMarkup && block.find(kTitleMarker) == std::string_view::npos) ||
                                     HoldsPortalNotice(block)
@@ -280,6 +312,7 @@ void RemoveBlocksWithRestarts(std::string& s, const WalkRules& rules) {
         state.start = -1;
         state.inBlock = false;
         state.visible = 0;
+        state.linked = 0;
         state.outsideTag = false;
         continue;
       }
@@ -295,13 +328,13 @@ void RemoveBlocksWithRestarts(std::string& s, const WalkRules& rules) {
       w = back;
       continue;
     }
-    if (rules.tables && MatchesNoCase(whole, r, kLinkOpen)) {
+    if (LinkStartsAt(whole, r)) {
       state.inLink = true;
       state.outsideTag = false;
       advance(kLinkOpen.size());
       continue;
     }
-    if (rules.tables && MatchesNoCase(whole, r, kLinkClose)) {
+    if (MatchesNoCase(whole, r, kLinkClose)) {
       // The end tag's ">" closes it: text right after a link is visible.
       state.inLink = false;
       state.outsideTag = true;
@@ -313,23 +346,54 @@ void RemoveBlocksWithRestarts(std::string& s, const WalkRules& rules) {
       state.outsideTag = false;
     } else if (c == '>') {
       state.outsideTag = true;
-    } else if (state.outsideTag && !state.inLink && !IsSpaceTabOrLineFeed(c)) {
-      ++state.visible;
+    } else if (state.outsideTag && !IsSpaceTabOrLineFeed(c)) {
+      ++(state.inLink ? state.linked : state.visible);
     }
     advance(1);
   }
   s.resize(w);
 }
 
-void RemoveLineBreaks(std::string& s) {
-  std::erase_if(s, [](char c) { return c == '\r' || c == '\n'; });
+bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
+
+// Text written with spaces between its words (in ASCII, as English is) keeps a break or a blank
+// that parts two of them; between Chinese characters and between tags they are only layout.
+bool PartsWords(char before, char after) {
+  auto word = [](char c) {
+    return static_cast<unsigned char>(c) < 0x80 && !IsSpaceTabOrLineFeed(c) && c != '\r';
+  };
+  return word(before) && word(after) && !(before == '>' && after == '<');
 }
 
+// Each run of line breaks goes, or becomes one space where it parts two words.
+void RemoveLineBreaks(std::string& s) {
+  size_t w = 0;
+  for (size_t r = 0; r < s.size();) {
+    if (!IsLineBreak(s[r])) {
+      s[w++] = s[r++];
+      continue;
+    }
+    const size_t end =
+        std::find_if_not(s.begin() + static_cast<std::ptrdiff_t>(r), s.end(), IsLineBreak) - s.begin();
+    if (w > 0 && end < s.size() && PartsWords(s[w - 1], s[end])) s[w++] = ' ';
+    r = end;
+  }
+  s.resize(w);
+}
+
+// Spaces after a tag go unless they part the tag's text from a following word ("</a> and").
 void RemoveBlanksAfterTags(std::string& s) {
   size_t w = 0;
-  for (size_t r = 0; r < s.size(); ++r) {
-    if (r > 0 && s[r] == ' ' && s[w - 1] == '>') continue;
-    s[w++] = s[r];
+  for (size_t r = 0; r < s.size();) {
+    if (r == 0 || s[r] != ' ' || s[w - 1] != '>') {
+      s[w++] = s[r++];
+      continue;
+    }
+    const size_t end = s.find_first_not_of(' ', r);
+    if (end != std::string::npos && PartsWords(s[w - 1], s[end]) && s[end] != '<') {
+      s[w++] = ' ';
+    }
+    r = end == std::string::npos ? s.size() : end;
   }
   s.resize(w);
 }
@@ -368,7 +432,7 @@ void RemoveLeadingLinkList(std::string& s) {
     int64_t gap = 0;
     while (r < n) {
       if (firstLink < 0) recent[visited++ % recent.size()] = {w, outsideTag, lastLinkEnd};
-      if (MatchesNoCase(whole, r, kLinkOpen)) {
+      if (LinkStartsAt(whole, r)) {
         if (firstLink < 0) {
           firstLink = static_cast<int64_t>(w);
           for (size_t i = 1; i <= std::min(visited, recent.size()) && !resumeNext; ++i) {
@@ -450,10 +514,10 @@ const std::vector<std::string>& PortalNotices() {
 }
 
 void RemoveBoilerplateTables(std::string& html) {
-  RemoveBlocksWithRestarts(html, {"<table", "</table>", 10, true});
+  RemoveBlocksWithRestarts(html, {"<table", "</table>", 10, true, 100});
 }
 
-void RemoveMarkupCells(std::string& html) { RemoveBlocksWithRestarts(html, {"<td", "</td>", 20, false}); }
+void RemoveMarkupCells(std::string& html) { RemoveBlocksWithRestarts(html, {"<td", "</td>", 20, false, 1}); }
 
 void FilterBoilerplate(std::string& html) {
   if (html.size() < kShortestFiltered) return;
@@ -465,6 +529,8 @@ void FilterBoilerplate(std::string& html) {
   RemoveMarkupCells(html);
   RemoveLineBreaks(html);
   RemoveBlanksAfterTags(html);
+  // Before the leading-link pass, which cuts elements apart where a run of links crosses them.
+  RemovePageFurniture(html);
   RemoveLeadingLinkList(html);
   RemoveBodyAttributes(html);
 }

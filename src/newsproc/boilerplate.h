@@ -11,18 +11,20 @@ inline constexpr std::string_view kTitleMarker = "<CENTER><B><FONT SIZE=5>";
 
 // Cleans the HTML that becomes an item's content, in place and only ever shortening it:
 // scripts, styles, frames, objects, comments, images and form controls go; so do tables that
-// carry a known portal notice or are mostly markup, cells that are mostly markup, line breaks,
-// blanks after tags, a leading list of links and the attributes of the body tag. Text shorter
+// carry a known portal notice or are mostly markup, cells that are mostly markup, line breaks and
+// blanks after tags (but for one space where they part two words), the page's furniture
+// (RemovePageFurniture), a leading list of links and the attributes of the body tag. Text shorter
 // than 256 bytes is left as it is.
 void FilterBoilerplate(std::string& html);
 
 // The table pass alone: tables that hold no other table and carry a portal notice, or whose
-// visible text is under a tenth of their bytes (unless the title marker begins in them), are
-// removed until no table qualifies. A table at the very first byte is never judged.
+// visible text outside links is under a tenth of their bytes (unless the title marker begins in
+// them, or they hold at least 100 bytes of text outside links and less in links), are removed
+// until no table qualifies. A table at the very first byte is never judged.
 void RemoveBoilerplateTables(std::string& html);
 
-// The cell pass alone: cells whose visible text is under a twentieth of their bytes are
-// removed until none qualifies.
+// The cell pass alone: cells whose visible text is under a twentieth of their bytes, and that
+// hold no more text outside links than in them, are removed until none qualifies.
 void RemoveMarkupCells(std::string& html);
 
 // The leading-link pass alone: the run of six or more links with at most 10 visible bytes

@@ -439,7 +439,10 @@ TEST_F(PipelineTest, FullTextRuleFetchesShortItemsPagesOnceAndKeepsTheDescriptio
                                Rss2Item(Gb("长描述的新闻标题"), "@HOST@/full/3.htm", std::string(256, 'd')) +
                                Rss2Item(Gb("页面已经不见了"), "@HOST@/full/4.htm", std::string(255, 'e'))));
   Serve("/full/1.htm", ArticlePage(Gb("【快讯】") + headline, Gb("今天")));
-  Serve("/full/2.htm", ArticlePage(link + linkedOnly + "</a>", Gb("今天")));
+  // Its headline stands only in a link of the page's body (a link in the page's own heading is
+  // taken as the headline's permalink).
+  Serve("/full/2.htm", "<html><body><h1>" + Gb("另一条完全不同的新闻") + "</h1><p>" + link + linkedOnly +
+                           "</a></p><p>" + Repeat(Gb("这是正文的内容。"), 40) + "</p></body></html>");
   Serve("/full/3.htm", ArticlePage(Gb("长描述的新闻标题"), Gb("今天")));
   Start({{"/full.xml", "全文"}});
   RefreshAll();

@@ -2,7 +2,9 @@
 
 // The table, cell and leading-link passes written as their defining walks: after every
 // removal the walk starts again from the first byte. Slow on purpose; the filter must agree
-// with them byte for byte.
+// with them byte for byte. A table or cell of text, not links, is kept however much markup it
+// has (at least 100 visible bytes outside links for a table, one for a cell, and more than in
+// links).
 
 #include <cstdint>
 #include <string>
@@ -10,6 +12,7 @@
 
 #include "base/ascii.h"
 #include "newsproc/boilerplate.h"
+#include "newsproc/markup_scan.h"
 
 namespace quorlane::testing {
 
@@ -22,17 +25,19 @@ inline bool ReferenceHoldsNotice(std::string_view block) {
 
 // One walk from the first byte; true when it removed a block (and so must start again).
 inline bool ReferenceWalkOnce(std::string& s, std::string_view open, std::string_view close, int64_t ratio,
-                              bool tables) {
+                              bool tables, int64_t shortestText) {
   int64_t start = -1;
   bool inBlock = false;
   bool inLink = false;
   bool outsideTag = false;
   int64_t visible = 0;
+  int64_t linked = 0;
   for (size_t i = 0; i < s.size();) {
     if (MatchesNoCase(s, i, open)) {
       start = static_cast<int64_t>(i);
       inBlock = true;
       visible = 0;
+      linked = 0;
       outsideTag = false;
       i += open.size();
       continue;
@@ -40,7 +45,9 @@ inline bool ReferenceWalkOnce(std::string& s, std::string_view open, std::string
     if (inBlock && start > 0 && MatchesNoCase(s, i, close)) {
       const size_t end = i + close.size();
       const std::string_view block = std::string_view(s).substr(static_cast<size_t>(start), end - start);
-      const bool mostlyMarkup = visible * ratio < static_cast<int64_t>(block.size());
+      const bool text = visible >= shortestText && visible > linked;
+      const bool mostlyMarkup =
+          (tables ? visible : visible + linked) * ratio < static_cast<int64_t>(block.size()) && !text;
       const bool marked = block.find(kTitleMarker) != std::string_view::npos;
       if (tables ? ReferenceHoldsNotice(block) || (mostlyMarkup && !marked) : mostlyMarkup) {
         s.erase(static_cast<size_t>(start), block.size());
@@ -49,17 +56,18 @@ inline bool ReferenceWalkOnce(std::string& s, std::string_view open, std::string
       start = -1;
       inBlock = false;
       visible = 0;
+      linked = 0;
       outsideTag = false;
       i = end;
       continue;
     }
-    if (tables && MatchesNoCase(s, i, "<a")) {
+    if (LinkStartsAt(s, i)) {
       inLink = true;
       outsideTag = false;
       i += 2;
       continue;
     }
-    if (tables && MatchesNoCase(s, i, "</a>")) {
+    if (MatchesNoCase(s, i, "</a>")) {
       inLink = false;
       outsideTag = true;
       i += 4;
@@ -70,8 +78,8 @@ inline bool ReferenceWalkOnce(std::string& s, std::string_view open, std::string
       outsideTag = false;
     } else if (c == '>') {
       outsideTag = true;
-    } else if (outsideTag && !inLink && c != ' ' && c != '\t' && c != '\n') {
-      ++visible;
+    } else if (outsideTag && c != ' ' && c != '\t' && c != '\n') {
+      ++(inLink ? linked : visible);
     }
     ++i;
   }
@@ -79,12 +87,12 @@ inline bool ReferenceWalkOnce(std::string& s, std::string_view open, std::string
 }
 
 inline void ReferenceRemoveTables(std::string& s) {
-  while (ReferenceWalkOnce(s, "<table", "</table>", 10, true)) {
+  while (ReferenceWalkOnce(s, "<table", "</table>", 10, true, 100)) {
   }
 }
 
 inline void ReferenceRemoveCells(std::string& s) {
-  while (ReferenceWalkOnce(s, "<td", "</td>", 20, false)) {
+  while (ReferenceWalkOnce(s, "<td", "</td>", 20, false, 1)) {
   }
 }
 
@@ -97,7 +105,7 @@ inline bool ReferenceRemoveLeadingLinksOnce(std::string& s) {
   bool outsideTag = false;
   int64_t gap = 0;
   for (size_t i = 0; i < s.size();) {
-    if (MatchesNoCase(s, i, "<a")) {
+    if (LinkStartsAt(s, i)) {
       if (firstLink < 0) firstLink = static_cast<int64_t>(i);
       ++links;
       inLink = true;

@@ -13,10 +13,13 @@ namespace {
 using testing::Gb;
 using testing::Repeat;
 
-// Enough plain text after the fixture that the filter looks at it at all.
-const std::string kTail = "<p>" + Repeat("tail text ", 30) + "</p></body></html>";
+// Enough plain text after the fixture that the filter looks at it at all, in an article that
+// the page marks, so that the fixture is part of what the filter keeps.
+const std::string kTail = "<p>" + Repeat("tail text ", 30) + "</p>";
 
-std::string Page(const std::string& body) { return "<html><body>" + body + kTail; }
+std::string Page(const std::string& body) {
+  return "<html><body><article>" + body + kTail + "</article></body></html>";
+}
 
 std::string Filtered(std::string html) {
   FilterBoilerplate(html);
@@ -50,7 +53,15 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"quoted_close_does_not_close", "a<img src=\"x>y.gif\" alt=1>b", "ab"},
         BlockCase{"textarea_keeps_text_and_end_tag", "a<textarea rows=3>words</textarea>b",
                   "awords</textarea>b"},
-        BlockCase{"later_opening_replaces_earlier", "a<!-- x <!-- y -->b", "a<!-- x b"},
+        // Scripts, styles and comments end at their first close marker, as a browser ends them.
+        BlockCase{"comment_ends_at_its_first_close", "a<!-- x <!-- y -->b", "ab"},
+        BlockCase{"script_writing_a_script",
+                  "a<script>document.write('<script src=\"ad.js\"><\\/script>');</script>b", "ab"},
+        BlockCase{"script_holding_a_close_marker", "a<script>var s='</script>';</script>b", "a';</script>b"},
+        BlockCase{"quote_in_a_script_quotes_nothing_after_it",
+                  "a<script>var q='\"';</script>b<img src=\"x.gif\">c<style>p{content:'<style'}</STYLE >d",
+                  "abcd"},
+        BlockCase{"unclosed_script_stays", "a<script>x()<p>b", "a<script>x()<p>b"},
         BlockCase{
             "style_iframe_object_select",
             "1<style>p{}</style>2<iframe src=a></iframe>3<object>o</object>4<select><option>s</select>5",
@@ -88,6 +99,27 @@ TEST(FilterBoilerplateTest, TableRules) {
   EXPECT_FALSE(Holds(filtered, Gb("很多正文")));
 }
 
+TEST(FilterBoilerplateTest, TablesAndCellsOfTextStayHoweverMuchMarkupTheyHave) {
+  // A table of results: short cells with long attributes, text that is no links.
+  std::string rows;
+  for (int i = 1; i <= 8; ++i) {
+    rows += "<tr class=\"oddrow player-2020-58" + std::to_string(i) +
+            "\"><td class=\"sortcell\" align=\"left\">" + std::to_string(i) +
+            "</td><td align=\"left\">Driver number " + std::to_string(i) + "</td><td align=\"right\">50" +
+            std::to_string(i) + "</td></tr>";
+  }
+  const std::string standings =
+      "<table class=\"tablehead\" cellspacing=\"1\" cellpadding=\"3\"><tbody>" + rows + "</tbody></table>";
+  const std::string filtered = Filtered(Page(standings));
+  EXPECT_TRUE(Holds(filtered, "<td align=\"right\">508</td>"));
+  EXPECT_TRUE(Holds(filtered, "Driver number 8"));
+  // A table that abbreviates or quotes is no table of links.
+  const std::string abbreviations = "<table class=\"" + std::string(300, 'c') +
+                                    "\"><tr><td><abbr title=\"North Atlantic Treaty\">NATO</abbr> " +
+                                    Repeat("members met today ", 8) + "</td></tr></table>";
+  EXPECT_TRUE(Holds(Filtered(Page(abbreviations)), "NATO"));
+}
+
 TEST(FilterBoilerplateTest, EveryPortalNoticeRemovesItsTable) {
   ASSERT_EQ(PortalNotices().size(), 31u);
   for (const std::string& notice : PortalNotices()) {
@@ -113,9 +145,10 @@ TEST(FilterBoilerplateTest, OuterTableIsJudgedAfterItsInnerTableGoes) {
 }
 
 TEST(FilterBoilerplateTest, MostlyMarkupCellsGoAndTextInLinksCountsForCells) {
-  const std::string sparse = "<td class=\"navigation-cell-with-a-long-class\"><span>x</span></td>";
+  const std::string sparse = "<td class=\"navigation-cell-with-a-long-class\"><span></span></td>";
   const std::string linked = "<td><a href=a.htm>" + Repeat(Gb("链接文字"), 10) + "</a></td>";
-  const std::string filtered = Filtered(Page("<p>" + sparse + linked + "</p>"));
+  std::string filtered = Page("<p>" + sparse + linked + "</p>");
+  RemoveMarkupCells(filtered);
   EXPECT_FALSE(Holds(filtered, "navigation-cell"));
   EXPECT_TRUE(Holds(filtered, linked));
 }
@@ -166,12 +199,31 @@ TEST(FilterBoilerplateTest, TextRightAfterLinksStaysWhileLinkListsGo) {
 }
 
 TEST(FilterBoilerplateTest, LeavesNoLineBreaksNoBlanksAfterTagsAndABareBodyTag) {
-  std::string html =
-      "<html>\r\n<BODY bgcolor=white onload=\"go()\">\n<p>  " + Repeat("line\r\n", 60) + "</p></BODY>";
+  std::string html = "<html>\r\n<BODY bgcolor=white onload=\"go()\">\n<p>  " +
+                     Repeat(Gb("一行") + "\r\n", 60) + "</p></BODY>";
   FilterBoilerplate(html);
   EXPECT_FALSE(Holds(html, "\r"));
   EXPECT_FALSE(Holds(html, "\n"));
-  EXPECT_TRUE(Holds(html, "<html><BODY><p>line"));
+  EXPECT_TRUE(Holds(html, "<html><BODY><p>" + Gb("一行一行")));
+}
+
+TEST(FilterBoilerplateTest, BreaksAndBlanksThatPartWordsStayAsOneSpace) {
+  struct Case {
+    const char* body;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"<p>the quick\r\nbrown fox</p>", "<p>the quick brown fox</p>"},
+      {"<p><em>Star Trek</em> film, <a href=x>The Wrap</a>   and\n<b>Deadline</b></p>",
+       "<p><em>Star Trek</em> film, <a href=x>The Wrap</a> and <b>Deadline</b></p>"},
+      {"<p>\n  words</p>\n\n<p> </p>", "<p> words</p><p></p>"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(Holds(Filtered(Page(c.body)), c.expected)) << c.body;
+  }
+  // Between Chinese characters a line break is only where the editor wrapped the line.
+  EXPECT_TRUE(Holds(Filtered(Page("<p>" + Gb("北京") + "\n" + Gb("今天") + "</p>")),
+                    "<p>" + Gb("北京今天") + "</p>"));
 }
 
 // Bytes of HTML-like soup that exercise nesting, links, notices and marker straddling.
