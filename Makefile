@@ -30,8 +30,9 @@ test: deps
 	cmake --build build/tsan -j $(JOBS)
 	cd build/tsan && ctest -LE bench --output-on-failure -j $(JOBS)
 
-# Whole-program tests of kills, store faults, network faults, hand-edited settings and a short
-# soak (tests/reliability), against optimised programs that keep their assertions, so that
+# Whole-program tests of kills, store faults, network faults, hostile servers and documents, clock
+# jumps, both programs on one data folder, an OPML round trip through Newsboat, hand-edited
+# settings and a short soak (tests/reliability), against optimised programs that keep their assertions, so that
 # timings and memory are those of the real programs; at most 30 minutes of tests.
 RELIABILITY_FLAGS := -O2 -g
 test-reliability: deps

@@ -2,7 +2,8 @@
 
 A local feed server on 127.0.0.1, private data folders, the programs run with a time limit and
 their peak memory taken from the kernel, the store checked through the project's own header
-layer (store_check), and an X server with synthetic keys for the desktop program.
+layer (store_check), small tmpfs mounts, and an X server with synthetic keys and screen reads
+for the desktop program. A script is a table of cases; --case NAME runs one of them.
 """
 
 import argparse
@@ -24,7 +25,7 @@ from email.utils import formatdate
 HOST = "127.0.0.1"
 
 
-def parse_arguments(description):
+def parse_arguments(description, cases=()):
     parser = argparse.ArgumentParser(description=description)
     parser.add_argument("--cli", required=True, help="the quorlane-cli program")
     parser.add_argument("--desktop", help="the quorlane program")
@@ -33,6 +34,9 @@ def parse_arguments(description):
     parser.add_argument("--runs", type=int, default=0, help="how many runs (0: the test's own)")
     parser.add_argument("--minutes", type=float, default=0, help="how long (0: the test's own)")
     parser.add_argument("--keep", action="store_true", help="leave the temporary folders")
+    if cases:
+        parser.add_argument("--case", action="append", choices=list(cases),
+                            help="run this case only (repeatable; without it every case but the known faults)")
     args = parser.parse_args()
     print(f"seed {args.seed}", flush=True)
     random.seed(args.seed)
@@ -343,10 +347,24 @@ class Profile:
         return run.returncode == 0, run.stdout + run.stderr
 
     def rows(self, path, sql):
-        run = subprocess.run([self.args.checker, "--rows", path, sql], capture_output=True, text=True,
-                             timeout=120)
-        expect(run.returncode == 0, f"reading {path}: {run.stderr}")
-        return [line.split("\t") for line in run.stdout.splitlines()]
+        """The rows of a query; the store's text is in code page 936."""
+        run = subprocess.run([self.args.checker, "--rows", path, sql], capture_output=True, timeout=120)
+        expect(run.returncode == 0, f"reading {path}: {run.stderr.decode('utf-8', 'replace')}")
+        return [line.split("\t") for line in run.stdout.decode("gbk", "replace").splitlines()]
+
+    def expect_tree_counts(self):
+        """The tree that quorlane-cli shows counts each channel's items as the store holds them;
+        the items per channel."""
+        stored = {source: int(count) for source, count in
+                  self.rows(self.news_file, "SELECT source, count(*) FROM news_cont GROUP BY source")}
+        tree = self.cli("channels")
+        expect(tree.returncode == 0, f"channels: {tree}")
+        for line in tree.stdout.splitlines():
+            fields = line.split("\t")
+            if len(fields) >= 6 and fields[5]:
+                expect(int(fields[2] or 0) == stored.get(fields[5], 0),
+                       f"{fields[5]}: the tree counts {fields[2]}, the store holds {stored.get(fields[5], 0)}")
+        return stored
 
     def news_links(self):
         return {row[0] for row in self.rows(self.news_file, "SELECT url FROM news_cont")}
@@ -366,8 +384,71 @@ def stored_count(run):
     return None
 
 
+def channel_line(run, name):
+    """What quorlane-cli refresh said of one channel ("NAME: 16 new", "NAME: timed out ...")."""
+    for line in run.stderr.splitlines():
+        if line.startswith(name + ": "):
+            return line[len(name) + 2:]
+    return "(no result line)"
+
+
+class Mount:
+    """A small tmpfs as a data folder; needs the right to mount (root in a container)."""
+
+    def __init__(self, path, size):
+        self.path = path
+        os.makedirs(path, exist_ok=True)
+        run = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size}", "tmpfs", path], capture_output=True,
+                             text=True)
+        expect(run.returncode == 0, f"cannot mount a tmpfs (needs root): {run.stderr}")
+
+    def read_only(self, on):
+        run = subprocess.run(["mount", "-o", "remount," + ("ro" if on else "rw"), self.path], capture_output=True,
+                             text=True)
+        expect(run.returncode == 0, f"cannot remount: {run.stderr}")
+
+    def fill(self):
+        """Writes a file until the tmpfs has no block left."""
+        filler = os.open(os.path.join(self.path, "filler"), os.O_WRONLY | os.O_CREAT)
+        try:
+            while os.write(filler, b"\0" * 4096) > 0:
+                pass
+        except OSError:
+            pass
+        os.close(filler)
+
+    def free(self):
+        os.remove(os.path.join(self.path, "filler"))
+
+    def close(self):
+        subprocess.run(["umount", "-l", self.path], check=False)
+
+
 # ---------------------------------------------------------------------------------------------
 # The desktop program
+
+
+class _XImage(ctypes.Structure):
+    """The leading fields of Xlib's XImage, up to the pixel layout."""
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+
+class Picture:
+    """Pixels read from the screen (24-bit colour, 4 bytes a pixel)."""
+
+    def __init__(self, stride, depth, data):
+        self._stride, self._depth, self._data = stride, depth, data
+
+    def pixel(self, x, y):
+        at = y * self._stride + x * self._depth
+        return self._data[at:at + 3]
+
+    def region(self, x, y, width, height):
+        """The pixels of a rectangle inside the picture, for comparing two places or two moments."""
+        return tuple(self.pixel(x + i, y + j) for j in range(height) for i in range(width))
 
 
 class XServer:
@@ -403,6 +484,12 @@ class XServer:
         self._xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
         self._xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
                                                     ctypes.c_ulong]
+        self._x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        self._x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self._x11.XGetImage.restype = ctypes.POINTER(_XImage)
+        self._x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                        ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        self._x11.XDestroyImage.argtypes = [ctypes.POINTER(_XImage)]
         self._connection = self._x11.XOpenDisplay(self.display.encode())
         expect(self._connection, f"cannot open display {self.display}")
 
@@ -415,11 +502,76 @@ class XServer:
             self._xtst.XTestFakeKeyEvent(self._connection, code, 0, 0)
         self._x11.XFlush(self._connection)
 
-    def click(self, x, y):
+    def click(self, x, y, *modifiers):
+        codes = [self._x11.XKeysymToKeycode(self._connection, self._x11.XStringToKeysym(k.encode()))
+                 for k in modifiers]
+        for code in codes:
+            self._xtst.XTestFakeKeyEvent(self._connection, code, 1, 0)
         self._xtst.XTestFakeMotionEvent(self._connection, 0, x, y, 0)
         self._xtst.XTestFakeButtonEvent(self._connection, 1, 1, 0)
         self._xtst.XTestFakeButtonEvent(self._connection, 1, 0, 0)
+        for code in reversed(codes):
+            self._xtst.XTestFakeKeyEvent(self._connection, code, 0, 0)
         self._x11.XFlush(self._connection)
+
+    def capture(self, x, y, width, height):
+        """The screen's pixels in that rectangle."""
+        image = self._x11.XGetImage(self._connection, self._x11.XDefaultRootWindow(self._connection), x, y, width,
+                                    height, 0xFFFFFFFF, 2)  # ZPixmap
+        expect(bool(image), "cannot read the screen")
+        try:
+            fields = image.contents
+            data = ctypes.string_at(fields.data, fields.bytes_per_line * fields.height)
+            return Picture(fields.bytes_per_line, fields.bits_per_pixel // 8, data)
+        finally:
+            self._x11.XDestroyImage(image)
+
+    def tool(self, command, timeout=30):
+        """A program of the X tools (Debian's xdotool, xclip) on this display."""
+        try:
+            return subprocess.run(command, env={**os.environ, "DISPLAY": self.display}, capture_output=True,
+                                  timeout=timeout)
+        except FileNotFoundError:
+            expect(False, f"{command[0]} is not installed (Debian package {command[0]})")
+
+    def xdotool(self, *arguments, timeout=30):
+        """xdotool's answer as text (typing text, finding windows by name)."""
+        run = self.tool(["xdotool", *arguments], timeout)
+        return subprocess.CompletedProcess(run.args, run.returncode, run.stdout.decode(errors="replace"),
+                                           run.stderr.decode(errors="replace"))
+
+    def type_text(self, text):
+        run = self.xdotool("type", "--delay", "5", text, timeout=120)
+        expect(run.returncode == 0, f"xdotool type: {run.stderr}")
+
+    def wait_for_window(self, name, seconds=30):
+        """Whether a mapped window whose title holds name came within that time (and can take keys)."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            if self.shown(name):
+                time.sleep(0.3)  # the program gives a new window the keyboard after mapping it
+                return True
+            time.sleep(0.1)
+        return False
+
+    def shown(self, name):
+        return bool(self.xdotool("search", "--onlyvisible", "--name", name).stdout.split())
+
+    def answer(self, name, key="Return", tries=3):
+        """Presses key in the shown window of that title until it has gone; whether it went."""
+        for _ in range(tries):
+            if not self.shown(name):
+                return True
+            self.key(key)
+            deadline = time.monotonic() + 3
+            while self.shown(name) and time.monotonic() < deadline:
+                time.sleep(0.05)
+        return not self.shown(name)
+
+    def primary_selection(self):
+        """The text selected last (a line edit's selection, once it is made)."""
+        run = self.tool(["xclip", "-o", "-selection", "primary"], 10)
+        return run.stdout.decode("utf-8", "replace") if run.returncode == 0 else ""
 
     def __enter__(self):
         return self
@@ -435,6 +587,89 @@ def desktop_settings(extra=""):
             "[Settings]\nThreadNumber=4\n" + extra)
 
 
+class Desktop:
+    """The desktop program on an X server, waited for until its main window is mapped."""
+
+    def __init__(self, profile, xserver, seconds=60):
+        self.process = profile.start_desktop(xserver.display)
+        if not xserver.wait_for_window(" - Quorlane", seconds):
+            self.process.kill()
+            expect(False, f"the desktop program showed no window within {seconds} s: {self.process.wait(10)}")
+
+    def expect_running(self, when):
+        if self.process.poll() is not None:
+            expect(False, f"the desktop program ended {when}: {self.process.wait(1)}")
+
+    def rss_kb(self):
+        return self.process.rss_kb()
+
+    def kill(self):
+        self.process.kill()
+        return self.process.wait(30)
+
+
+class NewsListOnScreen:
+    """The news list of a desktop program placed by desktop_settings (default pane sizes): its
+    rows found by their read-state icons in the first column, read from the screen."""
+
+    ICONS = (157, 113, 18, 125)  # x, y, width, height of the icon column's visible rows
+    ADDRESS_BOX = (700, 265)
+    CAPTION = (600, 75)
+
+    def __init__(self, xserver):
+        self.x = xserver
+
+    def rows(self):
+        """The centre y of each row that shows an icon, top first."""
+        _, top, width, height = self.ICONS
+        picture = self.x.capture(*self.ICONS)
+        background = picture.pixel(width - 1, height - 1)
+        marked = [any(picture.pixel(i, j) != background for i in range(width)) for j in range(height)]
+        centres, start = [], None
+        for j, ink in enumerate(marked + [False]):
+            if ink and start is None:
+                start = j
+            elif not ink and start is not None:
+                if j - start >= 6:  # an icon, not a stray line
+                    centres.append(top + (start + j) // 2)
+                start = None
+        return centres
+
+    def wait_for_rows(self, count, seconds=60):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            rows = self.rows()
+            if len(rows) >= count:
+                return rows
+            time.sleep(0.2)
+        expect(False, f"the news list did not show {count} rows within {seconds} s")
+
+    def icon(self, row_y):
+        """The pixels of one row's icon cell, to compare with another row's or another moment's (all
+        alike where the row shows nothing)."""
+        left, _, width, _ = self.ICONS
+        return self.x.capture(left, row_y - 6, width, 13).region(0, 0, width, 13)
+
+    def click_row(self, row_y, *modifiers):
+        self.x.click(self.ICONS[0] + 200, row_y, *modifiers)
+
+    def take_keyboard(self):
+        """A click on the caption bar. The first display makes the browser, for which the window
+        is made anew; without a window manager the new window has no keyboard until clicked."""
+        time.sleep(1)
+        self.x.click(*self.CAPTION)
+        time.sleep(0.3)
+
+    def address(self):
+        """The text of the display's address box (selected, then read from the X selection)."""
+        self.x.click(*self.ADDRESS_BOX)
+        time.sleep(0.2)
+        self.x.key("End")
+        self.x.key("Home", "Shift_L")
+        time.sleep(0.3)
+        return self.x.primary_selection().strip()
+
+
 def report(rows):
     """Prints the figures a test gathered, one line each, for docs/reliability.md."""
     for row in rows:
@@ -448,3 +683,31 @@ def main(body):
         print(f"FAILED: {failure}", flush=True)
         sys.exit(1)
     print("PASSED", flush=True)
+
+
+def run_cases(args, cases, faults=()):
+    """cases: name -> function returning its report rows. Runs the cases of --case, else every
+    case but the faults (each the whole-program case of a known fault, run on its own until it
+    is mended); a failing case does not stop the others."""
+    chosen = args.case or [name for name in cases if name not in faults]
+    failed = []
+    for name in chosen:
+        print(f"case {name}", flush=True)
+        started = time.monotonic()
+        try:
+            report(cases[name]() or [])
+            print(f"case {name}: passed in {time.monotonic() - started:.0f} s", flush=True)
+        except Failure as failure:
+            print(f"case {name}: FAILED after {time.monotonic() - started:.0f} s: {failure}", flush=True)
+            failed.append(name)
+    if failed:
+        print(f"FAILED: {', '.join(failed)}", flush=True)
+        sys.exit(1)
+    print("PASSED", flush=True)
+
+
+def run_script(description, test_class, cases, faults=()):
+    """The command line of a script whose cases are the methods of test_class of those names."""
+    args = parse_arguments(description, cases)
+    test = test_class(args)
+    run_cases(args, {name: getattr(test, name) for name in cases}, faults)

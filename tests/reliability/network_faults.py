@@ -13,7 +13,7 @@ import socket
 import struct
 import time
 
-from harness import FeedServer, FeedSet, Profile, expect, main, parse_arguments, report, rss_document
+from harness import FeedServer, FeedSet, Profile, channel_line, expect, main, parse_arguments, report, rss_document
 
 TIMEOUT = 5  # --timeout: the connect and stalled-transfer limit of these runs, in seconds
 # A stalled transfer is sent once more after a pause; each try is bounded by TIMEOUT and the
@@ -171,13 +171,6 @@ DESCRIPTIONS = {
     "bomb": "compression bomb (1 GB of zeros gzipped to 1 MB)", "badutf8": "invalid UTF-8 in a feed",
     "nul": "NUL bytes in a feed", "portal": "portal page of 100,000 links", "bigtitle": "10 MB titles",
 }
-
-
-def channel_line(run, name):
-    for line in run.stderr.splitlines():
-        if line.startswith(name + ": "):
-            return line[len(name) + 2:]
-    return "(no result line)"
 
 
 def body(args):

@@ -2,12 +2,16 @@
 """Settings written by hand: every number out of its range or no number at all, and column
 layouts, pane sizes and typed addresses of garbage. quorlane-cli must read each number as its
 nearest limit (or, for a choice from a list, as its default) and work on; the desktop program
-must start, show its window and refresh with them."""
+must start, show its window and refresh with them. A settings file of random bytes: what
+quorlane-cli says of a change must be what it did."""
 
 import random
 import time
 
-from harness import FeedServer, FeedSet, Profile, XServer, expect, main, parse_arguments, report
+from harness import FeedServer, FeedSet, Profile, XServer, expect, parse_arguments, run_cases
+
+CASES = ("rounds", "random_bytes_file")
+FAULTS = ("random_bytes_file",)
 
 # name: (written, read back)
 NUMBERS = [
@@ -51,7 +55,7 @@ def quote(text):
     return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
 
 
-def body(args):
+def rounds(args):
     rng = random.Random(args.seed)
     rows = []
     feeds = FeedSet(3)
@@ -92,8 +96,32 @@ def body(args):
                         f"desktop ran ({rss} kB)")
             print(rows[-1], flush=True)
             profile.close()
-    report(rows)
+    return rows
+
+
+def random_bytes_file(args):
+    """quorlane-cli settings ThreadNumber 5 over a file of random bytes: it exits 0 when it wrote the
+    value and 1 when it did not, as a later read shows."""
+    rng = random.Random(args.seed)
+    rows = []
+    for round_number in range(5):
+        profile = Profile(args)
+        with open(profile.settings_file, "wb") as f:
+            f.write(bytes(rng.randrange(256) for _ in range(4096)))
+        changed = profile.cli("settings", "ThreadNumber", "5")
+        read = profile.cli("settings", "ThreadNumber")
+        written = read.stdout.strip() == "5"
+        profile.close()
+        expect(isinstance(changed.returncode, int) and changed.returncode in (0, 1), f"settings: {changed}")
+        expect((changed.returncode == 0) == written,
+               f"round {round_number + 1}: settings ThreadNumber 5 exit {changed.returncode} "
+               f"({changed.stderr.strip() or 'silent'}), the value then reads {read.stdout.strip()}")
+        rows.append(f"settings: a file of 4 KB of random bytes, round {round_number + 1}: settings ThreadNumber 5 "
+                    f"exit {changed.returncode} ({changed.stderr.strip() or 'silent'}), "
+                    f"then reads {read.stdout.strip()}")
+    return rows
 
 
 if __name__ == "__main__":
-    main(lambda: body(parse_arguments(__doc__)))
+    arguments = parse_arguments(__doc__, CASES)
+    run_cases(arguments, {name: lambda case=globals()[name]: case(arguments) for name in CASES}, FAULTS)

@@ -149,15 +149,7 @@ class Soak:
         """The counts that quorlane-cli shows are the store's rows."""
         ok, findings = self.profile.check_store()
         expect(ok, findings)
-        stored = self.profile.rows(self.profile.news_file, "SELECT source, count(*) FROM news_cont GROUP BY source")
-        by_channel = {source: int(count) for source, count in stored}
-        tree = self.profile.cli("channels")
-        expect(tree.returncode == 0, f"channels: {tree}")
-        for line in tree.stdout.splitlines():
-            fields = line.split("\t")
-            if len(fields) >= 6 and fields[5]:
-                expect(int(fields[2] or 0) == by_channel.get(fields[5], 0),
-                       f"{fields[5]}: the tree counts {fields[2]}, the store holds {by_channel.get(fields[5], 0)}")
+        by_channel = self.profile.expect_tree_counts()
         listed = self.profile.cli("list", "--window", "4")
         expect(len(listed.stdout.splitlines()) == sum(by_channel.values()),
                f"list shows {len(listed.stdout.splitlines())} rows, the store holds {sum(by_channel.values())}")

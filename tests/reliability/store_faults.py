@@ -13,10 +13,13 @@ import sqlite3
 import subprocess
 import time
 
-from harness import FeedServer, FeedSet, Profile, XServer, expect, main, parse_arguments, report, stored_count
+from harness import (FeedServer, FeedSet, Mount, Profile, XServer, channel_line, expect, parse_arguments, run_cases,
+                     stored_count)
 
 CHANNELS = 5
 FILES = ("vellora.ncx", "webhtml.ncx")
+CASES = ("replaced_files", "damaged_pages", "full_disk", "read_only", "locks", "full_disk_channel_lines")
+FAULTS = ("full_disk_channel_lines",)
 
 
 def digest(path):
@@ -26,25 +29,6 @@ def digest(path):
 
 def other(name):
     return FILES[1 - FILES.index(name)]
-
-
-class Mount:
-    """A small tmpfs as a data folder; needs the right to mount (root in a container)."""
-
-    def __init__(self, path, size):
-        self.path = path
-        os.makedirs(path, exist_ok=True)
-        run = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size}", "tmpfs", path], capture_output=True,
-                             text=True)
-        expect(run.returncode == 0, f"cannot mount a tmpfs (needs root): {run.stderr}")
-
-    def read_only(self, on):
-        run = subprocess.run(["mount", "-o", "remount," + ("ro" if on else "rw"), self.path], capture_output=True,
-                             text=True)
-        expect(run.returncode == 0, f"cannot remount: {run.stderr}")
-
-    def close(self):
-        subprocess.run(["umount", "-l", self.path], check=False)
 
 
 class StoreFaults:
@@ -209,13 +193,7 @@ class StoreFaults:
     def full_disk(self):
         profile, mount = self.on_tmpfs("2m")
         try:
-            filler = os.open(os.path.join(mount.path, "filler"), os.O_WRONLY | os.O_CREAT)
-            try:
-                while os.write(filler, b"\0" * 4096) > 0:
-                    pass
-            except OSError:
-                pass
-            os.close(filler)
+            mount.fill()
             before = profile.news_links()
             outcomes = []
             for _ in range(2):
@@ -236,7 +214,7 @@ class StoreFaults:
             expect(run.returncode == 0 and len(run.stdout.splitlines()) == len(before), f"list on a full disk: {run}")
             outcomes.append("list 0")
             desktop = self.desktop(profile)
-            os.remove(os.path.join(mount.path, "filler"))
+            mount.free()
             run = profile.cli("refresh", timeout=120)
             after = profile.news_links()
             expect(run.returncode == 0, f"the refresh after the disk was freed: {run}")
@@ -247,6 +225,34 @@ class StoreFaults:
         finally:
             mount.close()
             profile.close()
+
+    def full_disk_channel_lines(self):
+        """On a full disk no channel's items are stored: no channel's line may claim its new
+        items, and every channel counts as failed."""
+        profile, mount = self.on_tmpfs("2m")
+        try:
+            mount.fill()
+            before = profile.news_links()
+            self.feeds.advance()
+            run = profile.cli("refresh", timeout=120)
+            after = profile.news_links()
+            lines = {}
+            for c in range(CHANNELS):
+                name = f"频道{c}"
+                served = {self.feeds.link(self.server.port, c, self.feeds.generation, i)
+                          for i in range(self.feeds.items)}
+                if not served <= after:
+                    lines[name] = channel_line(run, name)
+            summary = (run.stdout.strip().splitlines() or [""])[-1]
+        finally:
+            mount.close()
+            profile.close()
+        expect(after == before, "items were stored on a full disk")
+        claimed = {name: line for name, line in lines.items() if line.endswith(" new")}
+        expect(not claimed, f"channels whose items were not stored claim success: {claimed}; {summary}")
+        expect(summary.startswith(f"0 channels ok, {CHANNELS} failed"), f"the summary says {summary!r}")
+        self.row(f"store-faults: full disk, each channel's line: {'; '.join(f'{n}: {l}' for n, l in lines.items())}; "
+                 f"{summary}")
 
     def read_only(self):
         profile, mount = self.on_tmpfs("8m")
@@ -321,20 +327,23 @@ class StoreFaults:
         self.row(f"store-faults: exclusive lock on vellora.ncx while the desktop program starts: {desktop}")
         profile.close()
 
+    def case(self, method):
+        """A case of run_cases: its rows are those it added."""
+        def run():
+            start = len(self.rows)
+            method()
+            return self.rows[start:]
+        return run
+
     def run(self):
         with self.server:
             self.seed()
             try:
-                self.replaced_files()
-                self.damaged_pages()
-                self.full_disk()
-                self.read_only()
-                self.locks()
+                run_cases(self.args, {name: self.case(getattr(self, name)) for name in CASES}, FAULTS)
             finally:
                 if self.xserver:
                     self.xserver.__exit__()
                 self.base.close()
-        report(self.rows)
 
 
 def last_line(run):
@@ -355,4 +364,4 @@ def subprocess_check(profile, path):
 
 
 if __name__ == "__main__":
-    main(lambda: StoreFaults(parse_arguments(__doc__)).run())
+    StoreFaults(parse_arguments(__doc__, CASES)).run()
