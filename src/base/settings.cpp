@@ -9,12 +9,19 @@ namespace quorlane {
 namespace settings {
 
 namespace {
-constexpr std::array kIntSettings{kThreadNumber,   kAutomatic,
-                                  kDownPeriod,     kRssMinLenEnable,
-                                  kRssMinLenValue, kChannelsAtOnce,
-                                  kSelectTimeType, kFontSize,
-                                  kLeft,           kTop,
-                                  kWidth,          kHeight};
+constexpr std::array kIntSettings{kThreadNumber,
+                                  kAutomatic,
+                                  kDownPeriod,
+                                  kRssMinLenEnable,
+                                  kRssMinLenValue,
+                                  kChannelsAtOnce,
+                                  kSelectTimeType,
+                                  kFontSize,
+                                  kLoadRemoteImages,
+                                  kLeft,
+                                  kTop,
+                                  kWidth,
+                                  kHeight};
 }  // namespace
 
 std::span<const IntSetting> IntSettings() { return kIntSettings; }
@@ -43,16 +50,7 @@ StringSetting TypedUrl(int place) {
   return {"TypedUrls", name, ""};
 }
 
-StringSetting SearchAction() { return {"Search", "Action", "http://www.google.com/custom"}; }
-StringSetting SearchHome() { return {"Search", "Home", "http://www.google.com/"}; }
-StringSetting SearchLogo() { return {"Search", "Logo", "http://www.google.com/logos/Logo_25wht.gif"}; }
-StringSetting SearchName() { return {"Search", "Name", "Google"}; }
-StringSetting SearchClient() { return {"Search", "Client", ""}; }
-StringSetting SearchLookAndFeel() {
-  return {"Search", "Cof",
-          "GALT:#008000;GL:1;DIV:#336699;VLC:663399;AH:center;BGC:FFFFFF;LBGC:336699;ALC:0000FF;LC:0000FF;"
-          "T:000000;GFNT:0000FF;GIMP:0000FF;FORID:1;"};
-}
+StringSetting SearchServiceKey() { return {"Search", "Service", "google"}; }
 StringSetting HomePage() { return {std::string(kSettings), "HomePage", ""}; }
 
 }  // namespace settings

@@ -47,6 +47,8 @@ inline constexpr IntSetting kChannelsAtOnce{kSettings, "ChannelsAtOnce", 1, 1, 1
 inline constexpr IntSetting kSelectTimeType{
     kSettings, "SelectTimeType", 2, 0, 4, IntSetting::OutOfRange::kDefault};
 inline constexpr IntSetting kFontSize{kSettings, "FontSize", 2, 0, 4, IntSetting::OutOfRange::kDefault};
+// 1: item pages load their pictures from the network; 0: only after a click on "载入图片".
+inline constexpr IntSetting kLoadRemoteImages{kSettings, "LoadRemoteImages", 1, 0, 1};
 inline constexpr IntSetting kLeft{kPosition, "Left", 0, -kNoLimit, kNoLimit};
 inline constexpr IntSetting kTop{kPosition, "Top", 0, -kNoLimit, kNoLimit};
 inline constexpr IntSetting kWidth{kPosition, "Width", 640, 0, kNoLimit};
@@ -65,14 +67,9 @@ StringSetting SplitterPanes(int level);
 // Place 0 to 9 of the typed address history of the OPML open dialog.
 StringSetting TypedUrl(int place);
 
-// The web search form under every composed page: the service's search address, home
-// address, logo image, name, partner account id and look-and-feel string.
-StringSetting SearchAction();
-StringSetting SearchHome();
-StringSetting SearchLogo();
-StringSetting SearchName();
-StringSetting SearchClient();
-StringSetting SearchLookAndFeel();
+// The web search service of the form under every composed page, by its key ("none" for no
+// form; the services are the core's).
+StringSetting SearchServiceKey();
 // The product home page shown by the home page command; empty shows the About page.
 StringSetting HomePage();
 

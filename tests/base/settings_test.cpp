@@ -14,6 +14,7 @@ TEST(SettingsTest, EmptyProfileGivesTheCatalogueDefaults) {
   EXPECT_EQ(ReadSetting(profile, settings::kRssMinLenValue), 256);
   EXPECT_EQ(ReadSetting(profile, settings::kSelectTimeType), 2);
   EXPECT_EQ(ReadSetting(profile, settings::kFontSize), 2);
+  EXPECT_EQ(ReadSetting(profile, settings::kLoadRemoteImages), 1);
   EXPECT_EQ(ReadSetting(profile, settings::kLeft), 0);
   EXPECT_EQ(ReadSetting(profile, settings::kTop), 0);
   EXPECT_EQ(ReadSetting(profile, settings::kWidth), 640);

@@ -107,15 +107,6 @@ TEST_F(AnnounceTest, SortednessFollowsInsertsAndEdits) {
   EXPECT_TRUE(list.IsSortedBySortColumn());
 }
 
-TEST_F(AnnounceTest, TitlesAreCleanedOfTheFirstTagAndTwoEntities) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"<b>word</b>", "word</b>"}, {"a&nbsp;&nbsp;b", "a  b"},
-      {"&quot;q&quot;", "\"q\""},  {"no > tag < here", "no > tag < here"},
-      {"x < y", "x < y"},
-  };
-  for (const auto& [raw, clean] : cases) EXPECT_EQ(CleanListTitle(raw), clean) << raw;
-}
-
 TEST_F(AnnounceTest, RowsCarryPathCountsAndBoldAndOnlyTheShownChannelIsListed) {
   ShowTree({{{"A", "00000001", "00000000"}, {"B", "00000002", "00000001"}, {"C", "00000003", "00000002"}},
             {{"http://deep/", "feed", "00000003"}, {"http://other/", "other", ""}}});

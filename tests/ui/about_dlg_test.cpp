@@ -19,6 +19,7 @@ class AboutDlgTest : public QObject {
  private slots:
   void showsNameVersionAndNotice();
   void f1OpensItFromTheSearchBox();
+  void showsTheProgramsIcon();
 };
 
 void AboutDlgTest::showsNameVersionAndNotice() {
@@ -59,6 +60,16 @@ void AboutDlgTest::f1OpensItFromTheSearchBox() {
   });
   QTest::keyClick(search, Qt::Key_F1);
   QVERIFY(opened);
+}
+
+void AboutDlgTest::showsTheProgramsIcon() {
+  CUiHarness h;
+  QVERIFY(h.Start());
+  CAboutDlg dialog(&h.Frame());
+  dialog.show();
+  const QLabel* icon = dialog.findChild<QLabel*>("icon");
+  QVERIFY(icon != nullptr);
+  QVERIFY(!icon->pixmap().isNull());
 }
 
 QUORLANE_UI_TEST_MAIN(AboutDlgTest)

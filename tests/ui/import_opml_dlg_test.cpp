@@ -1,12 +1,15 @@
 // Importing and exporting channel groups from the window: files, addresses on 127.0.0.1, a
 // server that asks for a password, and the files other readers export.
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "base/codepage.h"
 #include "store/statements.h"
@@ -110,6 +113,7 @@ class ImportOpmlDlgTest : public QObject {
 
  private slots:
   void fileListsUntickedRowsAndSubscribesTheTicked();
+  void keysTickRowsAndEnterSubscribes();
   void addressWithoutTitleNamesTheGroup();
   void refusedNamesComeInOneMessage();
   void wrongPlacesAreReported_data();
@@ -142,6 +146,35 @@ void ImportOpmlDlgTest::fileListsUntickedRowsAndSubscribesTheTicked() {
   QCOMPARE(Subscribed(h), QStringList({"乙 http://127.0.0.1:9/b.xml", "丙 http://127.0.0.1:9/c.xml"}));
   h.Settle();
   QCOMPARE(h.Core().Views().channelTree.RowCount(), 2);  // the main tree has them
+}
+
+void ImportOpmlDlgTest::keysTickRowsAndEnterSubscribes() {
+  CUiHarness h;
+  QVERIFY(h.Start());
+  const std::string file = WriteFile(h, "group.opml",
+                                     Group("<title>组</title>", {{"甲", "http://127.0.0.1:9/a.xml"},
+                                                                 {"乙", "http://127.0.0.1:9/b.xml"},
+                                                                 {"丙", "http://127.0.0.1:9/c.xml"}}));
+  // Shown while the list loads, and made active by the window system only after the list has
+  // come: until then the program's own queued work runs, the window system's waits.
+  CImportOpmlDlg dialog(h.Core(), QString::fromStdString(file), &h.Frame());
+  dialog.show();
+  const QDeadlineTimer deadline(30000);
+  while (dialog.Loading() && !deadline.hasExpired()) {
+    QCoreApplication::sendPostedEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  QVERIFY(!dialog.Loading());
+  QApplication::setActiveWindow(&dialog);
+  QWidget* list = dialog.findChild<QTreeWidget*>("channels");
+  QTRY_COMPARE(QApplication::focusWidget(), list);
+  for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Space, Qt::Key_Down, Qt::Key_Down, Qt::Key_Space}) {
+    QTest::keyClick(list, key);
+  }
+  QCOMPARE(Rows(dialog), QStringList({"组", "甲 ✓", "乙", "丙 ✓"}));
+  QTest::keyClick(list, Qt::Key_Return);
+  QCOMPARE(dialog.result(), int(QDialog::Accepted));
+  QCOMPARE(Subscribed(h), QStringList({"甲 http://127.0.0.1:9/a.xml", "丙 http://127.0.0.1:9/c.xml"}));
 }
 
 void ImportOpmlDlgTest::addressWithoutTitleNamesTheGroup() {

@@ -2,12 +2,14 @@
 #include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTextBrowser>
+#include <QWebEnginePage>
 #include <QWebEngineSettings>
 
 #include "base/settings.h"
@@ -105,6 +107,12 @@ class MainFrameTest : public QObject {
   void sizeWrittenByHandIsBoundedByTheDesktop();
   void composedPageRunsNoScript();
   void browserIsMadeForTheFirstPageThatNeedsIt();
+  void firstStartShowsEveryColumnWhole();
+  void secondStartLeavesTheWindowWhereItStands();
+  void escapeWithoutTrayLeavesTheDisplayDrawing();
+  void searchBoxShowsWhatTheListShows();
+  void keysThatEditTextStayInTheBoxes();
+  void eachMenuGivesEveryItemItsOwnLetter();
 };
 
 void MainFrameTest::firstStartWithoutSettings() {
@@ -151,7 +159,7 @@ void MainFrameTest::menusCaptionsAndAccelerators() {
   QCOMPARE(titles, QStringList({"文件(&F)", "视图(&V)", "动作(&A)", "帮助(&H)"}));
   const QStringList expected[] = {
       {"32772 新建频道(&N)...\tCtrl+N", "32792 删除当前频道(&D)\tCtrl+Del", "-", "32826 新建目录(&F)...", "-",
-       "32799 订阅频道组(&I)...", "32800 导出频道组(&O)...", "-", "32776 清除所有脱机内容(&C)",
+       "32799 订阅频道组(&I)...", "32800 导出频道组(&E)...", "-", "32776 清除所有脱机内容(&C)",
        "57607 打印(&P)...\tCtrl+P", "32796 设置(&O)...", "-", "57665 退出(&X)"},
       {"59392 工具栏(&T)", "59393 信息栏(&S)", "-", "> 文字大小(&X)", "  32802 最大(&G)", "  32803 较大(&L)",
        "  32804 中(&M)", "  32805 较小(&S)", "  32806 最小(&A)", "> 编码(&D)", "  32808 西欧字符(ISO)", "  -",
@@ -473,7 +481,7 @@ void MainFrameTest::storeThatCannotOpenIsToldAndEnds() {
   WriteFileBytes(h.Folder() / "webhtml.ncx", std::string(4096, 'x'));
   CMessageBox::SetNextAnswer(QMessageBox::Ok);
   QVERIFY(!h.Start());
-  QVERIFY2(CMessageBox::LastText().contains("webhtml.ncx cannot be opened: the store file is damaged"),
+  QVERIFY2(CMessageBox::LastText().contains("webhtml.ncx：数据库文件已损坏："),
            qPrintable(CMessageBox::LastText()));
 }
 
@@ -551,6 +559,191 @@ void MainFrameTest::browserIsMadeForTheFirstPageThatNeedsIt() {
   // From then on the program's pages are shown by the browser too.
   display.ShowResource(kAboutPageResource);
   QTRY_COMPARE_WITH_TIMEOUT(display.Browser()->title(), QString("关于 Quorlane"), kWaitMs);
+}
+
+// 640 x 480 with the panes of the layout's defaults: every column of the tree and of the list
+// shows its whole header, and the list its whole dates; the widths are kept from then on.
+void MainFrameTest::firstStartShowsEveryColumnWhole() {
+  CUiHarness h;
+  AddNews(h);
+  QVERIFY(h.Start());
+  QCOMPARE(h.Frame().size(), QSize(640, 480));
+  QTRY_COMPARE(h.Frame().OuterSplitter().sizes().front(), 150);
+  QMap<QString, int> widths;
+  for (int start = 0; start < 2; ++start) {
+    CMainFrame& frame = h.Frame();
+    QCoreApplication::processEvents();
+    for (CReportView* view :
+         {static_cast<CReportView*>(&frame.Tree()), static_cast<CReportView*>(&frame.List())}) {
+      const QHeaderView* head = view->header();
+      for (int column = 0; column <= 3; ++column) {
+        const QString name =
+            view->objectName() + " " + head->model()->headerData(column, Qt::Horizontal).toString();
+        const int left = head->sectionViewportPosition(column);
+        const int width = head->sectionSize(column);
+        QVERIFY2(!head->isSectionHidden(column), qPrintable(name));
+        QVERIFY2(width >= head->sectionSizeHint(column),
+                 qPrintable(name + QString(": %1 of %2").arg(width).arg(head->sectionSizeHint(column))));
+        QVERIFY2(left >= 0 && left + width <= head->viewport()->width(),
+                 qPrintable(
+                     name +
+                     QString(": %1 to %2 of %3").arg(left).arg(left + width).arg(head->viewport()->width())));
+        if (start == 0) {
+          widths[name] = width;
+        } else {
+          QCOMPARE(width, widths[name]);
+        }
+      }
+    }
+    const int published = frame.List().header()->sectionSize(list_column::kPublished);
+    const int dates =
+        static_cast<QAbstractItemView&>(frame.List()).sizeHintForColumn(list_column::kPublished);
+    QVERIFY2(published >= dates, qPrintable(QString("dates %1 of %2").arg(published).arg(dates)));
+    if (start == 0) QVERIFY(h.Restart());
+  }
+}
+
+void MainFrameTest::secondStartLeavesTheWindowWhereItStands() {
+  CUiHarness h;
+  QVERIFY(h.Start());
+  CMainFrame& frame = h.Frame();
+  frame.move(120, 90);  // by hand, after the place was stored
+  QTRY_COMPARE(frame.pos(), QPoint(120, 90));
+  frame.hide();
+  QProcess second;
+  second.setProcessChannelMode(QProcess::ForwardedChannels);
+  second.start(QUORLANE_PROGRAM, {"--data-dir", QString::fromStdString(h.Folder().string())});
+  QVERIFY(second.waitForFinished(kWaitMs));
+  QCOMPARE(second.exitCode(), 0);
+  QTRY_VERIFY(frame.isVisible());
+  QCOMPARE(frame.pos(), QPoint(120, 90));
+  // The tray's command still brings it back at the stored place.
+  frame.Commands().Execute(ID_OPEN_MAIN_WINDOW);
+  QTRY_COMPARE(frame.pos(), QPoint(0, 0));
+}
+
+// Without a tray Esc minimises; where no window manager takes the window off the screen it goes
+// on standing there, and what the user does in it must show.
+void MainFrameTest::escapeWithoutTrayLeavesTheDisplayDrawing() {
+  CUiHarness h;
+  AddNews(h);
+  QVERIFY(h.Start());
+  CMainFrame& frame = h.Frame();
+  QVERIFY(!frame.Tray().Available());
+  frame.List().setFocus();
+  Press(&frame.List(), Qt::Key_Down);
+  QWebEngineView* browser = frame.Display().Browser();
+  QTRY_COMPARE(browser->title(), QString("世界 1"));
+  frame.WaitForDisplays();
+  Press(&frame, Qt::Key_Escape);
+  QVERIFY(frame.isMinimized());
+  QVERIFY(frame.isVisible());
+  Press(&frame.List(), Qt::Key_Down, Qt::ControlModifier);
+  QVERIFY(!frame.isMinimized());
+  QTRY_COMPARE(browser->title(), QString("世界 2"));
+  QTRY_COMPARE(browser->page()->lifecycleState(), QWebEnginePage::LifecycleState::Active);
+  QVERIFY(browser->page()->isVisible());
+}
+
+void MainFrameTest::searchBoxShowsWhatTheListShows() {
+  CUiHarness h;
+  AddNews(h);
+  QVERIFY(h.Start());
+  CMainFrame& frame = h.Frame();
+  QComboBox* box = h.Find<QComboBox>("titleSearchBox");
+  QLineEdit* search = box->lineEdit();
+  const auto searchFor = [&](const QString& text) {
+    search->setFocus();
+    search->setText(text);
+    Press(search, Qt::Key_Return);
+    return h.Settle();
+  };
+  QVERIFY(searchFor("世界"));
+  QCOMPARE(h.ListRows(), 3);
+  // An emptied box lists every title again.
+  QVERIFY(searchFor(""));
+  QCOMPARE(h.ListRows(), 5);
+  // Loads without a search text empty the box and list without it: a new time window, a
+  // channel, all news.
+  QComboBox* window = h.Find<QComboBox>("timeWindowBox");
+  const std::pair<std::function<void()>, int> unfiltered[] = {
+      {[&] {
+         window->setFocus();
+         Press(window, Qt::Key_Down);
+       },
+       5},
+      {[&] { ClickTreeRow(frame, TreeRow(h.Core().Views().channelTree, "世界新闻")); }, 3},
+      {[&] { frame.Commands().Execute(ID_SHOW_ALL_NEWS); }, 5},
+  };
+  for (const auto& [load, rows] : unfiltered) {
+    QVERIFY(searchFor("科"));
+    QVERIFY(h.ListRows() < rows);
+    load();
+    QVERIFY(h.Settle());
+    QCOMPARE(h.ListRows(), rows);
+    QCOMPARE(search->text(), QString());
+  }
+}
+
+// Home moves the caret in a box and Ctrl+Delete deletes a word there; the keys that edit no text
+// still act as commands.
+void MainFrameTest::keysThatEditTextStayInTheBoxes() {
+  CUiHarness h;
+  AddNews(h);
+  QVERIFY(h.Start());
+  CMainFrame& frame = h.Frame();
+  frame.List().setFocus();
+  Press(&frame.List(), Qt::Key_Down);
+  QTRY_COMPARE(frame.Display().Browser()->title(), QString("世界 1"));
+  frame.WaitForDisplays();
+  const QString shown = frame.Display().AddressBox()->currentText();
+  for (QComboBox* box : {h.Find<QComboBox>("titleSearchBox"), frame.Display().AddressBox()}) {
+    QLineEdit* edit = box->lineEdit();
+    edit->setFocus();
+    edit->setText("国际 新闻");
+    edit->end(false);
+    Press(edit, Qt::Key_Home);
+    QCOMPARE(edit->cursorPosition(), 0);
+    Press(edit, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(edit->text(), QString("新闻"));
+    QCOMPARE(frame.Display().AddressBox()->itemText(0), shown);  // no home page was shown
+    Press(edit, Qt::Key_F2);
+    QVERIFY(frame.OuterSplitter().IsPaneHidden(0));
+    Press(edit, Qt::Key_F2);
+    QVERIFY(!frame.OuterSplitter().IsPaneHidden(0));
+  }
+}
+
+namespace {
+
+// The captions that share a mnemonic letter among these actions, and inside each sub-menu.
+QStringList LetterClashes(const QList<QAction*>& actions) {
+  QMap<QKeySequence, QStringList> owners;
+  QStringList clashes;
+  for (const QAction* action : actions) {
+    if (action->isSeparator()) continue;
+    if (const QKeySequence letter = QKeySequence::mnemonic(action->text()); !letter.isEmpty()) {
+      owners[letter] << action->text();
+    }
+    if (action->menu() != nullptr) clashes << LetterClashes(action->menu()->actions());
+  }
+  for (const QStringList& captions : owners) {
+    if (captions.size() > 1) clashes << captions.join(" / ");
+  }
+  return clashes;
+}
+
+}  // namespace
+
+void MainFrameTest::eachMenuGivesEveryItemItsOwnLetter() {
+  CUiHarness h;
+  QVERIFY(h.Start());
+  CMainFrame& frame = h.Frame();
+  for (const QList<QAction*>& menu : {frame.menuBar()->actions(), frame.TreeMenu().actions(),
+                                      frame.ListMenu().actions(), frame.Tray().Menu()->actions()}) {
+    const QStringList clashes = LetterClashes(menu);
+    QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join("; ")));
+  }
 }
 
 QUORLANE_UI_TEST_MAIN(MainFrameTest)

@@ -2,8 +2,10 @@
 // the channel title, a feed server on 127.0.0.1.
 #include <QApplication>
 #include <QComboBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -13,6 +15,7 @@
 #include "support/app_insides.h"
 #include "support/http_server.h"
 #include "ui/common/message_box.h"
+#include "ui/dialogs/feed_choice_dlg.h"
 #include "ui/dialogs/new_channel_dlg.h"
 #include "ui/frame/command_ids.h"
 #include "ui_harness.h"
@@ -58,16 +61,22 @@ struct Dialog {
     line->selectAll();
     line->insert(text);  // as typed; key events carry Latin-1 only
   }
-  void Ok() { QTest::mouseClick(Find<QPushButton>("ok"), Qt::LeftButton); }
+  // Presses OK and waits for the fetch of a channel's address, if one started.
+  void Ok() {
+    ClickOk();
+    QVERIFY(QTest::qWaitFor([this] { return !dlg.Fetching(); }, 30000));
+  }
+  void ClickOk() { QTest::mouseClick(Find<QPushButton>("ok"), Qt::LeftButton); }
   void Button3() { QTest::mouseClick(Find<QPushButton>("button3"), Qt::LeftButton); }
-  // "name@directory id" of every channel row, in table order.
-  static QStringList Channels(CUiHarness& h) {
+  // "name@directory id" of every channel row, in table order; with the address, "name url@id".
+  static QStringList Channels(CUiHarness& h, bool withUrl = false) {
     QStringList rows;
     CLockGuard guard(InsideOf(h.Core()).locks.database);
     std::vector<ChannelRow> read;
     SelectChannels(guard, InsideOf(h.Core()).channels, read);
     for (const ChannelRow& row : read) {
-      rows << QString::fromStdString(GbToUtf8(row.desc) + "@" + row.directoryId);
+      rows << QString::fromStdString(GbToUtf8(row.desc) + (withUrl ? " " + row.url : "") + "@" +
+                                     row.directoryId);
     }
     return rows;
   }
@@ -95,6 +104,25 @@ std::string Feed(const std::string& title) {
          "</title><link>http://127.0.0.1/</link><item><title>a</title></item></channel></rss>";
 }
 
+// A feed titled "  环球 科技 ", a page that is no feed, a site's page that announces two feeds,
+// and one that announces none.
+void Serve(LocalHttpServer& server) {
+  const auto page = [&server](const std::string& path, const std::string& html, const char* type) {
+    server.Get(path, [html, type](const httplib::Request&, httplib::Response& response) {
+      response.set_content(html, type);
+    });
+  };
+  page("/feed.xml", Feed("  环球 科技 "), "text/xml");
+  page("/untitled.xml", "<html><body>no feed</body></html>", "text/html");
+  page("/site/",
+       "<html><head><link rel=\"alternate\" type=\"application/rss+xml\" title=\"要闻\" href=\"../feed.xml\">"
+       "<link rel=\"alternate\" type=\"application/atom+xml\" "
+       "href=\"/atom.xml\"></head><body>站点</body></html>",
+       "text/html; charset=utf-8");
+  page("/plain/", "<html><body>站点</body></html>", "text/html; charset=utf-8");
+  server.Start();
+}
+
 }  // namespace
 
 class NewChannelDlgTest : public QObject {
@@ -105,9 +133,14 @@ class NewChannelDlgTest : public QObject {
   void duplicatesAreRefusedPerDirectory();
   void emptyNameAsksForTheFeedTitle_data();
   void emptyNameAsksForTheFeedTitle();
+  void aPageOffersTheFeedsItAnnounces_data();
+  void aPageOffersTheFeedsItAnnounces();
   void titleFetchCanBeCancelled();
   void newDirectoryIdsNeverReuseANamedId();
   void onlyALeafDirectoryMayBeDeleted();
+  void aDirectoryThatGainsASubdirectoryCannotBeDeleted();
+  void eachModeGivesEveryControlItsOwnLetter();
+  void textsThatCannotBeStoredAreRefusedInChinese();
   void clearAllAsksThenEmptiesTheTables();
   void commandsOpenTheDialogInItsMode();
 };
@@ -131,7 +164,7 @@ void NewChannelDlgTest::modesSetCaptionsAndControls() {
   };
   const Expected modes[] = {
       {1, " 新目录", "新建目录(&A)", "删除当前目录(&D)", "父目录(&F):", false, false, false, false, false},
-      {0, " 新频道", "订阅频道(&A)", "清除所有频道(&D)", "所属目录(&T):", true, true, true, true, true},
+      {0, " 新频道", "订阅频道(&A)", "清除所有频道(&L)", "所属目录(&T):", true, true, true, true, true},
   };
   for (const Expected& mode : modes) {
     d.Find<QComboBox>("itemType")->setCurrentIndex(mode.index);
@@ -195,45 +228,104 @@ void NewChannelDlgTest::duplicatesAreRefusedPerDirectory() {
 }
 
 void NewChannelDlgTest::emptyNameAsksForTheFeedTitle_data() {
-  QTest::addColumn<QString>("path");
+  QTest::addColumn<QString>("address");  // %1: the server
   QTest::addColumn<int>("answer");
-  QTest::addColumn<QString>("message");
+  QTest::addColumn<QString>("message");  // %1: the address
   QTest::addColumn<QStringList>("channels");
-  QTest::newRow("yes") << "/feed.xml" << int(QMessageBox::Yes) << "使用频道名称「环球 科技」吗？"
+  const QString mustName = "\n必须输入频道名称。";
+  QTest::newRow("yes") << "%1/feed.xml" << int(QMessageBox::Yes) << "使用频道名称「环球 科技」吗？"
                        << QStringList({"环球 科技@00000000"});
-  QTest::newRow("no") << "/feed.xml" << int(QMessageBox::No) << "使用频道名称「环球 科技」吗？"
+  QTest::newRow("no") << "%1/feed.xml" << int(QMessageBox::No) << "使用频道名称「环球 科技」吗？"
                       << QStringList();
-  QTest::newRow("no title") << "/untitled.xml" << int(QMessageBox::Ok) << "必须输入频道名称。"
-                            << QStringList();
-  QTest::newRow("not found") << "/missing.xml" << int(QMessageBox::Ok) << "必须输入频道名称。"
-                             << QStringList();
+  // Why there is no title, then what the user must do.
+  QTest::newRow("no title") << "%1/untitled.xml" << int(QMessageBox::Ok)
+                            << "%1 的文档不是新闻源（没有频道标题）。" + mustName << QStringList();
+  QTest::newRow("not found") << "%1/missing.xml" << int(QMessageBox::Ok)
+                             << "无法读取 %1：服务器回答 HTTP 404 Not Found。" + mustName << QStringList();
+  QTest::newRow("refused") << "http://127.0.0.1:9/feed.xml" << int(QMessageBox::Ok)
+                           << "无法读取 %1：无法连接到 127.0.0.1:9。" + mustName << QStringList();
+  QTest::newRow("not http") << "ftp://127.0.0.1/feed.xml" << int(QMessageBox::Ok)
+                            << "无法读取 %1：不是 http 或 https 地址。" + mustName << QStringList();
 }
 
 void NewChannelDlgTest::emptyNameAsksForTheFeedTitle() {
-  QFETCH(QString, path);
+  QFETCH(QString, address);
   QFETCH(int, answer);
   QFETCH(QString, message);
   QFETCH(QStringList, channels);
   LocalHttpServer server;
-  server.Get("/feed.xml", [](const httplib::Request&, httplib::Response& response) {
-    response.set_content(Feed("  环球 科技 "), "text/xml");
-  });
-  server.Get("/untitled.xml", [](const httplib::Request&, httplib::Response& response) {
-    response.set_content("<html><body>no feed</body></html>", "text/html");
-  });
-  server.Start();
+  Serve(server);
   CUiHarness h;
   QVERIFY(h.Start());
   Dialog d(h, CNewChannelDlg::kChannelMode);
-  d.Type("address", QString::fromStdString(server.Url(path.toStdString())));
+  const QString url = address.arg(QString::fromStdString(server.Url("")));
+  d.Type("address", url);
   CMessageBox::SetNextAnswer(static_cast<QMessageBox::StandardButton>(answer));
   d.Ok();
-  QTRY_COMPARE(CMessageBox::LastText(), message);
+  QTRY_COMPARE(CMessageBox::LastText(), message.arg(url));
   QTRY_VERIFY(!d.dlg.Fetching());
   QCOMPARE(Dialog::Channels(h), channels);
   QCOMPARE(d.dlg.focusWidget(), d.Find<QLineEdit>(channels.isEmpty() ? "name" : "address"));
   if (answer == QMessageBox::No) QCOMPARE(d.Find<QLineEdit>("name")->text(), QString("环球 科技"));
   QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void NewChannelDlgTest::aPageOffersTheFeedsItAnnounces_data() {
+  QTest::addColumn<QString>("path");
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<int>("choice");  // the chooser's row; -1: cancelled
+  QTest::addColumn<QStringList>("offered");
+  QTest::addColumn<QStringList>("channels");  // "name path"
+  const QStringList offered{"要闻  %1/feed.xml", "%1/atom.xml", "不订阅新闻源，按门户网站订阅这个网页"};
+  QTest::newRow("a feed, named after its title")
+      << "/site/"
+      << "" << 0 << offered << QStringList({"环球 科技 /feed.xml"});
+  QTest::newRow("a feed, named by the user") << "/site/"
+                                             << "我的" << 0 << offered << QStringList({"我的 /feed.xml"});
+  QTest::newRow("the page as a portal") << "/site/"
+                                        << "站点" << 2 << offered << QStringList({"站点 /site/"});
+  QTest::newRow("cancelled") << "/site/"
+                             << "站点" << -1 << offered << QStringList();
+  QTest::newRow("a page without feeds") << "/plain/"
+                                        << "站点" << -1 << QStringList() << QStringList({"站点 /plain/"});
+}
+
+void NewChannelDlgTest::aPageOffersTheFeedsItAnnounces() {
+  QFETCH(QString, path);
+  QFETCH(QString, name);
+  QFETCH(int, choice);
+  QFETCH(QStringList, offered);
+  QFETCH(QStringList, channels);
+  LocalHttpServer server;
+  Serve(server);
+  const QString base = QString::fromStdString(server.Url(""));
+  CUiHarness h;
+  QVERIFY(h.Start());
+  Dialog d(h, CNewChannelDlg::kChannelMode);
+  // Answers the chooser when it comes.
+  QStringList rows;
+  QTimer chooserWatch;
+  chooserWatch.setInterval(20);
+  QObject::connect(&chooserWatch, &QTimer::timeout, [&] {
+    auto* chooser = qobject_cast<CFeedChoiceDlg*>(QApplication::activeModalWidget());
+    if (chooser == nullptr) return;
+    chooserWatch.stop();
+    QListWidget* list = chooser->findChild<QListWidget*>("feeds");
+    for (int i = 0; i < list->count(); ++i) rows << list->item(i)->text();
+    if (choice >= 0) list->setCurrentRow(choice);
+    QTest::keyClick(list, choice >= 0 ? Qt::Key_Return : Qt::Key_Escape);
+  });
+  if (!offered.isEmpty()) chooserWatch.start();
+  CMessageBox::SetNextAnswer(QMessageBox::Yes);
+  d.Type("address", base + path);
+  d.Type("name", name);
+  d.Ok();
+  QTRY_VERIFY(!d.dlg.Fetching());
+  QCOMPARE(rows, offered.replaceInStrings("%1", base));
+  QStringList subscribed;
+  for (const QString& row : Dialog::Channels(h, true)) subscribed << row.section('@', 0, 0).replace(base, "");
+  QCOMPARE(subscribed, channels);
+  CMessageBox::SetNextAnswer(QMessageBox::NoButton);
 }
 
 void NewChannelDlgTest::titleFetchCanBeCancelled() {
@@ -244,7 +336,7 @@ void NewChannelDlgTest::titleFetchCanBeCancelled() {
   d.Type("address", QString::fromStdString(server.Url("/never.xml")));
   CMessageBox::SetNextAnswer(QMessageBox::NoButton);
   const QString before = CMessageBox::LastText();
-  d.Ok();
+  d.ClickOk();
   QVERIFY(d.dlg.Fetching());
   QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
   QVERIFY(!d.Find<QPushButton>("ok")->isEnabled());
@@ -316,6 +408,77 @@ void NewChannelDlgTest::onlyALeafDirectoryMayBeDeleted() {
   QCOMPARE(d.Node("世界新闻")->parent(), nullptr);
   h.Settle();
   QVERIFY(TreeRow(h.Core().Views().channelTree, "亚洲") < 0);
+}
+
+void NewChannelDlgTest::aDirectoryThatGainsASubdirectoryCannotBeDeleted() {
+  CUiHarness h;
+  h.AddDirectory("国际", 1);
+  QVERIFY(h.Start());
+  Dialog d(h, CNewChannelDlg::kDirectoryMode);
+  QPushButton* button3 = d.Find<QPushButton>("button3");
+  QLineEdit* parent = d.Find<QLineEdit>("directoryName");
+  QVERIFY(d.Select("国际"));
+  QVERIFY(button3->isEnabled());
+  d.Type("address", "亚洲");
+  d.Ok();
+  QCOMPARE(Dialog::Directories(h), QStringList({"国际@00000001", "亚洲@00000002"}));
+  QCOMPARE(d.Find<QTreeWidget>("directoryTree")->currentItem()->text(0), QString("国际"));
+  QVERIFY(!button3->isEnabled());
+  d.Button3();
+  QCOMPARE(Dialog::Directories(h), QStringList({"国际@00000001", "亚洲@00000002"}));
+  // The subdirectory goes; the label names what is selected now, not the directory gone.
+  QVERIFY(d.Select("亚洲"));
+  QCOMPARE(parent->text(), QString("亚洲"));
+  d.Button3();
+  QCOMPARE(Dialog::Directories(h), QStringList({"国际@00000001"}));
+  QCOMPARE(d.Find<QTreeWidget>("directoryTree")->currentItem()->text(0), QString("国际"));
+  QCOMPARE(parent->text(), QString("国际"));
+  QVERIFY(button3->isEnabled());
+}
+
+void NewChannelDlgTest::eachModeGivesEveryControlItsOwnLetter() {
+  CUiHarness h;
+  h.AddDirectory("国际", 1);
+  QVERIFY(h.Start());
+  Dialog d(h, CNewChannelDlg::kChannelMode);
+  for (const int mode : {CNewChannelDlg::kChannelMode, CNewChannelDlg::kDirectoryMode}) {
+    // Every control enabled that can be: a name typed, a directory without subdirectories chosen.
+    d.Find<QComboBox>("itemType")->setCurrentIndex(mode);
+    d.Type("address", "x");
+    QVERIFY(d.Select("国际"));
+    QVERIFY(d.Find<QPushButton>("ok")->isEnabled() && d.Find<QPushButton>("button3")->isEnabled());
+    // The letters of the controls that take one now: buttons, and labels of their fields.
+    QMap<QKeySequence, QStringList> owners;
+    const auto add = [&owners](const QWidget* widget, const QString& text) {
+      const QKeySequence letter = QKeySequence::mnemonic(text);
+      if (widget->isVisible() && widget->isEnabled() && !letter.isEmpty()) owners[letter] << text;
+    };
+    for (const QAbstractButton* button : d.dlg.findChildren<QAbstractButton*>()) add(button, button->text());
+    for (const QLabel* label : d.dlg.findChildren<QLabel*>()) {
+      if (label->buddy() != nullptr && label->buddy()->isEnabled()) add(label, label->text());
+    }
+    for (auto it = owners.cbegin(); it != owners.cend(); ++it) {
+      QVERIFY2(it.value().size() == 1, qPrintable(it.value().join(" / ")));
+    }
+  }
+}
+
+void NewChannelDlgTest::textsThatCannotBeStoredAreRefusedInChinese() {
+  CUiHarness h;
+  QVERIFY(h.Start());
+  Dialog d(h, CNewChannelDlg::kChannelMode);
+  const QString longName(300, QChar(0x4E2D));  // 600 bytes in GB2312
+  d.Type("address", "http://127.0.0.1:9/a.xml");
+  d.Type("name", longName);
+  CMessageBox::SetNextAnswer(QMessageBox::Ok);
+  d.Ok();
+  QCOMPARE(CMessageBox::LastText(), QString("名称超过 511 字节"));
+  d.Find<QComboBox>("itemType")->setCurrentIndex(CNewChannelDlg::kDirectoryMode);
+  d.Type("address", longName);
+  CMessageBox::SetNextAnswer(QMessageBox::Ok);
+  d.Ok();
+  QCOMPARE(CMessageBox::LastText(), QString("名称超过 511 字节"));
+  QVERIFY(Dialog::Channels(h).isEmpty() && Dialog::Directories(h).isEmpty());
 }
 
 void NewChannelDlgTest::clearAllAsksThenEmptiesTheTables() {

@@ -1,6 +1,7 @@
 // Hostile items shown in the real browser of the display: no script runs, no local file is read,
 // no page moves on by itself, and texts made of SQL and path characters stay plain values.
 #include <QBuffer>
+#include <QComboBox>
 #include <QImage>
 #include <QSignalSpy>
 #include <QWebEnginePage>
@@ -11,6 +12,8 @@
 
 #include "core/display/display.h"
 #include "support/http_server.h"
+#include "support/temp_dir.h"
+#include "ui/dialogs/settings_dlg.h"
 #include "ui/views/res_scheme.h"
 #include "ui_harness.h"
 #include "ui_test_main.h"
@@ -18,6 +21,7 @@
 using namespace quorlane;
 using quorlane::testing::CUiHarness;
 using quorlane::testing::LocalHttpServer;
+using quorlane::testing::WriteFileBytes;
 
 namespace {
 
@@ -58,6 +62,11 @@ class NewsDisplayViewTest : public QObject {
  private slots:
   void hostileItemRunsNothingAndReadsNothing_data();
   void hostileItemRunsNothingAndReadsNothing();
+  void itemPageReachesNoLocalAddressButItsChannels_data();
+  void itemPageReachesNoLocalAddressButItsChannels();
+  void remotePicturesWaitForAClickWhenTheSettingSaysSo();
+  void searchFormIsTheChosenServicesWithTheProgramsLogo_data();
+  void searchFormIsTheChosenServicesWithTheProgramsLogo();
 };
 
 void NewsDisplayViewTest::hostileItemRunsNothingAndReadsNothing_data() {
@@ -144,6 +153,132 @@ void NewsDisplayViewTest::hostileItemRunsNothingAndReadsNothing() {
     written.insert(entry.path().filename().string());
   }
   QCOMPARE(written, (std::set<std::string>{"vellora.htm", "vellora.txt"}));
+}
+
+// The item points a picture, a style's picture and a prefetch at a watched server on this
+// computer. Its channel elsewhere: nothing reaches the server. Its channel on this computer:
+// the same page does reach it, so the first case can fail.
+void NewsDisplayViewTest::itemPageReachesNoLocalAddressButItsChannels_data() {
+  QTest::addColumn<QString>("channel");
+  QTest::addColumn<bool>("reached");
+  QTest::newRow("channel elsewhere") << "http://news.example.cn/rss.xml" << false;
+  QTest::newRow("channel on this computer") << "http://127.0.0.1:9/rss.xml" << true;
+}
+
+void NewsDisplayViewTest::itemPageReachesNoLocalAddressButItsChannels() {
+  QFETCH(QString, channel);
+  QFETCH(bool, reached);
+  LocalHttpServer server;
+  const QByteArray picture = Picture();
+  for (const char* path : {"/img", "/css", "/prefetch"}) {
+    server.Get(path, [&picture](const httplib::Request&, httplib::Response& response) {
+      response.set_content(picture.toStdString(), "image/png");
+    });
+  }
+  server.Start();
+  CUiHarness h;
+  h.AddChannel(channel.toStdString(), "频道");
+  h.AddItem("探测", "http://news.example.cn/1.htm", channel.toStdString(),
+            "<p>正文</p><img id='img' src='" + server.Url("/img") + "'>" +
+                "<div style=\"width:20px;height:20px;background:url('" + server.Url("/css") + "')\"></div>" +
+                "<link rel='prefetch' href='" + server.Url("/prefetch") + "'>");
+  QVERIFY(h.Start());
+  CMainFrame& frame = h.Frame();
+  QWebEngineView* browser = frame.Display().Browser();
+  QSignalSpy loaded(browser, &QWebEngineView::loadFinished);
+  QTest::keyClick(&frame.List(), Qt::Key_Down);
+  QTRY_VERIFY_WITH_TIMEOUT(browser->url().fileName() == kComposedPageName && !loaded.isEmpty(), kWaitMs);
+  if (reached) {
+    QTRY_VERIFY_WITH_TIMEOUT(server.Hits("/img") == 1 && server.Hits("/css") == 1, kWaitMs);
+    QCOMPARE(Evaluate(browser->page(), "document.getElementById('img').naturalWidth").toInt(), 2);
+    return;
+  }
+  QTest::qWait(1500);  // the page, its style and a prefetch had their time
+  for (const char* path : {"/img", "/css", "/prefetch"}) QVERIFY2(server.Hits(path) == 0, path);
+  QCOMPARE(Evaluate(browser->page(), "document.getElementById('img').naturalWidth").toInt(), 0);
+}
+
+void NewsDisplayViewTest::remotePicturesWaitForAClickWhenTheSettingSaysSo() {
+  LocalHttpServer server;
+  const QByteArray picture = Picture();
+  server.Get("/picture.png", [&picture](const httplib::Request&, httplib::Response& response) {
+    response.set_content(picture.toStdString(), "image/png");
+  });
+  server.Start();
+  CUiHarness h;
+  WriteFileBytes(h.Folder() / "Quorlane.ini", "[Settings]\nLoadRemoteImages=0\n");
+  h.AddChannel(kChannel, "频道");
+  for (int i = 1; i <= 2; ++i) {
+    h.AddItem("图片 " + std::to_string(i), "http://127.0.0.1:9/p" + std::to_string(i), kChannel,
+              "<p>正文</p><img id='remote' alt='图' src='" + server.Url("/picture.png") + "'>", i);
+  }
+  QVERIFY(h.Start());
+  CMainFrame& frame = h.Frame();
+  QAction* load = frame.Display().LoadImagesAction();
+  QWebEngineView* browser = frame.Display().Browser();
+  const auto width = [&] {
+    return Evaluate(browser->page(), "document.getElementById('remote').naturalWidth").toInt();
+  };
+  for (int shown = 1; shown <= 2; ++shown) {
+    QTest::keyClick(&frame.List(), Qt::Key_Down);
+    QTRY_COMPARE_WITH_TIMEOUT(browser->title(), QString("图片 %1").arg(shown), kWaitMs);
+    frame.WaitForDisplays();
+    // Each item's pictures wait for their own click.
+    QTRY_VERIFY_WITH_TIMEOUT(load->isVisible(), kWaitMs);
+    QCOMPARE(server.Hits("/picture.png"), shown - 1);
+    QCOMPARE(width(), 0);
+    load->trigger();
+    QVERIFY(!load->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(server.Hits("/picture.png"), shown, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(width(), 2, kWaitMs);
+  }
+}
+
+void NewsDisplayViewTest::searchFormIsTheChosenServicesWithTheProgramsLogo_data() {
+  QTest::addColumn<QString>("service");
+  QTest::addColumn<QString>("action");
+  QTest::addColumn<QString>("field");
+  QTest::newRow("as it was") << ""
+                             << "http://www.google.com/custom"
+                             << "q";
+  QTest::newRow("百度") << "百度"
+                        << "https://www.baidu.com/s"
+                        << "wd";
+  QTest::newRow("none") << "不显示搜索栏"
+                        << ""
+                        << "";
+}
+
+void NewsDisplayViewTest::searchFormIsTheChosenServicesWithTheProgramsLogo() {
+  QFETCH(QString, service);
+  QFETCH(QString, action);
+  QFETCH(QString, field);
+  CUiHarness h;
+  h.AddChannel(kChannel, "频道");
+  h.AddItem("新闻", "http://127.0.0.1:9/n", kChannel, "<p>正文</p>");
+  QVERIFY(h.Start());
+  CMainFrame& frame = h.Frame();
+  if (!service.isEmpty()) {
+    CSettingsDlg dialog(h.App().Settings(), &frame);
+    auto* services = dialog.findChild<QComboBox*>("searchService");
+    QVERIFY(services != nullptr);
+    QCOMPARE(services->currentIndex(), 0);  // the service of the form as it was
+    services->setCurrentIndex(services->findText(service));
+    QVERIFY(services->currentIndex() > 0);
+    dialog.accept();
+  }
+  QWebEngineView* browser = frame.Display().Browser();
+  QTest::keyClick(&frame.List(), Qt::Key_Down);
+  QTRY_COMPARE_WITH_TIMEOUT(browser->title(), QString("新闻"), kWaitMs);
+  const QString form = "document.forms.length ? document.forms[0]";
+  QCOMPARE(Evaluate(browser->page(), form + ".action : ''").toString(), action);
+  if (action.isEmpty()) return;
+  QCOMPARE(Evaluate(browser->page(), form + ".elements[0].name : ''").toString(), field);
+  // The logo is one of the program's resources, and it is there.
+  QVERIFY(
+      Evaluate(browser->page(), "document.forms[0].querySelector('img').src").toString().startsWith("res:"));
+  QTRY_VERIFY_WITH_TIMEOUT(
+      Evaluate(browser->page(), "document.forms[0].querySelector('img').naturalWidth").toInt() > 0, kWaitMs);
 }
 
 QUORLANE_UI_TEST_MAIN(NewsDisplayViewTest)

@@ -2,7 +2,6 @@
 
 #include "base/ascii.h"
 #include "base/codepage.h"
-#include "base/settings.h"
 
 namespace quorlane {
 
@@ -61,16 +60,36 @@ bool IsKeptDirective(std::string_view value) {
 }
 
 // Markup in a title shows as its text; character references keep reading as in the header.
-std::string TitleText(std::string_view title) { return WithReferences(title, "<>"); }
+std::string TitleElementText(std::string_view title) { return WithReferences(title, "<>"); }
+
+// The address of the service's logo: one of the program's resources when it names no scheme.
+std::string LogoAddress(std::string_view programPath, std::string_view logo) {
+  if (logo.find(':') != std::string_view::npos) return std::string(logo);
+  return "res://" + std::string(programPath) + "/" + std::string(logo);
+}
+
+// The web search form, between two comments naming the service.
+std::string SearchForm(std::string_view programPath, const SearchService& search) {
+  static const std::string kSearchCaption = Utf8ToGb("搜索");
+  const std::string name = EscapeHtml(search.name);
+  return "<!-- " + name + " --><form method=\"get\" action=\"" + EscapeHtml(search.action) +
+         "\" target=\"_top\"><table bgcolor=\"#ffffff\"><tr><td nowrap=\"nowrap\" valign=\"top\" "
+         "align=\"left\" height=\"32\"><a href=\"" +
+         EscapeHtml(search.home) + "\"><img src=\"" + EscapeHtml(LogoAddress(programPath, search.logo)) +
+         "\" border=\"0\" alt=\"" + name + "\" align=\"middle\"></a><input type=\"text\" name=\"" +
+         EscapeHtml(search.queryField) +
+         "\" size=\"31\" maxlength=\"255\" value=\"\"><input type=\"submit\" "
+         "name=\"sa\" value=\"" +
+         kSearchCaption + "\"><input type=\"hidden\" name=\"client\" value=\"" + EscapeHtml(search.client) +
+         "\"><input type=\"hidden\" name=\"forid\" value=\"1\"><input type=\"hidden\" name=\"ie\" "
+         "value=\"GB2312\"><input type=\"hidden\" name=\"oe\" value=\"GB2312\"><input type=\"hidden\" "
+         "name=\"cof\" value=\"" +
+         EscapeHtml(search.lookAndFeel) +
+         "\"><input type=\"hidden\" name=\"hl\" value=\"zh-CN\"></td></tr></table></form><!-- " + name +
+         " -->";
+}
 
 }  // namespace
-
-SearchService ReadSearchService(const Profile& profile) {
-  return {
-      ReadSetting(profile, settings::SearchAction()), ReadSetting(profile, settings::SearchHome()),
-      ReadSetting(profile, settings::SearchLogo()),   ReadSetting(profile, settings::SearchName()),
-      ReadSetting(profile, settings::SearchClient()), ReadSetting(profile, settings::SearchLookAndFeel())};
-}
 
 bool IsWholeHtmlDocument(std::string_view content) {
   return ContainsIgnoringCase(content, "<html>") || ContainsIgnoringCase(content, "<title>") ||
@@ -159,35 +178,22 @@ std::string WithContentSecurityPolicy(std::string_view document) {
 
 std::string ComposeNewsPage(std::string_view title, std::string_view programPath, std::string_view content,
                             std::string_view url, const SearchService& search) {
-  static const std::string kSearchCaption = Utf8ToGb("搜索");
   const std::string address = EscapeHtml(url);
-  const std::string name = EscapeHtml(search.name);
   std::string page;
   page.reserve(content.size() + 2048);
   const auto add = [&page](std::string_view part) { page.append(part); };
   add("<html><head>" + PolicyElement() +
       "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\"><title>");
-  add(TitleText(title));
+  add(TitleElementText(title));
   add("</title><style type=\"text/css\">@import url(res://");
   add(programPath);
   add("/" + std::to_string(kStyleSheetResource) + ");</style></head><body><div class=\"news_header\"><h1>");
   add(title);
   add("</h1></div><div class=\"news_description\">");
   add(content);
-  add("</div><div class=\"news_url\"><a href=\"" + address + "\">" + address + "</a><br><!-- " + name +
-      " --><form method=\"get\" action=\"" + EscapeHtml(search.action) +
-      "\" target=\"_top\"><table bgcolor=\"#ffffff\"><tr><td nowrap=\"nowrap\" valign=\"top\" align=\"left\" "
-      "height=\"32\"><a href=\"" +
-      EscapeHtml(search.home) + "\"><img src=\"" + EscapeHtml(search.logo) + "\" border=\"0\" alt=\"" + name +
-      "\" align=\"middle\"></a><input type=\"text\" name=\"q\" size=\"31\" maxlength=\"255\" "
-      "value=\"\"><input type=\"submit\" name=\"sa\" value=\"" +
-      kSearchCaption + "\"><input type=\"hidden\" name=\"client\" value=\"" + EscapeHtml(search.client) +
-      "\"><input type=\"hidden\" name=\"forid\" value=\"1\"><input type=\"hidden\" name=\"ie\" "
-      "value=\"GB2312\"><input type=\"hidden\" name=\"oe\" value=\"GB2312\"><input type=\"hidden\" "
-      "name=\"cof\" value=\"" +
-      EscapeHtml(search.lookAndFeel) +
-      "\"><input type=\"hidden\" name=\"hl\" value=\"zh-CN\"></td></tr></table></form><!-- " + name +
-      " --></div></body></html>");
+  add("</div><div class=\"news_url\"><a href=\"" + address + "\">" + address + "</a><br>");
+  if (!search.action.empty()) add(SearchForm(programPath, search));
+  add("</div></body></html>");
   return WithoutMetaRefresh(page);
 }
 

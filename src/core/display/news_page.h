@@ -3,21 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "base/profile.h"
+#include "core/display/search_service.h"
 
 namespace quorlane {
-
-// The outside web search service whose form stands under every composed page.
-struct SearchService {
-  std::string action;
-  std::string home;
-  std::string logo;
-  std::string name;
-  std::string client;
-  std::string lookAndFeel;
-};
-
-SearchService ReadSearchService(const Profile& profile);
 
 // Resource number of the style sheet that composed pages import.
 inline constexpr int kStyleSheetResource = 167;
@@ -31,17 +19,19 @@ std::string HighBytesOutsideTags(std::string_view content);
 
 // The policy every written page carries in its head: no script, frames, objects or plug-ins;
 // images and styles only from the page's own origin, http and https (and the program's own
-// style sheet).
+// style sheet and search logo).
 inline constexpr std::string_view kContentSecurityPolicy =
-    "default-src 'none'; img-src 'self' http: https:; style-src 'self' 'unsafe-inline' http: https: res:";
+    "default-src 'none'; img-src 'self' http: https: res:; style-src 'self' 'unsafe-inline' http: https: "
+    "res:";
 
 // The text with &, <, >, " and ' written as character references, fit for an attribute value
 // or element text.
 std::string EscapeHtml(std::string_view text);
 
 // The page shown for a news item: header with the title, the content as stored, the link
-// and the search form. Title (in the header) and content go in as they are, markup included;
-// the address, the settings of the search form and the title in the title element are escaped.
+// and the search form, which a service without a search address leaves out. Title (in the
+// header) and content go in as they are, markup included; the address, the service's texts
+// and the title in the title element are escaped.
 std::string ComposeNewsPage(std::string_view title, std::string_view programPath, std::string_view content,
                             std::string_view url, const SearchService& search);
 

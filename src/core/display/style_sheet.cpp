@@ -40,7 +40,17 @@ std::string StandAlonePage(std::string_view page, std::string_view url) {
   out.append("\">");
   out.append(page.substr(afterHead, import - afterHead));
   out.append(NewsStyleSheet());
-  out.append(page.substr(end));
+  // Outside the program its resources are not there: the search logo is left out.
+  constexpr std::string_view kResourceImage = "<img src=\"res://";
+  size_t copied = end;
+  for (size_t image = page.find(kResourceImage, end); image != std::string_view::npos;
+       image = page.find(kResourceImage, copied)) {
+    const size_t close = page.find('>', image);
+    if (close == std::string_view::npos) break;
+    out.append(page.substr(copied, image - copied));
+    copied = close + 1;
+  }
+  out.append(page.substr(copied));
   return out;
 }
 

@@ -9,9 +9,9 @@ namespace quorlane {
 const std::string& NewsStyleSheet();
 
 // A composed page that stands alone outside the program: its import of the style sheet from the
-// program's resources replaced by the sheet itself, and a base address of the item's url so
-// that relative links work. A page without that import (a stored whole document) is returned
-// as it is.
+// program's resources replaced by the sheet itself, the pictures it takes from them (the search
+// logo) left out, and a base address of the item's url so that relative links work. A page
+// without that import (a stored whole document) is returned as it is.
 std::string StandAlonePage(std::string_view page, std::string_view url);
 
 }  // namespace quorlane

@@ -5,29 +5,9 @@
 #include <thread>
 #include <utility>
 
+#include "core/reports/title_text.h"
+
 namespace quorlane {
-
-namespace {
-
-void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-}
-
-}  // namespace
-
-std::string CleanListTitle(std::string_view title) {
-  std::string text(title);
-  const size_t open = text.find('<');
-  if (open != std::string::npos) {
-    const size_t close = text.find('>', open);
-    if (close != std::string::npos) text.erase(open, close - open + 1);
-  }
-  ReplaceAll(text, "&nbsp;", " ");
-  ReplaceAll(text, "&quot;", "\"");
-  return text;
-}
 
 CChannelPaths::Channel& CChannelPaths::Find(std::string_view source) {
   if (last_ != nullptr && *lastSource_ == source) return *last_;
@@ -68,7 +48,7 @@ void CChannelPaths::PutCounts(const HeldLock<ViewLock>& held, CChannelList& chan
 
 void AnnounceNewsItem(ViewLock& viewLock, ViewModels& views, const CurrentChannel& current,
                       const NewsItemRecord& record, CChannelPaths* paths) {
-  const std::string title = CleanListTitle(FieldText(record.title));
+  const std::string title = TitleText(FieldText(record.title));
   const std::string_view source = record.source;
   const bool unread = record.readFlag[0] == 'N';
   ReportModel& list = views.newsList;

@@ -12,10 +12,6 @@
 
 namespace quorlane {
 
-// Removes the first "<...>" stretch, then turns every "&nbsp;" into a space and every
-// "&quot;" into a double quote.
-std::string CleanListTitle(std::string_view title);
-
 // What one list load keeps of each channel: its path, taken from the channel list once; and the
 // counts its items have raised that the channel list does not hold yet. The load puts those in a
 // thousand items at a time, one change of each channel's tree row instead of one for every item.

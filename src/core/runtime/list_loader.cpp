@@ -3,6 +3,7 @@
 #include <thread>
 #include <utility>
 
+#include "core/reports/title_text.h"
 #include "core/runtime/announce.h"
 #include "core/runtime/record_pipe.h"
 #include "store/statements.h"
@@ -176,7 +177,7 @@ StoreResult CListLoader::ListNewsItems(const std::optional<std::string>& search,
       CLockGuard view(context_.locks.view);
       path = &paths.Of(view, channels, record.source);
     }
-    onRow({record.readFlag[0] == 'N', CleanListTitle(FieldText(record.title)), *path,
+    onRow({record.readFlag[0] == 'N', TitleText(FieldText(record.title)), *path,
            FieldText(record.publicationTime), FieldText(record.url)});
     return true;
   });

@@ -1,10 +1,12 @@
 #include "ui/app/desktop_app.h"
 #include "base/diagnostics.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFileInfo>
+#include <QIcon>
 #include <cstdlib>
 
+#include "ui/common/chinese_texts.h"
 #include "ui/common/message_box.h"
 
 namespace quorlane {
@@ -17,6 +19,8 @@ CDesktopApp::CDesktopApp(Options options)
     : options_(std::move(options)),
       folder_(ResolveDataFolder(options_.dataDir)),
       instance_(QString::fromStdString(folder_.path.string())) {
+  // Every window of the program shows it, the About dialog's picture too.
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quorlane.svg")));
   connect(&instance_, &CSingleInstance::ShowRequested, this, [this] {
     if (frame_) frame_->RestoreFromTray();
   });
@@ -64,8 +68,7 @@ bool CDesktopApp::Start() {
     // Said once, where the user looks and where a terminal keeps it; the program goes on.
     const std::string line = DescribeDamagedSettings(*damage);
     Diagnose(DefaultDiagnostics(), "quorlane: %s\n", line.c_str());
-    frame_->statusBar()->showMessage(QStringLiteral("设置文件已损坏，已恢复默认设置：") +
-                                     QString::fromStdString(line));
+    frame_->statusBar()->showMessage(ChineseText(QString::fromStdString(line)));
   }
   frame_->raise();
   frame_->activateWindow();

@@ -11,14 +11,16 @@
 #include "core/runtime/data_folder.h"
 #include "core/runtime/vellora_app.h"
 #include "qtsettings/qt_profile.h"
+#include "ui/app/qt_translations.h"
 #include "ui/app/single_instance.h"
 #include "ui/frame/main_frame.h"
 #include "ui/frame/status_bridge.h"
 
 namespace quorlane {
 
-// The desktop program around the core: the single instance, the settings, the core, the main
-// window and the two 100 ms ticks, started and ended in their order.
+// The desktop program around the core: Qt's Chinese texts and the program's icon, the single
+// instance, the settings, the core, the main window and the two 100 ms ticks, started and
+// ended in their order.
 class CDesktopApp : public QObject {
   Q_OBJECT
 
@@ -50,6 +52,7 @@ class CDesktopApp : public QObject {
   void Tick();
 
   Options options_;
+  CQtTranslations translations_;
   SilentDiagnostics quiet_;  // the text tools' lines have no place in a window
   DataFolder folder_;
   CSingleInstance instance_;

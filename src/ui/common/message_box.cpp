@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "ui/common/chinese_texts.h"
+
 namespace quorlane {
 
 namespace {
@@ -22,8 +24,9 @@ QString CMessageBox::LastText() { return lastText; }
 
 QStringList CMessageBox::TakeTexts() { return std::exchange(texts, {}); }
 
-QMessageBox::StandardButton CMessageBox::Show(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+QMessageBox::StandardButton CMessageBox::Show(QWidget* parent, QMessageBox::Icon icon, const QString& message,
                                               QMessageBox::StandardButtons buttons) {
+  const QString text = ChineseText(message);
   lastText = text;
   texts << text;
   if (!nextAnswers.isEmpty()) return nextAnswers.takeFirst();

@@ -7,8 +7,9 @@
 
 namespace quorlane {
 
-// Every message box of the program, titled "提示信息". Tests answer the next boxes in advance;
-// they are then not shown, and their texts are kept for them to read.
+// Every message box of the program, titled "提示信息". A message of the core is shown in Chinese
+// (ChineseText). Tests answer the next boxes in advance; they are then not shown, and their
+// texts, as they would be shown, are kept for them to read.
 class CMessageBox {
  public:
   // A Yes/No question; true for Yes.
@@ -26,7 +27,7 @@ class CMessageBox {
   static QStringList TakeTexts();
 
  private:
-  static QMessageBox::StandardButton Show(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+  static QMessageBox::StandardButton Show(QWidget* parent, QMessageBox::Icon icon, const QString& message,
                                           QMessageBox::StandardButtons buttons);
 };
 

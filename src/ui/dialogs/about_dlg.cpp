@@ -25,6 +25,7 @@ QPlainTextEdit* ReadOnlyText(const QString& text, const char* name, QWidget* par
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("关于 Quorlane"));
   auto* icon = new QLabel(this);
+  icon->setObjectName("icon");
   icon->setPixmap(QApplication::windowIcon().pixmap(32, 32));
   auto* title = new QLabel(QStringLiteral("Quorlane " QUORLANE_VERSION), this);
   title->setObjectName("title");

@@ -1,5 +1,7 @@
 #include "ui/dialogs/dialog_header.h"
 
+#include <QPushButton>
+
 namespace quorlane {
 
 QLabel* NewDialogHeader(QWidget* parent) {
@@ -23,6 +25,17 @@ QFrame* NewSunkenSeparator(QWidget* parent) {
   line->setFrameShape(QFrame::VLine);
   line->setFrameShadow(QFrame::Sunken);
   return line;
+}
+
+QDialogButtonBox* NewOkCancelButtons(QDialog* dialog) {
+  auto* buttons = new QDialogButtonBox(dialog);
+  QPushButton* ok = buttons->addButton(QStringLiteral("确定(&O)"), QDialogButtonBox::AcceptRole);
+  ok->setObjectName("ok");
+  ok->setDefault(true);
+  buttons->addButton(QStringLiteral("取消(&C)"), QDialogButtonBox::RejectRole)->setObjectName("cancel");
+  QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+  return buttons;
 }
 
 void ChainTabOrder(std::initializer_list<QWidget*> widgets) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFrame>
 #include <QLabel>
 #include <initializer_list>
@@ -10,6 +12,9 @@ namespace quorlane {
 QLabel* NewDialogHeader(QWidget* parent);
 // The sunken line between a dialog's tree and its page.
 QFrame* NewSunkenSeparator(QWidget* parent);
+
+// "确定(&O)", the default button, and "取消(&C)", which accept and reject the dialog.
+QDialogButtonBox* NewOkCancelButtons(QDialog* dialog);
 
 // Tab goes from each widget to the next, in this order.
 void ChainTabOrder(std::initializer_list<QWidget*> widgets);

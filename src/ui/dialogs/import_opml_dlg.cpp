@@ -83,6 +83,10 @@ void CImportOpmlDlg::Show(const QString& address, const OpmlGroup& group) {
 
 void CImportOpmlDlg::SetLoading(bool loading) {
   for (QWidget* control : std::initializer_list<QWidget*>{list_, open_, ok_}) control->setEnabled(!loading);
+  // While OK was disabled, Cancel, the one button left, may have become the default button when
+  // the dialog was shown, and keeps that when the focus goes to the list before the window is
+  // active. Enter is OK again.
+  if (!loading) ok_->setDefault(true);
 }
 
 void CImportOpmlDlg::OpenOther() {

@@ -4,10 +4,13 @@
 #include <QHBoxLayout>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <memory>
 
+#include "ui/common/chinese_texts.h"
 #include "ui/common/gb_text.h"
 #include "ui/common/message_box.h"
 #include "ui/dialogs/dialog_header.h"
+#include "ui/dialogs/feed_choice_dlg.h"
 
 namespace quorlane {
 
@@ -26,6 +29,15 @@ QTreeWidgetItem* FindDirectoryNode(QTreeWidget* tree, int directory) {
     if (!IsChannel(*it) && DirectoryOf(*it) == directory) return *it;
   }
   return nullptr;
+}
+
+// Why an address gave no channel title to name it after.
+QString WhyNoTitle(const QString& address, const FetchOutcome& fetch) {
+  if (!fetch.Ok()) {
+    return QStringLiteral("无法读取 %1：%2。")
+        .arg(address, ChineseText(QString::fromStdString(DescribeFetchOutcome(fetch))));
+  }
+  return QStringLiteral("%1 的文档不是新闻源（没有频道标题）。").arg(address);
 }
 
 }  // namespace
@@ -142,7 +154,8 @@ void CNewChannelDlg::ApplyMode() {
   parentLabel_->setText(channels ? QStringLiteral("所属目录(&T):") : QStringLiteral("父目录(&F):"));
   tip_->setVisible(channels);
   ok_->setText(channels ? QStringLiteral("订阅频道(&A)") : QStringLiteral("新建目录(&A)"));
-  button3_->setText(channels ? QStringLiteral("清除所有频道(&D)") : QStringLiteral("删除当前目录(&D)"));
+  // "描述(&D)" takes D in channel mode; in directory mode its field is disabled.
+  button3_->setText(channels ? QStringLiteral("清除所有频道(&L)") : QStringLiteral("删除当前目录(&D)"));
   button3_->setEnabled(channels);
   FillTree();
   url_->setFocus();
@@ -194,6 +207,8 @@ void CNewChannelDlg::FillTree() {
   for (const DirectoryEntry& row : rows) directories_->addItem(FromGb(row.name), row.number);
   const int index = restored != nullptr ? directories_->findData(DirectoryOf(restored)) : 0;
   directories_->setCurrentIndex(index < 0 ? 0 : index);
+  // The selection came back without a signal, and the node may have gained a child or gone.
+  ShowTarget(restored);
 }
 
 void CNewChannelDlg::SelectDirectoryNode(int directory) {
@@ -214,10 +229,19 @@ void CNewChannelDlg::OnSelectionChanged() {
       break;
     }
   }
-  parentName_->setText(node->text(0));
+  ShowTarget(node);
   url_->setFocus();
+}
+
+void CNewChannelDlg::ShowTarget(const QTreeWidgetItem* node) {
+  // A channel node, restored after a change, leaves the target to the hidden list.
+  parentName_->setText(node == nullptr   ? QString()
+                       : IsChannel(node) ? directories_->currentText()
+                                         : node->text(0));
   // Only a directory without subdirectories may go; the top level is no directory row.
-  if (mode_ == kDirectoryMode) button3_->setEnabled(node->childCount() == 0 && DirectoryOf(node) != 0);
+  if (mode_ == kDirectoryMode) {
+    button3_->setEnabled(node != nullptr && node->childCount() == 0 && DirectoryOf(node) != 0);
+  }
 }
 
 void CNewChannelDlg::OnTextChanged() { ok_->setEnabled(!url_->text().trimmed().isEmpty()); }
@@ -230,30 +254,44 @@ void CNewChannelDlg::OnOk() {
     MakeDirectoryNamed(address);
     return;
   }
+  // Fetched with a name too: a site's page may announce feeds to subscribe instead.
+  auto offer = std::make_shared<ChannelOffer>();
+  const std::string url = ToGb(address);
+  titleFetch_->Start(
+      [this, url, offer](const TransferLimits& limits) { *offer = FetchChannelOffer(url, prompt_, limits); },
+      [this, address, name, offer] { TakeOffer(address, name, *offer); });
+}
+
+void CNewChannelDlg::TakeOffer(const QString& address, const QString& name, const ChannelOffer& offer) {
+  if (!offer.feeds.empty()) {
+    CFeedChoiceDlg choice(address, offer.feeds, this);
+    if (choice.exec() != QDialog::Accepted) {
+      url_->setFocus();
+      return;
+    }
+    if (!choice.Choice().isEmpty()) {
+      // The feed goes the way of a typed address: named after its channel title unless named.
+      url_->setText(choice.Choice());
+      OnOk();
+      return;
+    }
+  }
   if (!name.isEmpty()) {
     SubscribeWithName(address, name);
     return;
   }
-  auto title = std::make_shared<std::string>();
-  const std::string url = ToGb(address);
-  titleFetch_->Start(
-      [this, url, title](const TransferLimits& limits) {
-        *title = FetchChannelTitle(url, prompt_, limits).title;
-      },
-      [this, address, title] {
-        if (!title->empty()) {
-          name_->setText(FromGb(*title));
-          name_->selectAll();
-          if (!CMessageBox::AskYesNo(this, QStringLiteral("使用频道名称「%1」吗？").arg(FromGb(*title)))) {
-            name_->setFocus();
-            return;
-          }
-          SubscribeWithName(address, name_->text().trimmed());
-          return;
-        }
-        CMessageBox::Inform(this, QStringLiteral("必须输入频道名称。"));
-        name_->setFocus();
-      });
+  if (!offer.title.empty()) {
+    name_->setText(FromGb(offer.title));
+    name_->selectAll();
+    if (!CMessageBox::AskYesNo(this, QStringLiteral("使用频道名称「%1」吗？").arg(FromGb(offer.title)))) {
+      name_->setFocus();
+      return;
+    }
+    SubscribeWithName(address, name_->text().trimmed());
+    return;
+  }
+  CMessageBox::Inform(this, WhyNoTitle(address, offer.fetch) + QStringLiteral("\n必须输入频道名称。"));
+  name_->setFocus();
 }
 
 void CNewChannelDlg::SubscribeWithName(const QString& url, const QString& name) {

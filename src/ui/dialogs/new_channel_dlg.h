@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 
 #include "core/commands/channel_commands.h"
+#include "core/commands/feed_discovery.h"
 #include "core/runtime/vellora_app.h"
 #include "ui/dialogs/background_task.h"
 #include "ui/dialogs/credentials_dlg.h"
@@ -16,8 +17,9 @@ namespace quorlane {
 
 // The dialog in which the user subscribes channels and makes directories, deletes a
 // directory, and clears every subscription. It stays open after each action; the main tree
-// is reloaded after every change. The channel title is fetched on a worker while the dialog
-// stays modal; Cancel then stops the fetch instead of closing.
+// is reloaded after every change. A channel's address is fetched on a worker while the dialog
+// stays modal, for its channel title and for the feeds a page announces; Cancel then stops the
+// fetch instead of closing.
 class CNewChannelDlg : public QDialog {
   Q_OBJECT
 
@@ -38,8 +40,11 @@ class CNewChannelDlg : public QDialog {
   void FillTree();
   void SelectDirectoryNode(int directory);
   void OnSelectionChanged();
+  // The target's name and, in directory mode, whether it may be deleted; none for no node.
+  void ShowTarget(const QTreeWidgetItem* node);
   void OnTextChanged();
   void OnOk();
+  void TakeOffer(const QString& address, const QString& name, const ChannelOffer& offer);
   void OnButton3();
   void SubscribeWithName(const QString& url, const QString& name);
   void MakeDirectoryNamed(const QString& name);

@@ -10,6 +10,7 @@
 
 #include "core/commands/typed_urls.h"
 #include "ui/common/gb_text.h"
+#include "ui/dialogs/dialog_header.h"
 
 namespace quorlane {
 
@@ -50,15 +51,9 @@ COpenUrlDlg::COpenUrlDlg(Profile& profile, QWidget* parent)
   address_->setCurrentIndex(-1);
   auto* label = new QLabel(QStringLiteral("打开:"), this);
   label->setBuddy(address_);
-  auto* buttons = new QDialogButtonBox(this);
-  QPushButton* ok = buttons->addButton(QStringLiteral("确定(&O)"), QDialogButtonBox::AcceptRole);
-  ok->setObjectName("ok");
-  ok->setDefault(true);
-  buttons->addButton(QStringLiteral("取消(&C)"), QDialogButtonBox::RejectRole)->setObjectName("cancel");
+  QDialogButtonBox* buttons = NewOkCancelButtons(this);
   QPushButton* browse = buttons->addButton(QStringLiteral("浏览(&B)..."), QDialogButtonBox::ActionRole);
   browse->setObjectName("browse");
-  connect(buttons, &QDialogButtonBox::accepted, this, &COpenUrlDlg::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &COpenUrlDlg::reject);
   connect(browse, &QPushButton::clicked, this, &COpenUrlDlg::Browse);
   auto* line = new QHBoxLayout;
   line->addWidget(label);

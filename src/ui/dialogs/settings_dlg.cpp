@@ -10,6 +10,7 @@
 
 #include "base/settings.h"
 #include "core/commands/settings_check.h"
+#include "core/display/search_service.h"
 #include "ui/common/gb_text.h"
 #include "ui/common/message_box.h"
 #include "ui/dialogs/dialog_header.h"
@@ -73,6 +74,21 @@ CSettingsDlg::CSettingsDlg(Profile& profile, QWidget* parent)
   length->addWidget(length_);
   length->addWidget(new QLabel(QStringLiteral("时全文下载"), this));
   grid->addLayout(length, 3, 1, 1, 2);
+  // What an item's page shows: the search service of its form, and whether its remote pictures load.
+  search_ = new QComboBox(this);
+  search_->setObjectName("searchService");
+  const std::string service = ReadSetting(profile, settings::SearchServiceKey());
+  for (const SearchServiceChoice& choice : SearchServiceChoices()) {
+    search_->addItem(QString::fromUtf8(choice.caption.data(), static_cast<qsizetype>(choice.caption.size())),
+                     QString::fromUtf8(choice.key.data(), static_cast<qsizetype>(choice.key.size())));
+    if (choice.key == service) search_->setCurrentIndex(search_->count() - 1);
+  }
+  grid->addWidget(BuddyLabel(QStringLiteral("网页搜索(&W):"), search_), 4, 0);
+  grid->addWidget(search_, 4, 1, 1, 2);
+  remoteImages_ = new QCheckBox(QStringLiteral("载入远程图片(&I)"), this);
+  remoteImages_->setObjectName("remoteImages");
+  remoteImages_->setChecked(ReadSetting(profile, settings::kLoadRemoteImages) != 0);
+  grid->addWidget(remoteImages_, 5, 1, 1, 2);
   auto* tips = new QLabel(
       QStringLiteral(
           "提示:\n\n． 如果软件运行时系统变慢，请将线程数目调小\n\n． 改变下载周期会改变软件更新新闻"
@@ -100,7 +116,7 @@ CSettingsDlg::CSettingsDlg(Profile& profile, QWidget* parent)
   layout->addLayout(panes);
   layout->addWidget(buttons);
   resize(560, 340);
-  ChainTabOrder({pages_, threads_, manual_, automatic_, period_, fullText_, length_});
+  ChainTabOrder({pages_, threads_, manual_, automatic_, period_, fullText_, length_, search_, remoteImages_});
 
   connect(manual_, &QRadioButton::clicked, this, &CSettingsDlg::OnModeClicked);
   connect(automatic_, &QRadioButton::clicked, this, &CSettingsDlg::OnModeClicked);
@@ -137,6 +153,8 @@ void CSettingsDlg::accept() {
   WriteSetting(profile_, settings::kDownPeriod, period);
   WriteSetting(profile_, settings::kRssMinLenEnable, fullText_->isChecked() ? 1 : 0);
   WriteSetting(profile_, settings::kRssMinLenValue, length);
+  WriteSetting(profile_, settings::SearchServiceKey(), search_->currentData().toString().toStdString());
+  WriteSetting(profile_, settings::kLoadRemoteImages, remoteImages_->isChecked() ? 1 : 0);
   QDialog::accept();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -10,8 +11,9 @@
 
 namespace quorlane {
 
-// The download settings: the thread count, the refresh mode and period, the full-text rule.
-// OK writes the five values only when every check passes; each reader takes them at its next
+// The download settings: the thread count, the refresh mode and period, the full-text rule; and
+// the item pages' search service and remote pictures.
+// OK writes the values only when every check passes; each reader takes them at its next
 // use, so a change holds at once.
 class CSettingsDlg : public QDialog {
   Q_OBJECT
@@ -34,6 +36,8 @@ class CSettingsDlg : public QDialog {
   QLineEdit* period_;
   QCheckBox* fullText_;
   QLineEdit* length_;
+  QComboBox* search_;
+  QCheckBox* remoteImages_;
 };
 
 }  // namespace quorlane

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
 #include <QToolButton>
@@ -36,7 +37,7 @@ constexpr MenuEntry kFileMenu[] = {
     {ID_DIRECTORY_NEW, "新建目录(&F)..."},
     {kSeparator, ""},
     {ID_OPML_IMPORT, "订阅频道组(&I)..."},
-    {ID_OPML_EXPORT, "导出频道组(&O)..."},
+    {ID_OPML_EXPORT, "导出频道组(&E)..."},
     {kSeparator, ""},
     {ID_CLEAR_OFFLINE, "清除所有脱机内容(&C)"},
     {ID_FILE_PRINT, "打印(&P)...\tCtrl+P"},
@@ -116,6 +117,14 @@ const Accelerator kAccelerators[] = {
     {QKeyCombination(Qt::Key_F5), ID_REFRESH_ALL},
     {QKeyCombination(Qt::Key_Home), ID_HOME_PAGE},
 };
+
+// A box whose text the user types: the keys it takes for its text (caret moves, deletions) stay
+// its own.
+bool EditsText(const QObject* target) {
+  if (qobject_cast<const QLineEdit*>(target) != nullptr) return true;
+  const auto* box = qobject_cast<const QComboBox*>(target);
+  return box != nullptr && box->isEditable();
+}
 
 // Icons: the user's theme first, our own picture where the theme has none.
 QIcon ThemeIcon(const char* themeName, const char* own) {
@@ -293,7 +302,7 @@ void CMainFrame::BuildPanes(const QString& programPath) {
   outer_->addWidget(tree_);
   inner_ = outer_->AddNested(1, false);
   list_ = new CNewsListView(app_.Views().newsList, profile_, inner_);
-  display_ = new CNewsDisplayView(profile_, programPath, inner_);
+  display_ = new CNewsDisplayView(app_.Views(), profile_, programPath, inner_);
   inner_->addWidget(list_);
   inner_->addWidget(display_);
   layout->addWidget(outer_, 1);
@@ -389,10 +398,19 @@ void CMainFrame::changeEvent(QEvent* event) {
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  // A window manager takes a minimised window off the screen. Where none did (an X server
+  // without one), the window still stands and takes input, and the web view, told that the
+  // window is minimised, would draw nothing until the window is resized.
+  if ((type == QEvent::ShortcutOverride || type == QEvent::MouseButtonPress) && isMinimized() &&
+      watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this) {
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+  }
   // The accelerators act before the focused control sees the key, also in the search box and
-  // the address box; popups and modal boxes keep their keys.
-  if (event->type() == QEvent::ShortcutOverride && QApplication::activePopupWidget() == nullptr &&
-      QApplication::activeModalWidget() == nullptr) {
+  // the address box, but for the keys that edit their text (Home moves the caret there);
+  // popups and modal boxes keep their keys.
+  if (type == QEvent::ShortcutOverride && !EditsText(watched) &&
+      QApplication::activePopupWidget() == nullptr && QApplication::activeModalWidget() == nullptr) {
     const auto* key = static_cast<QKeyEvent*>(event);
     const QKeySequence pressed(key->keyCombination());
     for (const QKeySequence& accelerator : commands_->Shortcuts()) {

@@ -50,6 +50,8 @@ class CMainFrame : public QMainWindow {
   void ShowAllNews();
   // The caption, home page and tree of every channel's news, whose list the core is loading.
   void PresentAllNews();
+  // Shows the window where it stands, out of the tray or the minimised state, and brings it
+  // forward: what a second start of the program asks for.
   void RestoreFromTray();
   // Brings every command's state in line with its rule; run at every tick.
   void UpdateCommands();
@@ -92,6 +94,8 @@ class CMainFrame : public QMainWindow {
   bool DisplayEnlarged() const;
   void SetFontLevel(int level);
   void HomePage();
+  // The tray's "打开主画面": the window comes back at its stored place.
+  void BringBack();
   bool TreeRowIsChannel(int minimumRow) const;
 
   CVelloraApp& app_;

@@ -80,7 +80,7 @@ void CMainFrame::DefineCommands() {
                           }});
   c.Define(ID_HOME_PAGE, {[this] { HomePage(); }});
   c.Define(ID_VERSION_INFO, {[this] { display_->ShowResource(kVersionPageResource); }});
-  c.Define(ID_OPEN_MAIN_WINDOW, {[this] { RestoreFromTray(); }});
+  c.Define(ID_OPEN_MAIN_WINDOW, {[this] { BringBack(); }});
 }
 
 void CMainFrame::UpdateCommands() {
@@ -103,6 +103,7 @@ void CMainFrame::OnChannelClicked(int flatRow) {
   for (const std::string& directory : channel->directories) path += FromGb(directory) + QStringLiteral("│");
   path += FromGb(channel->name);
   SetCaption(path);
+  toolBar_->ClearSearch();
   commands_->Update();
 }
 
@@ -113,6 +114,7 @@ void CMainFrame::ShowAllNews() {
 
 void CMainFrame::PresentAllNews() {
   SetCaption(QStringLiteral("我的新闻"));
+  toolBar_->ClearSearch();
   HomePage();
   tree_->expandAll();
 }
@@ -130,6 +132,7 @@ void CMainFrame::ShowRow(int row) {
         this,
         [this] {
           statusBar_->showMessage(QStringLiteral("这条新闻已不在本地存储中，新闻列表已重新读取。"));
+          toolBar_->ClearSearch();
           app_.LoadNewsList(std::nullopt);
         },
         Qt::QueuedConnection);
@@ -218,6 +221,13 @@ void CMainFrame::HomePage() {
 }
 
 void CMainFrame::RestoreFromTray() {
+  setWindowState(windowState() & ~Qt::WindowMinimized);
+  show();
+  raise();
+  activateWindow();
+}
+
+void CMainFrame::BringBack() {
   RestorePosition();
   showNormal();
   raise();

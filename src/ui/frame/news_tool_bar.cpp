@@ -24,6 +24,8 @@ void CNewsToolBar::AddFilterBoxes(int timeWindow) {
   timeWindow_->setCurrentIndex(timeWindow >= 0 && timeWindow < 5 ? timeWindow : 2);
   timeWindow_->setMinimumWidth(kTimeWindowWidth);
   addWidget(timeWindow_);
+  // A new time window lists without a search text.
+  connect(timeWindow_, &QComboBox::activated, this, &CNewsToolBar::ClearSearch);
   connect(timeWindow_, &QComboBox::activated, this, &CNewsToolBar::TimeWindowChosen);
   addSeparator();
   addWidget(new QLabel(QStringLiteral("标题检索:"), this));
@@ -37,7 +39,12 @@ void CNewsToolBar::AddFilterBoxes(int timeWindow) {
 }
 
 void CNewsToolBar::OnSearchEnter() {
-  if (const auto text = TakeEnteredText(*search_)) emit SearchEntered(text->trimmed());
+  // Enter always searches, wherever the caret stands: an emptied box lists every title again.
+  const QString text = search_->currentText();
+  if (!text.trimmed().isEmpty()) RememberEntry(*search_, text);
+  emit SearchEntered(text.trimmed());
 }
+
+void CNewsToolBar::ClearSearch() { search_->setEditText({}); }
 
 }  // namespace quorlane

@@ -19,6 +19,8 @@ class CNewsToolBar : public QToolBar {
   void AddFilterBoxes(int timeWindow);
   QComboBox* TimeWindowBox() { return timeWindow_; }
   QComboBox* SearchBox() { return search_; }
+  // A load without search text started: the box says so.
+  void ClearSearch();
 
  signals:
   void TimeWindowChosen(int index);

@@ -6,9 +6,11 @@
 
 namespace quorlane {
 
-// Enter in an editable box with a history (the address box, the title search box): nothing
-// when the caret stands at the very start with nothing selected; otherwise the text, which is
-// put at the top of the list unless an entry already begins with it (letter case ignored).
+// Enter in the address box: nothing when the caret stands at the very start with nothing
+// selected; otherwise the text, remembered as below.
 std::optional<QString> TakeEnteredText(QComboBox& box);
+// Puts text at the top of the box's list unless an entry already begins with it (letter case
+// ignored).
+void RememberEntry(QComboBox& box, const QString& text);
 
 }  // namespace quorlane

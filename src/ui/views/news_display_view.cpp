@@ -16,6 +16,7 @@
 #include "ui/common/gb_text.h"
 #include "ui/common/process_setup.h"
 #include "ui/views/entry_history.h"
+#include "ui/views/item_page_filter.h"
 #include "ui/views/res_scheme.h"
 
 namespace quorlane {
@@ -26,11 +27,14 @@ constexpr int kNavigationAttempts = 3;
 constexpr double kZoom[CNewsDisplayView::kFontLevels] = {1.5, 1.25, 1.0, 0.85, 0.7};
 }  // namespace
 
-CNewsDisplayView::CNewsDisplayView(Profile& profile, QString programPath, QWidget* parent)
+CNewsDisplayView::CNewsDisplayView(const ViewModels& views, Profile& profile, QString programPath,
+                                   QWidget* parent)
     : QWidget(parent),
+      views_(views),
       profile_(profile),
       programPath_(std::move(programPath)),
       resources_(new CResSchemeHandler(this)),
+      filter_(new CItemPageFilter(this)),
       addressBar_(new QToolBar(this)),
       address_(new QComboBox(addressBar_)),
       personBar_(new QToolBar(this)),
@@ -54,6 +58,12 @@ CNewsDisplayView::CNewsDisplayView(Profile& profile, QString programPath, QWidge
   address_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   addressBar_->addWidget(address_);
   connect(address_->lineEdit(), &QLineEdit::returnPressed, this, &CNewsDisplayView::OnAddressEntered);
+  loadImages_ = addressBar_->addAction(QIcon::fromTheme("image-x-generic"), QStringLiteral("载入图片"));
+  loadImages_->setObjectName("loadImages");
+  loadImages_->setToolTip(QStringLiteral("载入这条新闻的远程图片"));
+  loadImages_->setVisible(false);
+  connect(loadImages_, &QAction::triggered, this, &CNewsDisplayView::LoadHeldImages);
+  connect(filter_, &CItemPageFilter::ImageHeld, loadImages_, [this] { loadImages_->setVisible(true); });
 
   personBar_->setObjectName("personBar");
   QFont personFont(QStringLiteral("楷体"));
@@ -95,6 +105,7 @@ void CNewsDisplayView::MakeBrowser(const QUrl& first) {
   ShareGlContext();
   webProfile_ = new QWebEngineProfile(this);  // off the record: nothing kept on disk
   webProfile_->installUrlSchemeHandler("res", resources_);
+  webProfile_->setUrlRequestInterceptor(filter_);
   browser_ = new QWebEngineView(this);
   auto* page = new QWebEnginePage(webProfile_, browser_);
   QWebEngineSettings* settings = page->settings();
@@ -126,11 +137,31 @@ void CNewsDisplayView::Navigate(const std::filesystem::path& page) {
   const QString file = QString::fromStdString(page.string());
   const QUrl url(ResourceAddress(programPath_, kComposedPageName));
   QMetaObject::invokeMethod(this, [this, file, url] {
+    filter_->StartPage(ItemChannelHosts(), ReadSetting(profile_, settings::kLoadRemoteImages) != 0);
+    loadImages_->setVisible(false);
     resources_->SetComposedPage(file);
     retrying_ = url;
     retriesLeft_ = kNavigationAttempts - 1;
     Load(url);
   });
+}
+
+std::vector<std::string> CNewsDisplayView::ItemChannelHosts() const {
+  const ReportModel& list = views_.newsList;
+  const std::string path = list.Text(list.FirstSelected(), list_column::kPath);
+  std::vector<std::string> hosts;
+  if (path.empty()) return hosts;
+  for (const ChannelEntry& channel : views_.channels.CopyAll()) {
+    if (channel.path == path) hosts.push_back(QUrl(FromGb(channel.address)).host().toStdString());
+  }
+  return hosts;
+}
+
+void CNewsDisplayView::LoadHeldImages() {
+  filter_->AllowImages();
+  loadImages_->setVisible(false);
+  // Past the cache, which keeps the held pictures as failed.
+  if (browser_ != nullptr) browser_->triggerPageAction(QWebEnginePage::ReloadAndBypassCache);
 }
 
 void CNewsDisplayView::PushAddress(std::string_view url) {

@@ -9,6 +9,7 @@
 
 #include "base/profile.h"
 #include "core/display/display_sink.h"
+#include "core/reports/views.h"
 
 class QPrinter;
 class QTextBrowser;
@@ -16,11 +17,14 @@ class QWebEngineProfile;
 
 namespace quorlane {
 
+class CItemPageFilter;
 class CResSchemeHandler;
 
 // The display pane: an address bar over the browser, and the hidden person bar under it. The
 // browser runs without script, plug-ins or access from local pages to other local files; the
-// res scheme serves the program's own pages.
+// res scheme serves the program's own pages. An item's page reaches no address of this computer
+// or the local network but its channel's, and its remote pictures wait for a click on "载入图片"
+// while the settings say so.
 class CNewsDisplayView : public QWidget, public DisplaySink {
   Q_OBJECT
 
@@ -28,7 +32,7 @@ class CNewsDisplayView : public QWidget, public DisplaySink {
   static constexpr int kAddressHistory = 24;
   static constexpr int kFontLevels = 5;
 
-  CNewsDisplayView(Profile& profile, QString programPath, QWidget* parent);
+  CNewsDisplayView(const ViewModels& views, Profile& profile, QString programPath, QWidget* parent);
   ~CNewsDisplayView() override;
 
   // The browser, made now when it is not there yet (it then loads the page the preview shows).
@@ -36,6 +40,7 @@ class CNewsDisplayView : public QWidget, public DisplaySink {
   bool HasBrowser() const { return browser_ != nullptr; }
   QComboBox* AddressBox() { return address_; }
   CResSchemeHandler* Resources() { return resources_; }
+  QAction* LoadImagesAction() { return loadImages_; }
 
   // Thread-safe: called by the display thread.
   void Navigate(const std::filesystem::path& page) override;
@@ -54,17 +59,23 @@ class CNewsDisplayView : public QWidget, public DisplaySink {
   void OnAddressEntered();
   void OnLoadFinished(bool ok);
   void Load(const QUrl& url);
+  // The hosts of the channel of the item the list shows (the selected row's).
+  std::vector<std::string> ItemChannelHosts() const;
+  void LoadHeldImages();
   // The web engine takes longer to start than everything else the window shows at first, and
   // most of the program's memory: it is made for the first page that needs it, and then
   // loads `first`. Until then the program's own pages are shown by the preview.
   void MakeBrowser(const QUrl& first);
 
+  const ViewModels& views_;
   Profile& profile_;
   QString programPath_;
   QWebEngineProfile* webProfile_ = nullptr;
   CResSchemeHandler* resources_;
+  CItemPageFilter* filter_;
   QToolBar* addressBar_;
   QComboBox* address_;
+  QAction* loadImages_;
   QToolBar* personBar_;
   QLabel* person_;
   QTextBrowser* preview_;  // stands where the browser goes until it is made

@@ -1,6 +1,7 @@
 #include "ui/views/news_list_view.h"
 
 #include <QHeaderView>
+#include <QStyle>
 
 #include "core/reports/views.h"
 
@@ -43,6 +44,20 @@ void CNewsListView::FitColumns() {
   for (int c = list_column::kTitle; c <= list_column::kPublished; ++c) {
     if (Shown(c)) SetWidth(c, room * widths[c] / sum);
   }
+}
+
+void CNewsListView::FirstStartColumns(int width) {
+  // The read mark and the date whole, headers and texts (an unread row's date in bold); of the
+  // rest, a third for the source, two for the title, each at least as wide as its header.
+  QFont bold = font();
+  bold.setBold(true);
+  const int textMargins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+  const int date = QFontMetrics(bold).horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + textMargins;
+  SetWidth(list_column::kRead, HeaderWidth(list_column::kRead));
+  SetWidth(list_column::kPublished, std::max(HeaderWidth(list_column::kPublished), date));
+  const int rest = width - Width(list_column::kRead) - Width(list_column::kPublished) - kScrollBarRoom;
+  SetWidth(list_column::kPath, std::max(HeaderWidth(list_column::kPath), rest / 3));
+  SetWidth(list_column::kTitle, std::max(HeaderWidth(list_column::kTitle), rest - Width(list_column::kPath)));
 }
 
 }  // namespace quorlane

@@ -16,6 +16,7 @@ class CNewsListView : public CReportView {
 
  protected:
   void FitColumns() override;
+  void FirstStartColumns(int width) override;
 };
 
 }  // namespace quorlane

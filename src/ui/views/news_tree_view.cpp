@@ -50,4 +50,15 @@ void CNewsTreeView::FitColumns() {
   }
 }
 
+void CNewsTreeView::FirstStartColumns(int width) {
+  // The counts and the status as wide as their headers (the status, which the sizing rule keeps
+  // at its narrowest width at least, no narrower), the names the rest.
+  int rest = width;
+  for (int c = tree_column::kTotal; c <= tree_column::kStatus; ++c) {
+    SetWidth(c, c == tree_column::kStatus ? std::max(HeaderWidth(c), kNarrowest) : HeaderWidth(c));
+    rest -= Width(c);
+  }
+  SetWidth(tree_column::kName, std::max(rest, HeaderWidth(tree_column::kName)));
+}
+
 }  // namespace quorlane

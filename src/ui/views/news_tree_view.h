@@ -17,6 +17,7 @@ class CNewsTreeView : public CReportView {
 
  protected:
   void FitColumns() override;
+  void FirstStartColumns(int width) override;
 };
 
 }  // namespace quorlane

@@ -60,8 +60,11 @@ int CReportView::CurrentFlatRow() const { return model_->FlatRow(currentIndex())
 bool CReportView::RestoreLayout() {
   const bool restored = Core().ApplyLayoutString(ReadSetting(profile_, layoutSetting_));
   model_->ApplyPending();
+  ownWidths_ = !restored;
   return restored;
 }
+
+int CReportView::HeaderWidth(int column) const { return header()->sectionSizeHint(column); }
 
 void CReportView::SaveLayout() { WriteSetting(profile_, layoutSetting_, Core().LayoutString()); }
 
@@ -112,12 +115,14 @@ void CReportView::OnSelectionRequested(int flatRow) {
 
 void CReportView::OnSectionResized(int column, int, int newSize) {
   if (syncing_) return;
+  ownWidths_ = false;
   Core().SetColumnWidth(column, newSize);
   SaveLayout();
 }
 
 void CReportView::OnSectionMoved() {
   if (syncing_) return;
+  ownWidths_ = false;
   std::vector<int> shown;
   QHeaderView* head = header();
   for (int place = 0; place < head->count(); ++place) {
@@ -132,7 +137,11 @@ void CReportView::resizeEvent(QResizeEvent* event) {
   QTreeView::resizeEvent(event);
   const int rowHeight = std::max(1, sizeHintForRow(0) > 0 ? sizeHintForRow(0) : fontMetrics().height());
   Core().SetVerticalPageSize(std::max(1, viewport()->height() / rowHeight));
-  FitColumns();
+  if (ownWidths_) {
+    FirstStartColumns(viewport()->width());
+  } else {
+    FitColumns();
+  }
   SaveLayout();
 }
 

@@ -29,13 +29,19 @@ class CReportView : public QTreeView {
   void MenuRequested(QPoint globalPosition);
 
  protected:
-  // Reads the stored layout; false when it is unusable (the caller sets its own).
+  // Reads the stored layout; false when it is unusable (the caller sets its own, and the columns
+  // are sized by FirstStartColumns until the user drags or moves one).
   [[nodiscard]] bool RestoreLayout();
   void SetWidth(int column, int width);
   int Width(int column) const;
   bool Shown(int column) const;
   // The view's sizing rule, then the layout is saved.
   virtual void FitColumns() = 0;
+  // Sizing while nothing stored or dragged says otherwise: every shown column whole, headers and
+  // texts, within this width of the view's viewport.
+  virtual void FirstStartColumns(int width) = 0;
+  // The width the column's header text needs.
+  int HeaderWidth(int column) const;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
@@ -47,7 +53,8 @@ class CReportView : public QTreeView {
   CReportItemModel* model_;
   Profile& profile_;
   StringSetting layoutSetting_;
-  bool syncing_ = false;  // the header or selection is being set from the core
+  bool syncing_ = false;    // the header or selection is being set from the core
+  bool ownWidths_ = false;  // the widths are the view's own choice, not yet the user's
 };
 
 }  // namespace quorlane

@@ -6,9 +6,21 @@
 #include <QWebEngineUrlScheme>
 
 #include "core/display/news_page.h"
+#include "core/display/search_service.h"
 #include "core/display/style_sheet.h"
 
 namespace quorlane {
+
+namespace {
+
+bool IsSearchLogo(const QString& name) {
+  for (const SearchServiceChoice& choice : SearchServiceChoices()) {
+    if (!choice.service.logo.empty() && name == QString::fromStdString(choice.service.logo)) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 void RegisterResScheme() {
   QWebEngineUrlScheme scheme("res");
@@ -36,6 +48,9 @@ std::optional<ProgramResource> ReadProgramResource(const QString& number) {
     file = ":/html/about.html";
   } else if (number == QString::number(kVersionPageResource)) {
     file = ":/html/versions.html";
+  } else if (IsSearchLogo(number)) {
+    resource.type = "image/svg+xml";
+    file = ":/html/" + number;
   } else {
     return std::nullopt;
   }

@@ -21,8 +21,9 @@ inline QString ResourceAddress(const QString& programPath, int resource) {
   return ResourceAddress(programPath, QString::number(resource));
 }
 
-// One of the program's own pages or its style sheet by its number (the last path segment of
-// its address): the bytes and their content type; nothing for any other number.
+// One of the program's own pages or its style sheet by its number, or a search service's logo
+// by its name (the last path segment of its address): the bytes and their content type;
+// nothing for anything else.
 struct ProgramResource {
   QByteArray type;
   QByteArray bytes;
@@ -33,9 +34,9 @@ std::optional<ProgramResource> ReadProgramResource(const QString& number);
 inline constexpr char kComposedPageName[] = "vellora.htm";
 
 // Serves the style sheet, the About page and the version history page by their numbers, the
-// last path segment of a res address, and the composed page file by its name. The composed
-// page comes by this scheme rather than as a file, so that it shares the scheme of its style
-// sheet while local pages stay kept from every other file. Anything else is not found.
+// last path segment of a res address, the search logos and the composed page file by their names. The
+// composed page comes by this scheme rather than as a file, so that it shares the scheme of its style sheet
+// while local pages stay kept from every other file. Anything else is not found.
 class CResSchemeHandler : public QWebEngineUrlSchemeHandler {
   Q_OBJECT
 
