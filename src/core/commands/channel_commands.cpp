@@ -9,9 +9,9 @@
 #include "base/codepage.h"
 #include "base/file_write.h"
 #include "core/commands/channels_access.h"
+#include "core/commands/feed_discovery.h"
 #include "core/reports/channel_tree.h"
 #include "feeds/opml.h"
-#include "retrieval/direct_fetch.h"
 #include "retrieval/url_parts.h"
 #include "store/statements.h"
 #include "store/store_failure.h"
@@ -75,14 +75,8 @@ std::string DirectoryIdText(int number) {
 
 TitleFetch FetchChannelTitle(const std::string& url, CredentialsPrompt& prompt,
                              const TransferLimits& limits) {
-  TitleFetch result;
-  std::string document;
-  FetchUrlText(url, document, prompt, result.fetch, limits);
-  if (!result.fetch.Ok()) return result;
-  std::string title;
-  ReadChannelTitle(document, title);
-  result.title = TrimmedWhiteSpace(title);
-  return result;
+  ChannelOffer offer = FetchChannelOffer(url, prompt, limits);
+  return {std::move(offer.fetch), std::move(offer.title)};
 }
 
 SubscribeStatus FileChannel(const ChannelsAccess& channels, std::string_view url, std::string_view name,
