@@ -26,7 +26,7 @@ void BM_AnnounceListLoad(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
   const bool listened = state.range(1) != 0;
   ViewLock lock;
-  CurrentChannel current;
+  CCurrentChannel current;
   std::vector<NewsItemRecord> records;
   records.reserve(rows);
   for (int i = 0; i < rows; ++i) {

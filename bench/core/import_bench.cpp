@@ -33,8 +33,8 @@ void BM_ImportOpml(benchmark::State& state) {
     channels.Open(dir.File("vellora.ncx"));
     EnsureTable(CLockGuard(lock), channels, kChannelsTable);
     state.ResumeTiming();
-    SilentDiagnostics quiet;
-    StoreFailureLog failures(quiet);
+    CSilentDiagnostics quiet;
+    CStoreFailureLog failures(quiet);
     const ImportResult result = ImportOpmlDocument({channels, lock, failures}, document);
     benchmark::DoNotOptimize(result.subscribed);
   }

@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
   using namespace quorlane::bench;
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
   const std::string document = GeneratedFeed(kFeedBytes);
-  SilentDiagnostics silent;
+  CSilentDiagnostics silent;
   const std::function<size_t()> runs[] = {
       [&] {
         TouchingSink sink;

@@ -67,7 +67,7 @@ class CountingSink final : public FeedItemSink {
 void BM_ReadRss2Items(benchmark::State& state) {
   const std::string& document = Document();
   CountingSink sink;
-  SilentDiagnostics silent;
+  CSilentDiagnostics silent;
   for (auto _ : state) {
     if (!ReadRss2Items("http://news.example/rss", document, sink, CurrentTimeValue, silent)) {
       state.SkipWithError("not recognised");

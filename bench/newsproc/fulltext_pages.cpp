@@ -92,16 +92,16 @@ int Run(const std::string& feedUrl, const std::string& outputPath) {
   channels.Open(folder.File("vellora.ncx"));
   EnsureStoreTables(CLockGuard(locks.database), news, channels);
 
-  MemoryProfile profile;
+  CMemoryProfile profile;
   WriteSetting(profile, settings::kRssMinLenEnable, 1);
   WriteSetting(profile, settings::kRssMinLenValue, 256);
   WriteSetting(profile, settings::kThreadNumber, 4);
-  SilentDiagnostics diagnostics;
-  ThreadMessageQueue statusQueue;
+  CSilentDiagnostics diagnostics;
+  CThreadMessageQueue statusQueue;
   testing::RecordingStatusSink status;
   CPageRegister pages(news, locks.database, diagnostics);
   StoredUrls stored;
-  DownloadManager* downloads = nullptr;
+  CDownloadManager* downloads = nullptr;
   auto startDownload = [&](std::string_view title, std::string_view source, std::string_view url,
                            std::string_view publicationTime) {
     downloads->StartDownload(title, source, url, publicationTime);
@@ -109,7 +109,7 @@ int Run(const std::string& feedUrl, const std::string& outputPath) {
   CNewsItemStore store({locks, news, profile, startDownload, stored, diagnostics});
   CDocumentDispatcher dispatcher({store, startDownload, CurrentTimeValue, diagnostics});
   Dispatching hooks(dispatcher, pages);
-  DownloadManager manager(locks, profile, statusQueue, status, hooks, pages, TransferLimits{}, diagnostics);
+  CDownloadManager manager(locks, profile, statusQueue, status, hooks, pages, TransferLimits{}, diagnostics);
   downloads = &manager;
 
   manager.StartDownload("", feedUrl, feedUrl, "");

@@ -71,7 +71,7 @@ const std::string& PortalPage() {
 }
 
 void BM_Html2Text(benchmark::State& state) {
-  SilentDiagnostics sink;
+  CSilentDiagnostics sink;
   std::string text;
   for (auto _ : state) {
     html2text(PortalPage(), text, sink);
@@ -115,7 +115,7 @@ BENCHMARK(BM_Boilerplate<FilterBoilerplate, LinkRunsPage>)
 
 void BM_TitleSearch(benchmark::State& state) {
   // A headline that is on no run: the walk looks at every run of the page.
-  SilentDiagnostics sink;
+  CSilentDiagnostics sink;
   const std::string absent = Utf8ToGb("这个标题不在页面上出现过");
   for (auto _ : state) benchmark::DoNotOptimize(FindTitleRun(PortalPage(), absent, sink));
 }
@@ -123,7 +123,7 @@ BENCHMARK(BM_TitleSearch)->Unit(benchmark::kMillisecond);
 
 void BM_HarvestLinks(benchmark::State& state) {
   int64_t links = 0;
-  SilentDiagnostics sink;
+  CSilentDiagnostics sink;
   for (auto _ : state) {
     HarvestLinks(
         "http://www.portal.cn/", "http://www.portal.cn/news/list.htm", PortalPage(),

@@ -42,7 +42,7 @@ class CountingHooks final : public DownloadHooks {
     ++ended;
     changed.notify_all();
   }
-  DownloadManager* manager = nullptr;
+  CDownloadManager* manager = nullptr;
   std::atomic<size_t> bytes{0};
   std::atomic<int64_t> workerNanoseconds{0};
   std::mutex mutex;
@@ -80,13 +80,13 @@ void BM_ArticleJobs(benchmark::State& state) {
   int64_t jobs = 0;
   for (auto _ : state) {
     SharedLocks locks;
-    MemoryProfile profile;
+    CMemoryProfile profile;
     WriteSetting(profile, settings::kThreadNumber, static_cast<int>(state.range(0)));
-    ThreadMessageQueue statusQueue;
+    CThreadMessageQueue statusQueue;
     QuietSink sink;
     NoPages pages;
     CountingHooks hooks;
-    DownloadManager manager(locks, profile, statusQueue, sink, hooks, pages);
+    CDownloadManager manager(locks, profile, statusQueue, sink, hooks, pages);
     hooks.manager = &manager;
 
     const double cpuStart = ProcessCpuSeconds();

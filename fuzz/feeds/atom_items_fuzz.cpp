@@ -29,7 +29,7 @@ class CollectingSink final : public quorlane::FeedItemSink {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto [address, document] = SplitFirstLine(data, size);
-  quorlane::SilentDiagnostics silent;
+  quorlane::CSilentDiagnostics silent;
   const auto now = [] { return quorlane::TimeValue{1700000000}; };
   CollectingSink first;
   CollectingSink second;

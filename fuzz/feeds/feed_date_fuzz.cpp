@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  quorlane::SilentDiagnostics silent;
+  quorlane::CSilentDiagnostics silent;
   const quorlane::TimeValue iso = quorlane::ParseIsoDate(text, silent);
   const quorlane::TimeValue rfc = quorlane::ParseRfc822Date(text, silent);
   (void)quorlane::RfcZoneOffset(text);

@@ -33,7 +33,7 @@ class CheckingSink final : public quorlane::FeedItemSink {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view document(reinterpret_cast<const char*>(data), size);
   CheckingSink sink(size);
-  quorlane::SilentDiagnostics silent;
+  quorlane::CSilentDiagnostics silent;
   const auto now = [] { return quorlane::TimeValue{1700000000}; };
   (void)quorlane::ReadRdfItems("s", document, sink, now, silent);
   (void)quorlane::ReadRss2Items("s", document, sink, now, silent);

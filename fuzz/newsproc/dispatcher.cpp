@@ -38,9 +38,9 @@ struct Pipeline {
   }
   SharedLocks locks;
   Ovalith::Database news;
-  MemoryProfile profile;
+  CMemoryProfile profile;
   NoAnnouncer announcer;
-  SilentDiagnostics quiet;
+  CSilentDiagnostics quiet;
   CNewsItemStore store{{locks, news, profile, CheckStart, announcer, quiet}};
   CDocumentDispatcher dispatcher{{store, CheckStart, [] { return TimeValue{1109642400}; }, quiet}};
 };

@@ -8,7 +8,7 @@
 #include "newsproc/harvest_links.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static quorlane::SilentDiagnostics quiet;
+  static quorlane::CSilentDiagnostics quiet;
   const auto [pageUrl, page] = SplitFirstLine(data, size);
   quorlane::HarvestLinks(
       "source", pageUrl, page,

@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view page(reinterpret_cast<const char*>(data), size);
-  quorlane::SilentDiagnostics sink;
+  quorlane::CSilentDiagnostics sink;
   std::string text;
   const int first = quorlane::html2text(page, text, sink);
   if (!text.empty() && text.size() < 256) std::abort();

@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t split = std::min(input.find('\0'), input.size());
   const std::string_view hyp = input.substr(0, split);
   const std::string_view ref = split < input.size() ? input.substr(split + 1) : std::string_view();
-  quorlane::SilentDiagnostics sink;
+  quorlane::CSilentDiagnostics sink;
   quorlane::CStringAligner forward(sink);
   quorlane::CStringAligner backward(sink);
   const bool equal = forward.Align(hyp, ref);

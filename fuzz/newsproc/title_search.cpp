@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto [title, page] = SplitFirstLine(data, size);
-  quorlane::SilentDiagnostics sink;
+  quorlane::CSilentDiagnostics sink;
   const auto run = quorlane::FindTitleRun(page, title, sink);
   if (!run) return 0;
   if (run->text.empty() || run->text.size() > quorlane::kLongestTitleRun) std::abort();

@@ -25,7 +25,7 @@ class CredentialsPrompt {
 };
 
 // A prompt that always cancels, for callers that cannot ask.
-class CancelCredentials final : public CredentialsPrompt {
+class CCancelCredentials final : public CredentialsPrompt {
  public:
   bool AskCredentials(std::string_view, Credentials&) override { return false; }
 };

@@ -69,21 +69,21 @@ HeldLines* ThreadHeldLines() {
 
 }  // namespace
 
-void StderrDiagnostics::Write(std::string_view line) {
+void CStderrDiagnostics::Write(std::string_view line) {
   HeldLines* held = ThreadHeldLines();
   if (held == nullptr || !held->Hold(line)) WriteAll(line);
 }
 
-void StderrDiagnostics::OpenBatch() {
+void CStderrDiagnostics::OpenBatch() {
   if (HeldLines* held = ThreadHeldLines()) held->Open();
 }
 
-void StderrDiagnostics::EndBatch() {
+void CStderrDiagnostics::EndBatch() {
   if (HeldLines* held = ThreadHeldLines()) held->End();
 }
 
 DiagnosticsSink& DefaultDiagnostics() {
-  static StderrDiagnostics sink;
+  static CStderrDiagnostics sink;
   return sink;
 }
 

@@ -14,7 +14,7 @@ class DiagnosticsSink {
   virtual void Write(std::string_view line) = 0;
 
  protected:
-  friend class DiagnosticsBatch;
+  friend class CDiagnosticsBatch;
   // A batch opens and ends on the calling thread; a sink that writes somewhere costly may hold
   // that thread's lines until the outermost batch ends.
   virtual void OpenBatch() {}
@@ -24,7 +24,7 @@ class DiagnosticsSink {
 // Writes each line to standard error as one write; within a batch, the calling thread's lines
 // go out together when the batch ends, or whenever 8 KB of them are held, or when the thread
 // or the program ends.
-class StderrDiagnostics final : public DiagnosticsSink {
+class CStderrDiagnostics final : public DiagnosticsSink {
  public:
   void Write(std::string_view line) override;
 
@@ -33,19 +33,19 @@ class StderrDiagnostics final : public DiagnosticsSink {
   void EndBatch() override;
 };
 
-class SilentDiagnostics final : public DiagnosticsSink {
+class CSilentDiagnostics final : public DiagnosticsSink {
  public:
   void Write(std::string_view) override {}
 };
 
 // One batch of work on this thread, such as a document being read, that may write a line for
 // each of thousands of items: its lines reach the sink's destination in few writes.
-class DiagnosticsBatch {
+class CDiagnosticsBatch {
  public:
-  explicit DiagnosticsBatch(DiagnosticsSink& sink) : sink_(sink) { sink_.OpenBatch(); }
-  ~DiagnosticsBatch() { sink_.EndBatch(); }
-  DiagnosticsBatch(const DiagnosticsBatch&) = delete;
-  DiagnosticsBatch& operator=(const DiagnosticsBatch&) = delete;
+  explicit CDiagnosticsBatch(DiagnosticsSink& sink) : sink_(sink) { sink_.OpenBatch(); }
+  ~CDiagnosticsBatch() { sink_.EndBatch(); }
+  CDiagnosticsBatch(const CDiagnosticsBatch&) = delete;
+  CDiagnosticsBatch& operator=(const CDiagnosticsBatch&) = delete;
 
  private:
   DiagnosticsSink& sink_;

@@ -2,7 +2,7 @@
 
 namespace quorlane {
 
-void ThreadMessageQueue::Post(ThreadMessage message) {
+void CThreadMessageQueue::Post(ThreadMessage message) {
   {
     std::lock_guard lock(mutex_);
     if (closed_) return;
@@ -11,7 +11,7 @@ void ThreadMessageQueue::Post(ThreadMessage message) {
   ready_.notify_one();
 }
 
-std::optional<ThreadMessage> ThreadMessageQueue::Peek() {
+std::optional<ThreadMessage> CThreadMessageQueue::Peek() {
   std::lock_guard lock(mutex_);
   if (messages_.empty()) return std::nullopt;
   ThreadMessage message = std::move(messages_.front());
@@ -19,7 +19,7 @@ std::optional<ThreadMessage> ThreadMessageQueue::Peek() {
   return message;
 }
 
-std::optional<ThreadMessage> ThreadMessageQueue::Wait() {
+std::optional<ThreadMessage> CThreadMessageQueue::Wait() {
   std::unique_lock lock(mutex_);
   ready_.wait(lock, [this] { return closed_ || !messages_.empty(); });
   if (messages_.empty()) return std::nullopt;
@@ -28,7 +28,7 @@ std::optional<ThreadMessage> ThreadMessageQueue::Wait() {
   return message;
 }
 
-void ThreadMessageQueue::Close() {
+void CThreadMessageQueue::Close() {
   {
     std::lock_guard lock(mutex_);
     closed_ = true;

@@ -23,7 +23,7 @@ struct ThreadMessage {
 };
 
 // The message queue of one thread: any thread posts, the owning thread waits.
-class ThreadMessageQueue {
+class CThreadMessageQueue {
  public:
   void Post(ThreadMessage message);
   // The next message without waiting, if there is one.

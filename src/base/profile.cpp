@@ -2,7 +2,7 @@
 
 namespace quorlane {
 
-int MemoryProfile::GetInt(std::string_view section, std::string_view name, int defaultValue) const {
+int CMemoryProfile::GetInt(std::string_view section, std::string_view name, int defaultValue) const {
   std::lock_guard lock(mutex_);
   const auto it = values_.find(Key(section, name));
   if (it == values_.end()) return defaultValue;
@@ -10,8 +10,8 @@ int MemoryProfile::GetInt(std::string_view section, std::string_view name, int d
   return value != nullptr ? *value : defaultValue;
 }
 
-std::string MemoryProfile::GetString(std::string_view section, std::string_view name,
-                                     std::string_view defaultValue) const {
+std::string CMemoryProfile::GetString(std::string_view section, std::string_view name,
+                                      std::string_view defaultValue) const {
   std::lock_guard lock(mutex_);
   const auto it = values_.find(Key(section, name));
   if (it == values_.end()) return std::string(defaultValue);
@@ -19,12 +19,12 @@ std::string MemoryProfile::GetString(std::string_view section, std::string_view 
   return value != nullptr ? *value : std::string(defaultValue);
 }
 
-void MemoryProfile::WriteInt(std::string_view section, std::string_view name, int value) {
+void CMemoryProfile::WriteInt(std::string_view section, std::string_view name, int value) {
   std::lock_guard lock(mutex_);
   values_[Key(section, name)] = value;
 }
 
-void MemoryProfile::WriteString(std::string_view section, std::string_view name, std::string_view value) {
+void CMemoryProfile::WriteString(std::string_view section, std::string_view name, std::string_view value) {
   std::lock_guard lock(mutex_);
   values_[Key(section, name)] = std::string(value);
 }

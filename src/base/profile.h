@@ -22,7 +22,7 @@ class Profile {
 };
 
 // A thread-safe profile that lives in memory only (tests, and a program without a settings file).
-class MemoryProfile final : public Profile {
+class CMemoryProfile final : public Profile {
  public:
   int GetInt(std::string_view section, std::string_view name, int defaultValue) const override;
   std::string GetString(std::string_view section, std::string_view name,

@@ -2,7 +2,7 @@
 
 namespace quorlane {
 
-void StopSignal::Request() {
+void CStopSignal::Request() {
   {
     std::lock_guard lock(mutex_);
     requested_ = true;
@@ -10,12 +10,12 @@ void StopSignal::Request() {
   changed_.notify_all();
 }
 
-bool StopSignal::Requested() const {
+bool CStopSignal::Requested() const {
   std::lock_guard lock(mutex_);
   return requested_;
 }
 
-bool StopSignal::SleepFor(std::chrono::milliseconds pause) const {
+bool CStopSignal::SleepFor(std::chrono::milliseconds pause) const {
   std::unique_lock lock(mutex_);
   return !changed_.wait_for(lock, pause, [this] { return requested_; });
 }

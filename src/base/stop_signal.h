@@ -7,7 +7,7 @@
 namespace quorlane {
 
 // A stop request that wakes sleepers; transfers that watch it end at once.
-class StopSignal {
+class CStopSignal {
  public:
   void Request();
   bool Requested() const;

@@ -4,7 +4,7 @@
 
 namespace quorlane {
 
-bool ThreadGroup::Start(std::function<void()> task) {
+bool CThreadGroup::Start(std::function<void()> task) {
   std::lock_guard lock(mutex_);
   if (closed_) return false;
   JoinFinished();
@@ -23,7 +23,7 @@ bool ThreadGroup::Start(std::function<void()> task) {
   return true;
 }
 
-void ThreadGroup::JoinFinished() {
+void CThreadGroup::JoinFinished() {
   for (auto it = entries_.begin(); it != entries_.end();) {
     if (it->done) {
       it->thread.join();
@@ -34,7 +34,7 @@ void ThreadGroup::JoinFinished() {
   }
 }
 
-void ThreadGroup::JoinAll() {
+void CThreadGroup::JoinAll() {
   {
     std::lock_guard lock(mutex_);
     closed_ = true;
@@ -48,7 +48,7 @@ void ThreadGroup::JoinAll() {
   entries_.clear();
 }
 
-void ThreadGroup::Wait() {
+void CThreadGroup::Wait() {
   std::unique_lock lock(mutex_);
   finished_.wait(lock, [this] {
     for (const Entry& entry : entries_) {
@@ -59,7 +59,7 @@ void ThreadGroup::Wait() {
   JoinFinished();
 }
 
-size_t ThreadGroup::Running() const {
+size_t CThreadGroup::Running() const {
   std::lock_guard lock(mutex_);
   size_t running = 0;
   for (const Entry& entry : entries_) running += entry.done ? 0 : 1;

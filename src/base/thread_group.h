@@ -10,12 +10,12 @@ namespace quorlane {
 
 // Short-lived threads that an owner must outlive: each runs one task; finished ones are
 // joined when the next starts, and the owner joins the rest before it goes away.
-class ThreadGroup {
+class CThreadGroup {
  public:
-  ThreadGroup() = default;
-  ~ThreadGroup() { JoinAll(); }
-  ThreadGroup(const ThreadGroup&) = delete;
-  ThreadGroup& operator=(const ThreadGroup&) = delete;
+  CThreadGroup() = default;
+  ~CThreadGroup() { JoinAll(); }
+  CThreadGroup(const CThreadGroup&) = delete;
+  CThreadGroup& operator=(const CThreadGroup&) = delete;
 
   // False, without running the task, once JoinAll has begun or when no thread can be made.
   bool Start(std::function<void()> task);

@@ -6,7 +6,7 @@
 
 namespace quorlane {
 
-struct TrackedHeap::Block {
+struct CTrackedHeap::Block {
   int32_t size;
   Block* previous;
   Block* next;
@@ -15,21 +15,21 @@ struct TrackedHeap::Block {
 namespace {
 
 // Keeps the caller's data aligned for any type, whatever the header's size.
-constexpr size_t kHeaderSize = (sizeof(TrackedHeap::Block) + alignof(std::max_align_t) - 1) /
+constexpr size_t kHeaderSize = (sizeof(CTrackedHeap::Block) + alignof(std::max_align_t) - 1) /
                                alignof(std::max_align_t) * alignof(std::max_align_t);
 
-TrackedHeap::Block* HeaderOf(const void* pointer) {
-  return reinterpret_cast<TrackedHeap::Block*>(const_cast<char*>(static_cast<const char*>(pointer)) -
-                                               kHeaderSize);
+CTrackedHeap::Block* HeaderOf(const void* pointer) {
+  return reinterpret_cast<CTrackedHeap::Block*>(const_cast<char*>(static_cast<const char*>(pointer)) -
+                                                kHeaderSize);
 }
 
-void* DataOf(TrackedHeap::Block* block) { return reinterpret_cast<char*>(block) + kHeaderSize; }
+void* DataOf(CTrackedHeap::Block* block) { return reinterpret_cast<char*>(block) + kHeaderSize; }
 
 size_t RoundedSize(int32_t size) { return (static_cast<size_t>(size) + 3) & ~static_cast<size_t>(3); }
 
 }  // namespace
 
-void* TrackedHeap::TrackedAlloc(int32_t size, bool zeroFill) {
+void* CTrackedHeap::TrackedAlloc(int32_t size, bool zeroFill) {
   if (size < 0) return nullptr;
   auto* block = static_cast<Block*>(std::malloc(kHeaderSize + RoundedSize(size)));
   if (block == nullptr) return nullptr;
@@ -48,7 +48,7 @@ void* TrackedHeap::TrackedAlloc(int32_t size, bool zeroFill) {
   return data;
 }
 
-void TrackedHeap::TrackedFree(void* pointer) {
+void CTrackedHeap::TrackedFree(void* pointer) {
   if (pointer == nullptr) return;
   Block* block = HeaderOf(pointer);
   {
@@ -68,7 +68,7 @@ void TrackedHeap::TrackedFree(void* pointer) {
   std::free(block);
 }
 
-void* TrackedHeap::TrackedRealloc(void* pointer, int32_t size) {
+void* CTrackedHeap::TrackedRealloc(void* pointer, int32_t size) {
   if (pointer == nullptr) return size == 0 ? nullptr : TrackedAlloc(size, true);
   if (size == 0) {
     TrackedFree(pointer);
@@ -81,7 +81,7 @@ void* TrackedHeap::TrackedRealloc(void* pointer, int32_t size) {
   return fresh;
 }
 
-char* TrackedHeap::TrackedStrDup(const char* text) {
+char* CTrackedHeap::TrackedStrDup(const char* text) {
   if (text == nullptr) return static_cast<char*>(TrackedAlloc(1, true));
   const size_t length = std::strlen(text);
   if (length >= INT32_MAX) return nullptr;
@@ -90,7 +90,7 @@ char* TrackedHeap::TrackedStrDup(const char* text) {
   return copy;
 }
 
-void TrackedHeap::TrackedFreeAll() {
+void CTrackedHeap::TrackedFreeAll() {
   Block* block = nullptr;
   {
     CLockGuard guard(lock_);
@@ -106,9 +106,9 @@ void TrackedHeap::TrackedFreeAll() {
   }
 }
 
-int32_t TrackedHeap::BlockSize(const void* pointer) { return HeaderOf(pointer)->size; }
+int32_t CTrackedHeap::BlockSize(const void* pointer) { return HeaderOf(pointer)->size; }
 
-size_t TrackedHeap::LiveBlocks() const {
+size_t CTrackedHeap::LiveBlocks() const {
   CLockGuard guard(lock_);
   return live_;
 }

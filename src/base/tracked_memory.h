@@ -11,13 +11,13 @@ namespace quorlane {
 // An allocator that keeps every live block in a doubly linked list, so that whatever is
 // still allocated can be released in one sweep at exit. Each block is a header followed by
 // the caller's data, rounded up to a multiple of 4 bytes.
-class TrackedHeap {
+class CTrackedHeap {
  public:
   // The list is guarded by memoryLock, which is held only while the list changes.
-  explicit TrackedHeap(CRecursiveLock& memoryLock) : lock_(memoryLock) {}
-  ~TrackedHeap() { TrackedFreeAll(); }  // nothing outlives its heap
-  TrackedHeap(const TrackedHeap&) = delete;
-  TrackedHeap& operator=(const TrackedHeap&) = delete;
+  explicit CTrackedHeap(CRecursiveLock& memoryLock) : lock_(memoryLock) {}
+  ~CTrackedHeap() { TrackedFreeAll(); }  // nothing outlives its heap
+  CTrackedHeap(const CTrackedHeap&) = delete;
+  CTrackedHeap& operator=(const CTrackedHeap&) = delete;
 
   // Null when the system has no memory (or size is negative).
   void* TrackedAlloc(int32_t size, bool zeroFill);
@@ -47,7 +47,7 @@ class TrackedHeap {
 class TrackedBlock {
  public:
   TrackedBlock() = default;
-  TrackedBlock(TrackedHeap& heap, void* pointer) : heap_(&heap), pointer_(pointer) {}
+  TrackedBlock(CTrackedHeap& heap, void* pointer) : heap_(&heap), pointer_(pointer) {}
   TrackedBlock(TrackedBlock&& other) noexcept : heap_(other.heap_), pointer_(other.Release()) {}
   TrackedBlock& operator=(TrackedBlock&& other) noexcept;
   ~TrackedBlock() { Reset(); }
@@ -64,7 +64,7 @@ class TrackedBlock {
   void Reset(void* pointer = nullptr);
 
  private:
-  TrackedHeap* heap_ = nullptr;
+  CTrackedHeap* heap_ = nullptr;
   void* pointer_ = nullptr;
 };
 

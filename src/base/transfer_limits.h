@@ -22,7 +22,7 @@ struct TransferLimits {
   size_t bodyCap = size_t{32} << 20;
   std::chrono::milliseconds retryPause{1000};  // before the second send after a time-out
   std::string caFile;                          // empty: the system's certificate store
-  const StopSignal* stop = nullptr;            // a request ends the transfer at once
+  const CStopSignal* stop = nullptr;           // a request ends the transfer at once
 };
 
 // The bounds of a direct fetch, which blocks the user while it runs: those of every download.

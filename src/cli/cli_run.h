@@ -33,9 +33,9 @@ inline int Fail(std::string_view gbMessage, int code = kExitFailed) {
 // Reloads the channel tree, then loads the news list to its end.
 StoreResult LoadTreeAndList(CVelloraApp& app, const std::optional<std::string>& search = std::nullopt);
 
-class CliRun {
+class CCliRun {
  public:
-  CliRun(const Arguments& arguments, const std::string& programPath);
+  CCliRun(const Arguments& arguments, const std::string& programPath);
 
   int Run();
 
@@ -83,9 +83,9 @@ class CliRun {
                      const std::optional<std::string>& title);
 
   const Arguments& args_;
-  SilentDiagnostics quiet_;  // the text tools' lines would only clutter a refresh
+  CSilentDiagnostics quiet_;  // the text tools' lines would only clutter a refresh
   DataFolder folder_;
-  QtProfile profile_;
+  CQtProfile profile_;
   CTerminalStatus status_;
   std::optional<RecordFormat> format_;  // --format, for the commands that take it
   // The channels' results of a refresh when --format asks for records.

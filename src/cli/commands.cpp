@@ -34,10 +34,10 @@ StoreResult LoadTreeAndList(CVelloraApp& app, const std::optional<std::string>& 
   return tree.Ok() ? list : tree;
 }
 
-CliRun::CliRun(const Arguments& arguments, const std::string& programPath)
+CCliRun::CCliRun(const Arguments& arguments, const std::string& programPath)
     : args_(arguments),
       folder_(ResolveDataFolder(arguments.dataDir)),
-      profile_(folder_.isExplicit ? QtProfile(folder_.SettingsFile().string()) : QtProfile()),
+      profile_(folder_.isExplicit ? CQtProfile(folder_.SettingsFile().string()) : CQtProfile()),
       status_(stderr, arguments.verbose),
       app_(profile_, status_,
            {.folder = folder_,
@@ -47,7 +47,7 @@ CliRun::CliRun(const Arguments& arguments, const std::string& programPath)
             .onChannelResult = [this](const ChannelResult& result) { ChannelEnded(result); },
             .holdCommits = kCommitEvery}) {}
 
-int CliRun::Run() {
+int CCliRun::Run() {
   if (const auto format = args_.Option("format")) {
     format_ = RecordFormatNamed(*format);
     if (!format_) return Fail("--format takes tsv or json", kExitUsage);
@@ -59,7 +59,7 @@ int CliRun::Run() {
   // A command that stopped at a failed statement has not done its work, whatever it was asked.
   return storeFailed_ ? kExitFailed : code;
 }
-int CliRun::RunStoreCommand() {
+int CCliRun::RunStoreCommand() {
   const std::string& c = args_.command;
   if (c == "subscribe") return Subscribe();
   if (c == "unsubscribe") return Unsubscribe();
@@ -76,16 +76,16 @@ int CliRun::RunStoreCommand() {
   return Inspect();
 }
 // Says why a statement failed; the command ends with a failure.
-std::nullopt_t CliRun::StoreFailed(const StoreResult& store) {
+std::nullopt_t CCliRun::StoreFailed(const StoreResult& store) {
   Complain(StoreFailureLine(store.error));
   storeFailed_ = true;
   return std::nullopt;
 }
-std::string CliRun::StoreFailureLine(const std::string& error) const {
+std::string CCliRun::StoreFailureLine(const std::string& error) const {
   return Gb("the store in " + folder_.path.string() + " failed: " + error);
 }
 // A directory given on the command line: 0 (the top level) or an existing directory.
-std::optional<int> CliRun::Directory(const std::optional<std::string>& given) {
+std::optional<int> CCliRun::Directory(const std::optional<std::string>& given) {
   if (!given) return 0;
   const std::optional<int> number = WholeNumber(*given);
   if (number && *number >= 0) {
@@ -98,7 +98,7 @@ std::optional<int> CliRun::Directory(const std::optional<std::string>& given) {
 }
 // The channel named by an address or a name; nothing (after saying why) when there is no
 // such channel or the name is ambiguous.
-std::optional<ChannelMatch> CliRun::Channel(const std::string& given) {
+std::optional<ChannelMatch> CCliRun::Channel(const std::string& given) {
   const std::string text = Gb(TrimmedWhiteSpace(given));
   ChannelLookup lookup = FindChannel(Access(), text);
   if (!lookup.store.Ok()) return StoreFailed(lookup.store);
@@ -114,7 +114,7 @@ std::optional<ChannelMatch> CliRun::Channel(const std::string& given) {
   return std::nullopt;
 }
 int RunCommand(const Arguments& arguments, const std::string& programPath) {
-  CliRun run(arguments, programPath);
+  CCliRun run(arguments, programPath);
   return run.Run();
 }
 

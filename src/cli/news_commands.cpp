@@ -39,7 +39,7 @@ std::string DeclaredUtf8(std::string page) {
 
 }  // namespace
 
-void CliRun::ChannelEnded(const ChannelResult& result) {
+void CCliRun::ChannelEnded(const ChannelResult& result) {
   (result.Failed() ? failedChannels_ : okChannels_)++;
   if (refreshRecords_) {
     const std::string url = MaskUrlPassword(result.url), stored = std::to_string(result.itemsStored);
@@ -52,7 +52,7 @@ void CliRun::ChannelEnded(const ChannelResult& result) {
   }
   status_.SetChannelProgress(okChannels_ + failedChannels_, dueChannels_);
 }
-int CliRun::Refresh() {
+int CCliRun::Refresh() {
   if (const auto timeout = args_.Option("timeout")) {
     const std::optional<int> seconds = WholeNumber(*timeout);
     if (!seconds || *seconds <= 0) return Fail("--timeout takes a whole number of seconds", kExitUsage);
@@ -94,12 +94,12 @@ int CliRun::Refresh() {
 }
 // Every cause of a failed statement once; false when there was any: the run has not done all
 // its work.
-bool CliRun::ReportStoreFailures() {
+bool CCliRun::ReportStoreFailures() {
   const std::vector<std::string> failures = app_.StoreFailureMessages();
   for (const std::string& message : failures) Complain(Gb(message));
   return failures.empty();
 }
-int CliRun::List() {
+int CCliRun::List() {
   if (const auto window = args_.Option("window")) {
     const std::optional<int> index = WholeNumber(*window);
     if (!index || *index < 0 || *index > 4) return Fail("--window takes 0 to 4", kExitUsage);
@@ -126,7 +126,7 @@ int CliRun::List() {
   const StoreResult& loaded = tree.Ok() ? listed : tree;
   return loaded.Ok() ? kExitOk : Fail(Gb(loaded.error));
 }
-int CliRun::Show() {
+int CCliRun::Show() {
   const std::string url = Gb(TrimmedWhiteSpace(Positional(0)));
   if (const StoreResult tree = app_.ReloadChannelTree(); !tree.Ok()) return Fail(Gb(tree.error));
   const DisplayResult shown = app_.ShowNewsItem(url, nullptr);
@@ -138,7 +138,7 @@ int CliRun::Show() {
   Print(stdout, DeclaredUtf8(StandAlonePage(bytes, url)));
   return kExitOk;
 }
-int CliRun::Clear() {
+int CCliRun::Clear() {
   if (const StoreResult result = app_.ClearOfflineContent(); !result.Ok()) return Fail(Gb(result.error));
   return kExitOk;
 }

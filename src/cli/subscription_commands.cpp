@@ -9,7 +9,7 @@
 
 namespace quorlane::cli {
 
-int CliRun::Subscribe() {
+int CCliRun::Subscribe() {
   SubscribeRequest request;
   request.url = Gb(TrimmedWhiteSpace(Positional(0)));
   if (request.url.empty()) return Fail("a channel needs an address", kExitUsage);
@@ -37,14 +37,14 @@ int CliRun::Subscribe() {
   Print(stdout, Gb("已订阅「") + result.name + Gb("」") + " " + MaskUrlPassword(request.url) + "\n");
   return kExitOk;
 }
-int CliRun::Unsubscribe() {
+int CCliRun::Unsubscribe() {
   const auto channel = Channel(Positional(0));
   if (!channel) return kExitFailed;
   if (const StoreResult result = app_.DeleteChannel(channel->url); !result.Ok())
     return Fail(Gb(result.error));
   return kExitOk;
 }
-int CliRun::MakeDirectory() {
+int CCliRun::MakeDirectory() {
   const std::string name = Gb(TrimmedWhiteSpace(Positional(0)));
   if (name.empty()) return Fail("a directory needs a name", kExitUsage);
   const std::optional<int> parent = Directory(args_.Option("parent"));
@@ -62,7 +62,7 @@ int CliRun::MakeDirectory() {
       return kExitOk;
   }
 }
-int CliRun::RemoveDirectory() {
+int CCliRun::RemoveDirectory() {
   const std::optional<int> number = WholeNumber(Positional(0));
   if (number && *number == 0) return Fail("the top level is no directory of its own", kExitUsage);
   if (!number) return Fail("no directory has the id " + Gb(Positional(0)), kExitUsage);
@@ -73,7 +73,7 @@ int CliRun::RemoveDirectory() {
   }
   return kExitOk;
 }
-int CliRun::Directories() {
+int CCliRun::Directories() {
   const StoreRead<std::vector<DirectoryEntry>> directories = ListDirectories(Access());
   CRecordWriter records = Records(record_fields::kDirectory);
   for (const DirectoryEntry& entry : directories.value) {
@@ -81,7 +81,7 @@ int CliRun::Directories() {
   }
   return directories.store.Ok() ? kExitOk : Fail(StoreFailureLine(directories.store.error));
 }
-int CliRun::Channels() {
+int CCliRun::Channels() {
   if (const StoreResult result = LoadTreeAndList(app_); !result.Ok()) return Fail(Gb(result.error));
   std::vector<SavedResult> results;
   if (args_.Flag("results")) {
@@ -89,7 +89,7 @@ int CliRun::Channels() {
     if (!saved.store.Ok()) return Fail(StoreFailureLine(saved.store.error));
     results = std::move(saved.value);
   }
-  const ReportModel& tree = app_.Views().channelTree;
+  const CReportModel& tree = app_.Views().channelTree;
   const std::span<const Field> fields(record_fields::kTreeRow);
   CRecordWriter records =
       Records(args_.Flag("results") ? fields : fields.first(record_fields::kTreeRowWithoutResults));
@@ -117,7 +117,7 @@ int CliRun::Channels() {
   }
   return kExitOk;
 }
-int CliRun::ImportOpml() {
+int CCliRun::ImportOpml() {
   std::string document;
   CTerminalCredentials prompt;
   const DocumentSource source = ReadDocumentFrom(Positional(0), document, prompt);
@@ -134,7 +134,7 @@ int CliRun::ImportOpml() {
   std::printf("\n");
   return result.failed > 0 ? kExitFailed : kExitOk;
 }
-int CliRun::ExportOpml() {
+int CCliRun::ExportOpml() {
   const ExportResult result = ExportOpmlFile(Access(), Positional(0));
   if (!result.Ok()) return Fail(Gb(result.error));
   std::printf("%zu channels exported\n", result.count);

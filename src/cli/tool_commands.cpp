@@ -8,7 +8,7 @@
 
 namespace quorlane::cli {
 
-int CliRun::Settings() {
+int CCliRun::Settings() {
   if (args_.positional.empty()) {
     Print(stdout, SettingsListing(profile_));
     return kExitOk;
@@ -26,7 +26,7 @@ int CliRun::Settings() {
   if (!profile_.Sync()) return Fail("the settings file " + Gb(profile_.FileName()) + " cannot be written");
   return kExitOk;
 }
-int CliRun::Inspect() {
+int CCliRun::Inspect() {
   std::string document;
   const std::string place = Positional(0);
   CTerminalCredentials prompt;
@@ -60,8 +60,8 @@ int CliRun::Inspect() {
   return kExitOk;
 }
 // What an article job would make of the page, on standard error.
-void CliRun::ReportArticle(const ArticleJudgement& article, const std::string& url,
-                           const std::optional<std::string>& title) {
+void CCliRun::ReportArticle(const ArticleJudgement& article, const std::string& url,
+                            const std::optional<std::string>& title) {
   Complain("as an article: date " + (article.date.empty() ? std::string("none") : article.date) +
            (article.date.empty() ? ""
             : article.recent     ? " (recent)"

@@ -120,7 +120,7 @@ struct FeedScan {
 
 FeedScan ScanAtomFeed(CXmlSource& source) {
   CXmlReader reader(source);
-  EncodingWatch watch;
+  CEncodingWatch watch;
   FeedScan scan;
   while (reader.NextToken()) {
     watch.Observe(reader);
@@ -156,7 +156,7 @@ bool ReadAtomItems(std::string_view source, std::string_view address, std::strin
   const XmlEncoding encoding = atom.scan.encoding;
   std::string feedBase(address);
   // The date rules may write a line for every entry.
-  const DiagnosticsBatch batch(diagnostics);
+  const CDiagnosticsBatch batch(diagnostics);
   while (reader.NextToken()) {
     if (IsAtomRoot(reader)) feedBase = BaseInside(reader, std::string(address));
     if (!IsStartTagNamed(reader, "entry") || (reader.GetFlags() & XML_HAS_CHILD) == 0) continue;

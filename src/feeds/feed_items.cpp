@@ -52,7 +52,7 @@ class FeedKindWatch {
 
  private:
   FeedKind kind_;
-  EncodingWatch encoding_;
+  CEncodingWatch encoding_;
   bool recognised_ = false;
 };
 
@@ -231,7 +231,7 @@ bool ReadFeedItems(FeedKind kind, std::string_view sourceKey, std::string_view d
   if (!pass.recognised) return false;
   if (pass.readInAnother) pass = ReadFeedPass(kind, sourceKey, document, pass.encoding);
   // The date rules may write a line for every item.
-  const DiagnosticsBatch batch(diagnostics);
+  const CDiagnosticsBatch batch(diagnostics);
   for (const ItemFields& item : pass.items) {
     const std::string_view description = pass.View(item.description);
     const std::string publicationTime =

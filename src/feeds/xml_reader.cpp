@@ -490,7 +490,7 @@ bool IsStartTagNamed(const CXmlReader& reader, std::string_view name) {
          static_cast<unsigned char>(token[name.size()]) <= 0x20;
 }
 
-void EncodingWatch::Observe(const CXmlReader& reader) {
+void CEncodingWatch::Observe(const CXmlReader& reader) {
   if ((reader.GetFlags() & XML_END_TAG) != 0 || !EqualsNoCase(reader.GetName(), "?xml")) return;
   const uint32_t count = reader.GetAttrCount();
   for (uint32_t i = 0; i < count; ++i) {
@@ -508,7 +508,7 @@ void EncodingWatch::Observe(const CXmlReader& reader) {
 }
 
 XmlEncoding DetectXmlEncoding(CXmlReader& reader) {
-  EncodingWatch watch;
+  CEncodingWatch watch;
   while (reader.NextToken()) watch.Observe(reader);
   return watch.Encoding();
 }

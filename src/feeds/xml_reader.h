@@ -139,7 +139,7 @@ std::string DocumentText(std::string_view text, XmlEncoding encoding);
 void AppendDocumentText(std::string& out, std::string_view text, XmlEncoding encoding);
 
 // Watches the tokens of a pass for an XML declaration that names the encoding.
-class EncodingWatch {
+class CEncodingWatch {
  public:
   void Observe(const CXmlReader& reader);
   XmlEncoding Encoding() const { return encoding_; }

@@ -19,12 +19,12 @@ QString Key(std::string_view section, std::string_view name) {
 
 }  // namespace
 
-QtProfile::QtProfile() : QtProfile(std::make_unique<QSettings>("Morvath", "Quorlane")) {}
+CQtProfile::CQtProfile() : CQtProfile(std::make_unique<QSettings>("Morvath", "Quorlane")) {}
 
-QtProfile::QtProfile(const std::string& iniPath)
-    : QtProfile(std::make_unique<QSettings>(QString::fromStdString(iniPath), QSettings::IniFormat)) {}
+CQtProfile::CQtProfile(const std::string& iniPath)
+    : CQtProfile(std::make_unique<QSettings>(QString::fromStdString(iniPath), QSettings::IniFormat)) {}
 
-QtProfile::QtProfile(std::unique_ptr<QSettings> settings) : settings_(std::move(settings)) {
+CQtProfile::CQtProfile(std::unique_ptr<QSettings> settings) : settings_(std::move(settings)) {
   // QSettings reads a section when one of its values is first asked for, and its status keeps
   // the first error for good: reading every section now finds a damaged file before anything
   // writes over it, and its error is never taken for that of a later write.
@@ -32,7 +32,7 @@ QtProfile::QtProfile(std::unique_ptr<QSettings> settings) : settings_(std::move(
   if (settings_->status() == QSettings::FormatError) SetDamagedFileAside();
 }
 
-void QtProfile::SetDamagedFileAside() {
+void CQtProfile::SetDamagedFileAside() {
   const QString file = settings_->fileName();
   const QSettings::Format format = settings_->format();
   QString aside = file + ".damaged";
@@ -44,9 +44,9 @@ void QtProfile::SetDamagedFileAside() {
   settings_ = std::make_unique<QSettings>(file, format);
 }
 
-QtProfile::~QtProfile() = default;
+CQtProfile::~CQtProfile() = default;
 
-int QtProfile::GetInt(std::string_view section, std::string_view name, int defaultValue) const {
+int CQtProfile::GetInt(std::string_view section, std::string_view name, int defaultValue) const {
   std::lock_guard lock(mutex_);
   const QVariant value = settings_->value(Key(section, name));
   if (!value.isValid()) return defaultValue;
@@ -55,36 +55,36 @@ int QtProfile::GetInt(std::string_view section, std::string_view name, int defau
   return ok ? number : defaultValue;
 }
 
-std::string QtProfile::GetString(std::string_view section, std::string_view name,
-                                 std::string_view defaultValue) const {
+std::string CQtProfile::GetString(std::string_view section, std::string_view name,
+                                  std::string_view defaultValue) const {
   std::lock_guard lock(mutex_);
   const QVariant value = settings_->value(Key(section, name));
   if (!value.isValid() || !value.canConvert<QString>()) return std::string(defaultValue);
   return Utf8ToGb(value.toString().toStdString());
 }
 
-void QtProfile::WriteInt(std::string_view section, std::string_view name, int value) {
+void CQtProfile::WriteInt(std::string_view section, std::string_view name, int value) {
   std::lock_guard lock(mutex_);
   settings_->setValue(Key(section, name), value);
 }
 
-void QtProfile::WriteString(std::string_view section, std::string_view name, std::string_view value) {
+void CQtProfile::WriteString(std::string_view section, std::string_view name, std::string_view value) {
   std::lock_guard lock(mutex_);
   settings_->setValue(Key(section, name), QString::fromStdString(GbToUtf8(value)));
 }
 
-bool QtProfile::Sync() {
+bool CQtProfile::Sync() {
   std::lock_guard lock(mutex_);
   settings_->sync();
   return settings_->status() == QSettings::NoError;
 }
 
-std::string QtProfile::FileName() const {
+std::string CQtProfile::FileName() const {
   std::lock_guard lock(mutex_);
   return settings_->fileName().toStdString();
 }
 
-std::optional<DamagedSettings> QtProfile::TakeDamage() {
+std::optional<DamagedSettings> CQtProfile::TakeDamage() {
   std::lock_guard lock(mutex_);
   return std::exchange(damage_, std::nullopt);
 }

@@ -25,11 +25,11 @@ std::string DescribeDamagedSettings(const DamagedSettings& damage);
 // Byte strings are GB2312 in the program and UTF-8 in the file.
 // A damaged file is moved aside before anything rewrites it, and the settings start again
 // from their defaults.
-class QtProfile final : public Profile {
+class CQtProfile final : public Profile {
  public:
-  QtProfile();                                     // QSettings("Morvath", "Quorlane")
-  explicit QtProfile(const std::string& iniPath);  // that INI file
-  ~QtProfile() override;
+  CQtProfile();                                     // QSettings("Morvath", "Quorlane")
+  explicit CQtProfile(const std::string& iniPath);  // that INI file
+  ~CQtProfile() override;
 
   int GetInt(std::string_view section, std::string_view name, int defaultValue) const override;
   std::string GetString(std::string_view section, std::string_view name,
@@ -46,7 +46,7 @@ class QtProfile final : public Profile {
   [[nodiscard]] std::optional<DamagedSettings> TakeDamage();
 
  private:
-  explicit QtProfile(std::unique_ptr<QSettings> settings);
+  explicit CQtProfile(std::unique_ptr<QSettings> settings);
   void SetDamagedFileAside();
 
   // One QSettings object is not safe to share between threads.

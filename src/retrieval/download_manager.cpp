@@ -16,9 +16,9 @@ std::string WithoutLineBreaks(std::string_view text) {
 
 }  // namespace
 
-DownloadManager::DownloadManager(SharedLocks& locks, const Profile& profile, ThreadMessageQueue& statusThread,
-                                 StatusSink& sink, DownloadHooks& hooks, PageRegister& pages,
-                                 TransferLimits limits, DiagnosticsSink& diagnostics)
+CDownloadManager::CDownloadManager(SharedLocks& locks, const Profile& profile,
+                                   CThreadMessageQueue& statusThread, StatusSink& sink, DownloadHooks& hooks,
+                                   PageRegister& pages, TransferLimits limits, DiagnosticsSink& diagnostics)
     : locks_(locks),
       profile_(profile),
       statusThread_(statusThread),
@@ -29,10 +29,10 @@ DownloadManager::DownloadManager(SharedLocks& locks, const Profile& profile, Thr
       diagnostics_(diagnostics),
       workers_(diagnostics) {}
 
-DownloadManager::~DownloadManager() { Shutdown(); }
+CDownloadManager::~CDownloadManager() { Shutdown(); }
 
-bool DownloadManager::StartDownload(std::string_view title, std::string_view source, std::string_view url,
-                                    std::string_view publicationTime) {
+bool CDownloadManager::StartDownload(std::string_view title, std::string_view source, std::string_view url,
+                                     std::string_view publicationTime) {
   if (url.empty()) return false;
   const int limit = ReadSetting(profile_, settings::kThreadNumber);
   std::optional<int32_t> count;
@@ -69,7 +69,7 @@ bool DownloadManager::StartDownload(std::string_view title, std::string_view sou
   return false;
 }
 
-bool DownloadManager::StartQueueHead() {
+bool CDownloadManager::StartQueueHead() {
   CLockGuard queue(locks_.queue);
   const WaitingJob* head = jobs_.Head();
   if (head == nullptr) return false;
@@ -80,9 +80,9 @@ bool DownloadManager::StartQueueHead() {
   return started;
 }
 
-void DownloadManager::PostJobCount() { statusThread_.Post({WM_JOB_COUNT, workers_.Running(), {}}); }
+void CDownloadManager::PostJobCount() { statusThread_.Post({WM_JOB_COUNT, workers_.Running(), {}}); }
 
-bool DownloadManager::Launch(std::unique_ptr<DownloadJob> job) {
+bool CDownloadManager::Launch(std::unique_ptr<DownloadJob> job) {
   WorkerContext context{sink_, hooks_, limits_, stop_, workers_, diagnostics_};
   // A task must be copyable, the job is not: the task shares the one pointer to it.
   auto shared = std::make_shared<std::unique_ptr<DownloadJob>>(std::move(job));
@@ -92,7 +92,7 @@ bool DownloadManager::Launch(std::unique_ptr<DownloadJob> job) {
   });
 }
 
-void DownloadManager::Shutdown() {
+void CDownloadManager::Shutdown() {
   stop_.Request();
   threads_.JoinAll();
 }

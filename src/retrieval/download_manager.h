@@ -22,14 +22,14 @@ namespace quorlane {
 
 // Starts download workers within the "ThreadNumber" limit and keeps the jobs that must wait.
 // Everything it is given must outlive it; its destruction shuts it down.
-class DownloadManager {
+class CDownloadManager {
  public:
-  DownloadManager(SharedLocks& locks, const Profile& profile, ThreadMessageQueue& statusThread,
-                  StatusSink& sink, DownloadHooks& hooks, PageRegister& pages, TransferLimits limits = {},
-                  DiagnosticsSink& diagnostics = DefaultDiagnostics());
-  ~DownloadManager();
-  DownloadManager(const DownloadManager&) = delete;
-  DownloadManager& operator=(const DownloadManager&) = delete;
+  CDownloadManager(SharedLocks& locks, const Profile& profile, CThreadMessageQueue& statusThread,
+                   StatusSink& sink, DownloadHooks& hooks, PageRegister& pages, TransferLimits limits = {},
+                   DiagnosticsSink& diagnostics = DefaultDiagnostics());
+  ~CDownloadManager();
+  CDownloadManager(const CDownloadManager&) = delete;
+  CDownloadManager& operator=(const CDownloadManager&) = delete;
 
   // True when a worker was started; a job that finds every worker busy waits in JobQueue.
   bool StartDownload(std::string_view title, std::string_view source, std::string_view url,
@@ -56,19 +56,19 @@ class DownloadManager {
 
   SharedLocks& locks_;
   const Profile& profile_;
-  ThreadMessageQueue& statusThread_;
+  CThreadMessageQueue& statusThread_;
   StatusSink& sink_;
   DownloadHooks& hooks_;
   PageRegister& pages_;
   const TransferLimits limits_;
   DiagnosticsSink& diagnostics_;
   CurlLibrary curl_;
-  StopSignal stop_;
+  CStopSignal stop_;
 
   JobQueue jobs_;
   StartedPages started_;
-  WorkerCount workers_;
-  ThreadGroup threads_;
+  CWorkerCount workers_;
+  CThreadGroup threads_;
 };
 
 }  // namespace quorlane

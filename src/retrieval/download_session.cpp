@@ -64,7 +64,7 @@ std::string InternetStatusText(uint32_t status, std::string_view information) {
   }
 }
 
-CDownloadSession::CDownloadSession(StatusSink& sink, const TransferLimits& limits, const StopSignal* stop)
+CDownloadSession::CDownloadSession(StatusSink& sink, const TransferLimits& limits, const CStopSignal* stop)
     : sink_(sink), stop_(stop), headers_(RequestHeaders()), handle_(curl_easy_init()) {
   if (!handle_) return;
   CURL* h = handle_.get();
@@ -179,7 +179,7 @@ size_t CDownloadSession::Header(char* data, size_t size, size_t count, void* sel
 }
 
 int CDownloadSession::Progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  const StopSignal* stop = static_cast<CDownloadSession*>(self)->stop_;
+  const CStopSignal* stop = static_cast<CDownloadSession*>(self)->stop_;
   return stop != nullptr && stop->Requested() ? 1 : 0;
 }
 

@@ -43,7 +43,7 @@ std::string InternetStatusText(uint32_t status, std::string_view information);
 class CDownloadSession {
  public:
   // stop may be null; when it is requested, a running transfer ends.
-  CDownloadSession(StatusSink& sink, const TransferLimits& limits, const StopSignal* stop);
+  CDownloadSession(StatusSink& sink, const TransferLimits& limits, const CStopSignal* stop);
   ~CDownloadSession();
   CDownloadSession(const CDownloadSession&) = delete;
   CDownloadSession& operator=(const CDownloadSession&) = delete;
@@ -72,7 +72,7 @@ class CDownloadSession {
   static int Progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 
   StatusSink& sink_;
-  const StopSignal* stop_;
+  const CStopSignal* stop_;
   CurlSlist headers_;
   CurlEasy handle_;
   HttpResponse* response_ = nullptr;  // the response of the request in progress

@@ -26,7 +26,7 @@ class CDownloadThread;
 
 // One started download.
 struct DownloadJob {
-  ThreadMessageQueue* statusThread = nullptr;  // every message of the job goes there
+  CThreadMessageQueue* statusThread = nullptr;  // every message of the job goes there
   CDownloadThread* worker = nullptr;
   std::string title;  // without CR and LF; empty for a channel job
   std::string source;
@@ -63,8 +63,8 @@ struct WorkerContext {
   StatusSink& sink;
   DownloadHooks& hooks;
   const TransferLimits& limits;
-  const StopSignal& stop;
-  WorkerCount& workers;          // the job's place, given back when the worker ends
+  const CStopSignal& stop;
+  CWorkerCount& workers;         // the job's place, given back when the worker ends
   DiagnosticsSink& diagnostics;  // addresses that cannot be read
 };
 

@@ -55,7 +55,7 @@ size_t CollectHeader(char* data, size_t size, size_t count, void* user) {
 }
 
 int StopProgress(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return static_cast<const StopSignal*>(stop)->Requested() ? 1 : 0;
+  return static_cast<const CStopSignal*>(stop)->Requested() ? 1 : 0;
 }
 
 }  // namespace
@@ -84,7 +84,7 @@ void ConfigureTransfer(CURL* handle, const TransferLimits& limits, const char* a
   if (limits.stop != nullptr) {
     curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, StopProgress);
-    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, const_cast<StopSignal*>(limits.stop));
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, const_cast<CStopSignal*>(limits.stop));
   }
 }
 

@@ -15,7 +15,7 @@ struct WaitingJob {
 };
 
 // Jobs waiting for a worker, oldest first. Reached only through the queue lock's holder
-// (DownloadManager::Jobs).
+// (CDownloadManager::Jobs).
 class JobQueue {
  public:
   void Append(WaitingJob job) { jobs_.push_back(std::move(job)); }

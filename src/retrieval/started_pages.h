@@ -8,7 +8,7 @@
 namespace quorlane {
 
 // The article pages started since the program started (or since the stop command), newest first.
-// Reached only through the queue lock's holder (DownloadManager::Started).
+// Reached only through the queue lock's holder (CDownloadManager::Started).
 class StartedPages {
  public:
   void AddAtHead(std::string url) { urls_.push_front(std::move(url)); }

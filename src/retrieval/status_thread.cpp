@@ -6,7 +6,7 @@
 
 namespace quorlane {
 
-CStatusThread::CStatusThread(DownloadManager& downloads, ThreadMessageQueue& queue, StatusSink& sink)
+CStatusThread::CStatusThread(CDownloadManager& downloads, CThreadMessageQueue& queue, StatusSink& sink)
     : downloads_(downloads), queue_(queue), sink_(sink) {}
 
 CStatusThread::~CStatusThread() { Stop(); }

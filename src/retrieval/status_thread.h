@@ -14,7 +14,7 @@ class CStatusThread {
   // The tray icon shown when every download has ended.
   static constexpr int kIdleTrayIcon = 153;
 
-  CStatusThread(DownloadManager& downloads, ThreadMessageQueue& queue, StatusSink& sink);
+  CStatusThread(CDownloadManager& downloads, CThreadMessageQueue& queue, StatusSink& sink);
   ~CStatusThread();
   CStatusThread(const CStatusThread&) = delete;
   CStatusThread& operator=(const CStatusThread&) = delete;
@@ -27,8 +27,8 @@ class CStatusThread {
   void Run();
   void Handle(const ThreadMessage& message);
 
-  DownloadManager& downloads_;
-  ThreadMessageQueue& queue_;
+  CDownloadManager& downloads_;
+  CThreadMessageQueue& queue_;
   StatusSink& sink_;
   std::thread thread_;
 };

@@ -2,7 +2,7 @@
 
 namespace quorlane {
 
-std::optional<int32_t> WorkerCount::Reserve(int limit) {
+std::optional<int32_t> CWorkerCount::Reserve(int limit) {
   int32_t running = running_.load();
   while (running < limit) {
     if (running_.compare_exchange_weak(running, running + 1)) return running + 1;
@@ -10,12 +10,12 @@ std::optional<int32_t> WorkerCount::Reserve(int limit) {
   return std::nullopt;
 }
 
-void WorkerCount::Release() {
+void CWorkerCount::Release() {
   int32_t running = running_.load();
   while (running > 0) {
     if (running_.compare_exchange_weak(running, running - 1)) return;
   }
-  Diagnose(diagnostics_, "%s : a worker was released that was never counted\n", "WorkerCount");
+  Diagnose(diagnostics_, "%s : a worker was released that was never counted\n", "CWorkerCount");
 }
 
 }  // namespace quorlane

@@ -11,11 +11,11 @@ namespace quorlane {
 // The number of running download workers, shared by the manager that reserves a place and the
 // worker that gives it back. A release without a reservation is a fault of the caller: it is
 // reported and the count stays at zero rather than going below.
-class WorkerCount {
+class CWorkerCount {
  public:
-  explicit WorkerCount(DiagnosticsSink& diagnostics) : diagnostics_(diagnostics) {}
-  WorkerCount(const WorkerCount&) = delete;
-  WorkerCount& operator=(const WorkerCount&) = delete;
+  explicit CWorkerCount(DiagnosticsSink& diagnostics) : diagnostics_(diagnostics) {}
+  CWorkerCount(const CWorkerCount&) = delete;
+  CWorkerCount& operator=(const CWorkerCount&) = delete;
 
   // Counts one more worker if fewer than limit run, as one step; the new count, or nothing.
   [[nodiscard]] std::optional<int32_t> Reserve(int limit);

@@ -13,7 +13,7 @@ namespace {
 // destroyed, because the engine may hold blocks until the very end of the process.
 struct EngineMemory {
   CRecursiveLock lock;
-  TrackedHeap heap{lock};
+  CTrackedHeap heap{lock};
 };
 
 EngineMemory& Memory() {
@@ -28,7 +28,7 @@ int Roundup(int size) { return (size + 7) & ~7; }
 void* Malloc(int size) { return Memory().heap.TrackedAlloc(Roundup(size), true); }
 void Free(void* pointer) { Memory().heap.TrackedFree(pointer); }
 void* Realloc(void* pointer, int size) { return Memory().heap.TrackedRealloc(pointer, Roundup(size)); }
-int Size(void* pointer) { return pointer == nullptr ? 0 : TrackedHeap::BlockSize(pointer); }
+int Size(void* pointer) { return pointer == nullptr ? 0 : CTrackedHeap::BlockSize(pointer); }
 int Init(void*) { return SQLITE_OK; }
 void Shutdown(void*) {}
 
@@ -58,6 +58,6 @@ int EnsureEngine() {
   return result;
 }
 
-TrackedHeap& EngineHeap() { return Memory().heap; }
+CTrackedHeap& EngineHeap() { return Memory().heap; }
 
 }  // namespace quorlane

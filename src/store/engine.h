@@ -11,6 +11,6 @@ namespace quorlane {
 [[nodiscard]] int EnsureEngine();
 
 // The tracked heap that serves every allocation of the engine.
-TrackedHeap& EngineHeap();
+CTrackedHeap& EngineHeap();
 
 }  // namespace quorlane

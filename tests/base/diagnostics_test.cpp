@@ -33,7 +33,7 @@ class DiagnosticsTest : public ::testing::Test {
     return got;
   }
 
-  StderrDiagnostics sink_;
+  CStderrDiagnostics sink_;
   int pipe_[2] = {-1, -1};
   int saved_ = -1;
 };
@@ -51,10 +51,10 @@ TEST_F(DiagnosticsTest, LinesOutsideABatchGoOutAtOnce) {
 
 TEST_F(DiagnosticsTest, ABatchHoldsItsLinesUntilTheOutermostBatchEnds) {
   {
-    DiagnosticsBatch document(sink_);
+    CDiagnosticsBatch document(sink_);
     sink_.Write("a\n");
     {
-      DiagnosticsBatch inner(sink_);
+      CDiagnosticsBatch inner(sink_);
       sink_.Write("b\n");
     }
     sink_.Write("c\n");
@@ -66,7 +66,7 @@ TEST_F(DiagnosticsTest, ABatchHoldsItsLinesUntilTheOutermostBatchEnds) {
 }
 
 TEST_F(DiagnosticsTest, ABatchLetsItsLinesGoOnceEightKilobytesAreHeld) {
-  DiagnosticsBatch batch(sink_);
+  CDiagnosticsBatch batch(sink_);
   const std::string line(1000, 'x');
   for (int i = 0; i < 8; ++i) sink_.Write(line);
   EXPECT_EQ(Take(), "");
@@ -75,7 +75,7 @@ TEST_F(DiagnosticsTest, ABatchLetsItsLinesGoOnceEightKilobytesAreHeld) {
 }
 
 TEST_F(DiagnosticsTest, OtherThreadsLinesAreNotHeldByThisThreadsBatch) {
-  DiagnosticsBatch batch(sink_);
+  CDiagnosticsBatch batch(sink_);
   sink_.Write("held\n");
   std::thread([this] { sink_.Write("worker\n"); }).join();
   EXPECT_EQ(Take(), "worker\n");
@@ -84,8 +84,8 @@ TEST_F(DiagnosticsTest, OtherThreadsLinesAreNotHeldByThisThreadsBatch) {
 TEST(DiagnosticsDeathTest, HeldLinesGoOutWhenTheProgramExitsInTheMiddleOfABatch) {
   EXPECT_EXIT(
       {
-        StderrDiagnostics sink;
-        DiagnosticsBatch batch(sink);
+        CStderrDiagnostics sink;
+        CDiagnosticsBatch batch(sink);
         sink.Write("held at exit\n");
         std::exit(3);
       },

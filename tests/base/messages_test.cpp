@@ -8,7 +8,7 @@ namespace quorlane {
 namespace {
 
 TEST(MessagesTest, MessagesArriveInOrderAcrossThreads) {
-  ThreadMessageQueue queue;
+  CThreadMessageQueue queue;
   EXPECT_FALSE(queue.Peek());
   std::thread sender([&] {
     for (int i = 0; i < 100; ++i) queue.Post({WM_JOB_COUNT, i, ""});
@@ -27,7 +27,7 @@ TEST(MessagesTest, MessagesArriveInOrderAcrossThreads) {
 }
 
 TEST(MessagesTest, CloseEndsAWait) {
-  ThreadMessageQueue queue;
+  CThreadMessageQueue queue;
   std::thread waiter([&] { EXPECT_FALSE(queue.Wait()); });
   queue.Close();
   waiter.join();

@@ -6,7 +6,7 @@ namespace quorlane {
 namespace {
 
 TEST(SettingsTest, EmptyProfileGivesTheCatalogueDefaults) {
-  const MemoryProfile profile;
+  const CMemoryProfile profile;
   EXPECT_EQ(ReadSetting(profile, settings::kThreadNumber), 2);
   EXPECT_EQ(ReadSetting(profile, settings::kAutomatic), 0);
   EXPECT_EQ(ReadSetting(profile, settings::kDownPeriod), 10);
@@ -26,7 +26,7 @@ TEST(SettingsTest, EmptyProfileGivesTheCatalogueDefaults) {
 }
 
 TEST(SettingsTest, ValuesOfTheWrongKindReadAsTheDefault) {
-  MemoryProfile profile;
+  CMemoryProfile profile;
   profile.WriteString("Settings", "ThreadNumber", "5");
   EXPECT_EQ(ReadSetting(profile, settings::kThreadNumber), 2);
   profile.WriteInt("Settings", "TreeView", 3);
@@ -49,7 +49,7 @@ TEST(SettingsTest, ValuesEditedOutOfLimitsReadAsTheNearestLimitOrAsTheDefaultCho
       {settings::kChannelsAtOnce, 8, 8},
   };
   for (const Case& c : cases) {
-    MemoryProfile profile;
+    CMemoryProfile profile;
     WriteSetting(profile, c.setting, c.stored);
     EXPECT_EQ(ReadSetting(profile, c.setting), c.read) << c.setting.name << " " << c.stored;
   }

@@ -10,7 +10,7 @@ namespace {
 
 TEST(ThreadGroupTest, JoinAllWaitsForEveryTaskAndRefusesLaterOnes) {
   std::atomic<int> finished{0};
-  ThreadGroup group;
+  CThreadGroup group;
   for (int i = 0; i < 20; ++i) {
     ASSERT_TRUE(group.Start([&finished] {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -26,7 +26,7 @@ TEST(ThreadGroupTest, JoinAllWaitsForEveryTaskAndRefusesLaterOnes) {
 
 TEST(ThreadGroupTest, WaitLetsLaterTasksStart) {
   std::atomic<int> finished{0};
-  ThreadGroup group;
+  CThreadGroup group;
   group.Start([&finished] {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ++finished;

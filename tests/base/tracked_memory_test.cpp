@@ -12,14 +12,14 @@ namespace {
 class TrackedMemoryTest : public ::testing::Test {
  protected:
   CRecursiveLock lock;
-  TrackedHeap heap{lock};
+  CTrackedHeap heap{lock};
 };
 
 TEST_F(TrackedMemoryTest, AllocZeroFillsAndRoundsTheDataArea) {
   auto* p = static_cast<unsigned char*>(heap.TrackedAlloc(5, true));
   ASSERT_NE(p, nullptr);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(p[i], 0);
-  EXPECT_EQ(TrackedHeap::BlockSize(p), 5);
+  EXPECT_EQ(CTrackedHeap::BlockSize(p), 5);
   std::memset(p, 0xAB, 8);  // the rounded area (5 -> 8 bytes) is the caller's to use
   EXPECT_EQ(heap.LiveBlocks(), 1u);
   heap.TrackedFree(p);
@@ -33,7 +33,7 @@ TEST_F(TrackedMemoryTest, ReallocShrinksAndGrows) {
   auto* small = static_cast<unsigned char*>(heap.TrackedRealloc(p, 10));
   ASSERT_NE(small, nullptr);
   for (int i = 0; i < 10; ++i) EXPECT_EQ(small[i], i + 1);
-  EXPECT_EQ(TrackedHeap::BlockSize(small), 10);
+  EXPECT_EQ(CTrackedHeap::BlockSize(small), 10);
   EXPECT_EQ(heap.LiveBlocks(), 1u);
 
   auto* big = static_cast<unsigned char*>(heap.TrackedAlloc(100, false));
@@ -49,7 +49,7 @@ TEST_F(TrackedMemoryTest, ReallocNullAndZeroRules) {
   EXPECT_EQ(heap.TrackedRealloc(nullptr, 0), nullptr);
   void* p = heap.TrackedRealloc(nullptr, 16);
   ASSERT_NE(p, nullptr);
-  EXPECT_EQ(TrackedHeap::BlockSize(p), 16);
+  EXPECT_EQ(CTrackedHeap::BlockSize(p), 16);
   EXPECT_EQ(heap.TrackedRealloc(p, 0), nullptr);
   EXPECT_EQ(heap.LiveBlocks(), 0u);
 }

@@ -26,7 +26,7 @@ class AnnounceTest : public ::testing::Test {
 
   ViewLock lock;
   ViewModels views;
-  CurrentChannel current;
+  CCurrentChannel current;
 };
 
 TEST_F(AnnounceTest, NewRowGoesBetweenOlderAndNewerInBothDirections) {
@@ -58,7 +58,7 @@ TEST_F(AnnounceTest, NewRowGoesBetweenOlderAndNewerInBothDirections) {
 TEST_F(AnnounceTest, BisectionFindsTheScanRowOnSortedListsAndTheScanServesUnsortedOnes) {
   std::mt19937 random(7);
   for (int round = 0; round < 200; ++round) {
-    ReportModel list(ReportModel::Mode::kList);
+    CReportModel list(CReportModel::Mode::kList);
     for (int i = 0; i < 5; ++i) list.DefineColumn("c", 1);
     const bool ascending = round % 2 == 0;
     list.SetSort(3, ascending);
@@ -93,7 +93,7 @@ TEST_F(AnnounceTest, BisectionFindsTheScanRowOnSortedListsAndTheScanServesUnsort
 }
 
 TEST_F(AnnounceTest, SortednessFollowsInsertsAndEdits) {
-  ReportModel& list = views.newsList;  // sorted by publication time, descending
+  CReportModel& list = views.newsList;  // sorted by publication time, descending
   EXPECT_TRUE(list.IsSortedBySortColumn());
   list.SetText(list.InsertRow(0, "", 3, true, 2), 3, "2");
   list.SetText(list.InsertRow(1, "", 3, true, 2), 3, "1");
@@ -128,7 +128,7 @@ TEST_F(AnnounceTest, RowsCarryPathCountsAndBoldAndOnlyTheShownChannelIsListed) {
   EXPECT_EQ(views.newsList.Row(0).image, list_image::kRead);
   EXPECT_EQ(views.newsList.ItemData(0), 1);
 
-  ReportModel& tree = views.channelTree;
+  CReportModel& tree = views.channelTree;
   EXPECT_EQ(tree.Text(3, tree_column::kTotal), "2");
   EXPECT_EQ(tree.Text(3, tree_column::kUnread), "1");
   EXPECT_EQ(tree.Text(4, tree_column::kTotal), "1");  // counted although not listed
@@ -144,7 +144,7 @@ TEST_F(AnnounceTest, ALoadCountsIntoTheRightChannelWhenTheTreeChangesUnderIt) {
     AnnounceNewsItem(lock, views, current, MakeNewsItemRecord("t", source, url, "2005-03-01 10:00:00", "N"),
                      &paths);
   };
-  ReportModel& tree = views.channelTree;
+  CReportModel& tree = views.channelTree;
   CLockGuard held(lock);
   announce("http://second/", "http://second/1");
   paths.PutCounts(held, views.channels);
@@ -173,7 +173,7 @@ TEST_F(AnnounceTest, ALoadPutsItsCountsInAsTheyFallDue) {
                                         "2005-03-01 10:00:00", i % 2 == 0 ? "N" : "Y"),
                      &paths);
   }
-  ReportModel& tree = views.channelTree;
+  CReportModel& tree = views.channelTree;
   EXPECT_EQ(tree.Text(0, tree_column::kTotal), std::to_string(due));
   EXPECT_EQ(tree.Text(0, tree_column::kUnread), std::to_string(due / 2));
   CLockGuard held(lock);

@@ -18,8 +18,8 @@ namespace {
 
 class ChannelCommandsTest : public testing::StoreFixture {
  protected:
-  SilentDiagnostics quiet;
-  StoreFailureLog failures{quiet};
+  CSilentDiagnostics quiet;
+  CStoreFailureLog failures{quiet};
   ChannelsAccess access{channels, locks.database, failures};
   ChannelsAccess& Access() { return access; }
   void Channel(std::string_view url, std::string_view name, std::string_view directory) {

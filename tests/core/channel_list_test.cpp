@@ -42,7 +42,7 @@ class ChannelListTest : public ::testing::Test {
 
   ViewLock lock;
   ViewModels views;
-  const ReportModel& tree = views.channelTree;
+  const CReportModel& tree = views.channelTree;
 };
 
 // Directories two deep, channels inserted above channels shown before them (a directory's

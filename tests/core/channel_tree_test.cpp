@@ -32,8 +32,8 @@ class ChannelTreeTest : public testing::StoreFixture {
     return shown;
   }
   ViewModels views;
-  SilentDiagnostics quiet;
-  StoreFailureLog failures{quiet};
+  CSilentDiagnostics quiet;
+  CStoreFailureLog failures{quiet};
 };
 
 TEST_F(ChannelTreeTest, DirectoriesBreadthFirstThenChannelsAndQuorlaneFirst) {

@@ -45,7 +45,7 @@ class DisplayTest : public testing::StoreFixture {
   std::string Page() const { return testing::ReadFileBytes(DisplayFilesIn(dir.path()).page); }
 
   ViewModels views;
-  MemoryProfile profile;
+  CMemoryProfile profile;
   CNewsDisplay display{{locks, news, views, profile, dir.path(), "/usr/bin/quorlane"}};
   int channelRow = 0;
 };
@@ -150,7 +150,7 @@ TEST_F(DisplayTest, DisplaysAndAnnouncementsRacingOnOneChannelLoseNoCount) {
   const NewsItemRecord record =
       MakeNewsItemRecord("t", "http://feed", "http://n/new", "2005-03-01 10:00:00", "N");
   std::thread announcer([&] {
-    for (int i = 0; i < kItems; ++i) AnnounceNewsItem(locks.view, views, CurrentChannel{}, record);
+    for (int i = 0; i < kItems; ++i) AnnounceNewsItem(locks.view, views, CCurrentChannel{}, record);
   });
   for (int i = 0; i < kItems; ++i) {
     ASSERT_EQ(display.ShowNewsItem("http://n/r" + std::to_string(i), nullptr).outcome,

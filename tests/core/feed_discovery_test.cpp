@@ -94,7 +94,7 @@ TEST(FeedDiscoveryTest, AnOfferIsAFeedsTitleOrAPagesFeedsOrWhyNothingCame) {
         "text/html; charset=utf-8");
   });
   server.Start();
-  CancelCredentials prompt;
+  CCancelCredentials prompt;
 
   const ChannelOffer feed = FetchChannelOffer(server.Url("/feed.xml"), prompt);
   EXPECT_TRUE(feed.fetch.Ok());

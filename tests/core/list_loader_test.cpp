@@ -45,11 +45,11 @@ class ListLoaderTest : public testing::StoreFixture {
   }
 
   ViewModels views;
-  CurrentChannel current;
+  CCurrentChannel current;
   std::atomic<int> window{0};
   std::atomic<bool> ready{false};
   CaptureDiagnostics diagnostics;
-  StoreFailureLog failures{diagnostics};
+  CStoreFailureLog failures{diagnostics};
   CListLoader loader{
       {locks, news, views, current, window, ready, failures, diagnostics, [] { return kNow; }}};
 };

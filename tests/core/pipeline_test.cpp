@@ -171,7 +171,7 @@ class PipelineTest : public ::testing::Test {
     return IsPageRecorded(guard, InsideOf(*app).news, Url(path), Url(channelPath));
   }
   int TreeRowOf(const std::string& channelPath) {
-    const ReportModel& tree = app->Views().channelTree;
+    const CReportModel& tree = app->Views().channelTree;
     for (int row = 0; row < tree.RowCount(); ++row) {
       if (tree.Text(row, tree_column::kAddress) == Url(channelPath)) return row;
     }
@@ -186,7 +186,7 @@ class PipelineTest : public ::testing::Test {
 
   testing::TempDir dir;
   testing::LocalHttpServer server;
-  MemoryProfile profile;
+  CMemoryProfile profile;
   testing::RecordingStatusSink status;
   testing::CaptureDiagnostics diagnostics;
   std::vector<ChannelResult> results;  // as the front end heard them
@@ -291,7 +291,7 @@ TEST_F(PipelineTest, ListLoadsDisplaysAndARefreshAtOnceKeepEveryCountExact) {
   EXPECT_EQ(app->Views().newsList.RowCount(), 2 * kPerChannel);
   EXPECT_EQ(TotalOf("/a.xml"), std::to_string(kPerChannel));
   EXPECT_EQ(TotalOf("/b.xml"), std::to_string(kPerChannel));
-  const ReportModel& tree = app->Views().channelTree;
+  const CReportModel& tree = app->Views().channelTree;
   // A channel with nothing left unread shows an empty cell.
   const std::string unreadA = shown == kPerChannel ? std::string() : std::to_string(kPerChannel - shown);
   EXPECT_EQ(tree.Text(TreeRowOf("/a.xml"), tree_column::kUnread), unreadA);

@@ -44,20 +44,20 @@ class Mirror : public ReportListener {
   int events = 0;
 };
 
-std::vector<std::string> Column(const ReportModel& model, int column) {
+std::vector<std::string> Column(const CReportModel& model, int column) {
   std::vector<std::string> texts;
   for (int i = 0; i < model.RowCount(); ++i) texts.push_back(model.Text(i, column));
   return texts;
 }
 
 TEST(ReportModelTest, LayoutStringRoundTripsAndBadLayoutsAreIgnored) {
-  ReportModel model(ReportModel::Mode::kList);
+  CReportModel model(CReportModel::Mode::kList);
   for (int w : {20, 100, 50, 50, 0}) model.DefineColumn("c", w);
   model.SetShownColumns({0, 2, 1, 3});
   const std::string layout = model.LayoutString();
   EXPECT_EQ(layout, "(5,4) 20 100 50 50 0 0 2 1 3");
 
-  ReportModel other(ReportModel::Mode::kList);
+  CReportModel other(CReportModel::Mode::kList);
   for (int i = 0; i < 5; ++i) other.DefineColumn("c", 10);
   ASSERT_TRUE(other.ApplyLayoutString(layout));
   EXPECT_EQ(other.LayoutString(), layout);
@@ -71,7 +71,7 @@ TEST(ReportModelTest, LayoutStringRoundTripsAndBadLayoutsAreIgnored) {
 }
 
 TEST(ReportModelTest, TreeRowsStayInDisplayOrderWithTheirParents) {
-  ReportModel tree(ReportModel::Mode::kTree);
+  CReportModel tree(CReportModel::Mode::kTree);
   for (int i = 0; i < 5; ++i) tree.DefineColumn("c", 10);
   const int news = tree.InsertChild(-1, false, "News", 5, false, 0);
   const int sport = tree.InsertChild(-1, false, "Sport", 5, false, 0);
@@ -94,7 +94,7 @@ TEST(ReportModelTest, TreeRowsStayInDisplayOrderWithTheirParents) {
 }
 
 TEST(ReportModelTest, HeaderClickSortsAscendingFirstThenTheOtherWayAndKeepsTheSelection) {
-  ReportModel list(ReportModel::Mode::kList);
+  CReportModel list(CReportModel::Mode::kList);
   for (int i = 0; i < 5; ++i) list.DefineColumn("c", 10);
   Mirror mirror;
   list.SetListener(&mirror);
@@ -119,7 +119,7 @@ TEST(ReportModelTest, HeaderClickSortsAscendingFirstThenTheOtherWayAndKeepsTheSe
 }
 
 TEST(ReportModelTest, EventsLetAMirrorFollowEveryChangeFromManyThreads) {
-  ReportModel list(ReportModel::Mode::kList);
+  CReportModel list(CReportModel::Mode::kList);
   for (int i = 0; i < 5; ++i) list.DefineColumn("c", 10);
   Mirror mirror;
   list.SetListener(&mirror);
@@ -146,7 +146,7 @@ TEST(ReportModelTest, EventsLetAMirrorFollowEveryChangeFromManyThreads) {
 }
 
 TEST(ReportModelTest, AMirrorThatStartsListeningDuringWritesEndsEqual) {
-  ReportModel list(ReportModel::Mode::kList);
+  CReportModel list(CReportModel::Mode::kList);
   for (int i = 0; i < 5; ++i) list.DefineColumn("c", 10);
   std::thread writer([&list] {
     for (int i = 0; i < 2000; ++i)
@@ -169,7 +169,7 @@ TEST(ReportModelTest, AMirrorThatStartsListeningDuringWritesEndsEqual) {
 }
 
 TEST(ReportModelTest, ARowChangedInSeveralWaysIsOneEventAndKeepsTheSortCount) {
-  ReportModel list(ReportModel::Mode::kList);
+  CReportModel list(CReportModel::Mode::kList);
   for (int i = 0; i < 3; ++i) list.DefineColumn("c", 10);
   list.SetSort(1, true);
   Mirror mirror;
@@ -193,7 +193,7 @@ TEST(ReportModelTest, ARowChangedInSeveralWaysIsOneEventAndKeepsTheSortCount) {
 }
 
 TEST(ReportModelTest, BadRowsAndColumnsAreHarmless) {
-  ReportModel list(ReportModel::Mode::kList);
+  CReportModel list(CReportModel::Mode::kList);
   list.DefineColumn("c", 10);
   EXPECT_EQ(list.InsertRow(1, "x", 0, false, 0), -1);
   EXPECT_EQ(list.InsertRow(1, ReportRow{}), -1);
@@ -225,7 +225,7 @@ class Queued : public ReportListener {
   CReportEventQueue queue;
 };
 
-void ExpectSameRows(const Mirror& mirror, const ReportModel& model) {
+void ExpectSameRows(const Mirror& mirror, const CReportModel& model) {
   ASSERT_EQ(mirror.rows.size(), static_cast<size_t>(model.RowCount()));
   for (int i = 0; i < model.RowCount(); ++i) {
     const ReportRow row = model.Row(i);
@@ -243,7 +243,7 @@ class ReportEventQueueTest : public ::testing::Test {
     for (int i = 0; i < 4; ++i) list.DefineColumn("c", 10);
     list.SetListener(&queued);
   }
-  ReportModel list{ReportModel::Mode::kList};
+  CReportModel list{CReportModel::Mode::kList};
   Queued queued;
   Mirror mirror;
 };

@@ -29,7 +29,7 @@ TEST(ResultIntakeTest, AddressesDifferingInTheFinalSlashOrLetterCaseNameTheSameC
 TEST(ResultIntakeTest, EveryMatchingRowGetsTheImageOfTheResult) {
   ViewLock lock;
   ViewModels views;
-  ReportModel& tree = views.channelTree;
+  CReportModel& tree = views.channelTree;
   StoredChannelTree stored;
   for (const char* address : {"http://a/feed/", "http://b/", "HTTP://A/FEED", ""}) {
     stored.channels.push_back({address, "c", ""});

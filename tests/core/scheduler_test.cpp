@@ -174,7 +174,7 @@ class SchedulerTest : public ::testing::Test {
     return InsideOf(app).downloads.Jobs(queue).Size();
   }
   int Row(const std::string& name) {
-    ReportModel& tree = app.Views().channelTree;
+    CReportModel& tree = app.Views().channelTree;
     for (int row = 0; row < tree.RowCount(); ++row) {
       if (tree.Text(row, tree_column::kName) == name) return row;
     }
@@ -194,13 +194,13 @@ class SchedulerTest : public ::testing::Test {
   CScheduler& Scheduler() { return InsideOf(app).scheduler; }
 
   testing::TempDir dir;
-  MemoryProfile profile;
+  CMemoryProfile profile;
   testing::RecordingStatusSink sink;
   Gate gate;
   // Holds whoever reads the clock while "now" is held: a list load reads it before it reads
   // the store, so a test can keep a load running without holding any of the shared locks.
   Gate clock;
-  SilentDiagnostics diagnostics;
+  CSilentDiagnostics diagnostics;
   // What the handlers read outlives the server.
   std::mutex feedsMutex;
   std::map<std::string, std::string> feeds;

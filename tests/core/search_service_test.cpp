@@ -11,7 +11,7 @@ namespace quorlane {
 namespace {
 
 std::string PageWithService(const char* key) {
-  MemoryProfile profile;
+  CMemoryProfile profile;
   if (key != nullptr) WriteSetting(profile, settings::SearchServiceKey(), key);
   return ComposeNewsPage("t", "/usr/bin/quorlane", "c", "http://n/1", ReadSearchService(profile));
 }

@@ -44,7 +44,7 @@ class StoreBatchTest : public testing::StoreFixture {
 
   Ovalith::Database reader;
   testing::CaptureDiagnostics diagnostics;
-  StoreFailureLog failures{diagnostics};
+  CStoreFailureLog failures{diagnostics};
   std::chrono::steady_clock::time_point now{};
   std::vector<std::string> announced;
 };

@@ -26,7 +26,7 @@ class VelloraAppTest : public ::testing::Test {
   }
 
   testing::TempDir dir;
-  MemoryProfile profile;
+  CMemoryProfile profile;
   testing::RecordingStatusSink status;
   std::unique_ptr<CVelloraApp> app;
 };
@@ -119,7 +119,7 @@ TEST_F(VelloraAppTest, SelectingAChannelListsItsNewsAndIgnoresDirectoriesAndTheS
 TEST_F(VelloraAppTest, PreviousAndNextMoveTheSelection) {
   Start();
   for (int i = 0; i < 3; ++i) app->Views().newsList.InsertRow(i, "", list_image::kUnread, true, 2);
-  ReportModel& list = app->Views().newsList;
+  CReportModel& list = app->Views().newsList;
   EXPECT_EQ(app->NextNewsRow(), 0);  // nothing selected: the first row
   EXPECT_EQ(app->NextNewsRow(), 1);
   EXPECT_EQ(app->NextNewsRow(), 2);

@@ -54,7 +54,7 @@ class AtomItemsTest : public ::testing::Test {
   }
   std::vector<Entry> Read(const std::string& document, bool recognised = true) {
     EntrySink sink;
-    SilentDiagnostics silent;
+    CSilentDiagnostics silent;
     EXPECT_EQ(ReadAtomItems(
                   "src", kAddress, document, sink, [] { return kNow; }, silent),
               recognised);

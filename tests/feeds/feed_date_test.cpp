@@ -230,7 +230,7 @@ TEST_F(FeedDateTest, ConvertsOnManyThreadsAtOnce) {
   std::vector<std::string> results(8);
   for (size_t i = 0; i < results.size(); ++i) {
     threads.emplace_back([&results, i] {
-      SilentDiagnostics silent;
+      CSilentDiagnostics silent;
       for (int k = 0; k < 200; ++k) results[i] = ConvertFeedDate("Tue, 01 Mar 2005 10:20:30 EST", silent);
     });
   }

@@ -68,7 +68,7 @@ class FeedItemsTest : public ::testing::Test {
   }
 
   RecordingSink sink_;
-  SilentDiagnostics silent_;
+  CSilentDiagnostics silent_;
 };
 
 TEST_F(FeedItemsTest, RecognisesRss20AndRss091To094) {
@@ -380,7 +380,7 @@ TEST(FeedCorpusTest, Rss091And092SamplesGiveTheirItems) {
        {"http://example.com/1_less_than_2.html", "http://example.com/a_second_item.html",
         "http://example.com/a_third_item.html"}},
   };
-  SilentDiagnostics silent;
+  CSilentDiagnostics silent;
   for (const Case& c : cases) {
     std::ifstream in(root / c.file, std::ios::binary);
     const std::string document((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -402,7 +402,7 @@ TEST(FeedCorpusTest, EveryReaderReadsEveryCorpusFile) {
   const std::filesystem::path root = testing::SharedCorpus(QUORLANE_SOURCE_DIR);
   if (root.empty()) GTEST_SKIP() << "no shared corpus beside the project";
   RecordingSink sink;
-  SilentDiagnostics silent;
+  CSilentDiagnostics silent;
   const int files =
       testing::ForEachCorpusFile(root, [&](const std::filesystem::path&, const std::string& document) {
         ReadRdfItems("s", document, sink, CurrentTimeValue, silent);

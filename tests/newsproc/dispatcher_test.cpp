@@ -52,7 +52,7 @@ class DispatcherTest : public testing::StoreFixture {
     return testing::StoredItem(news, locks.database, url);
   }
 
-  MemoryProfile profile;
+  CMemoryProfile profile;
   testing::RecordingDownloads fullText;
   testing::RecordingDownloads harvested;
   testing::RecordingAnnouncer announcer;

@@ -44,7 +44,7 @@ class NewsItemStoreTest : public testing::StoreFixture {
     WriteSetting(profile, settings::kRssMinLenValue, minimum);
   }
 
-  MemoryProfile profile;
+  CMemoryProfile profile;
   testing::RecordingDownloads downloads;
   testing::RecordingAnnouncer announcer;
   testing::CaptureDiagnostics diagnostics;

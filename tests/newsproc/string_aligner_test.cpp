@@ -53,7 +53,7 @@ TEST(AlignTest, OddLengthsAreNotAllChinese) {
 }
 
 TEST(AlignTest, ResetsTheCommonLengthOfTheLastComparison) {
-  SilentDiagnostics sink;
+  CSilentDiagnostics sink;
   CStringAligner aligner(sink);
   EXPECT_FALSE(aligner.Align(Gb("北京今天"), Gb("北京明天")));
   EXPECT_EQ(aligner.CommonLength(), 3);

@@ -28,7 +28,7 @@ struct SearchCase {
 class TitleSearchTest : public ::testing::TestWithParam<SearchCase> {};
 
 TEST_P(TitleSearchTest, AcceptsOnlyARunCarryingTheTitle) {
-  SilentDiagnostics sink;
+  CSilentDiagnostics sink;
   const auto run = FindTitleRun(GetParam().page, GetParam().title, sink);
   EXPECT_EQ(run.has_value(), GetParam().found);
 }
@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(TitleSearchTest, ReturnsTheRunAndItsPositions) {
-  SilentDiagnostics sink;
+  CSilentDiagnostics sink;
   const std::string headline = " " + Gb("北京今天下雨了很大啊") + " ";
   const std::string page = Page(headline);
   const auto run = FindTitleRun(page, kTitle, sink);
@@ -99,7 +99,7 @@ TEST(TitleSearchTest, ReturnsTheRunAndItsPositions) {
 }
 
 TEST(TitleSearchTest, RunsOfCharactersAndWordsOf126BytesAreLookedAtLongerOnesAreNot) {
-  SilentDiagnostics sink;
+  CSilentDiagnostics sink;
   const std::string padding = Repeat(Gb("的"), (126 - kTitle.size()) / 2);
   EXPECT_TRUE(FindTitleRun(Page(kTitle + padding), kTitle, sink));
   EXPECT_FALSE(FindTitleRun(Page(kTitle + padding + Gb("的")), kTitle, sink));
@@ -111,7 +111,7 @@ TEST(TitleSearchTest, RunsOfCharactersAndWordsOf126BytesAreLookedAtLongerOnesAre
 
 TEST(TitleSearchTest, AHeadNamingTheTitleMakesTheMainHeadingTheHeadline) {
   // The feed's headline stands only in the head; the heading in the body words it otherwise.
-  SilentDiagnostics sink;
+  CSilentDiagnostics sink;
   const std::string title = "Taylor Swift's AMA row seems to be over";
   const std::string heading = "Taylor Swift is allowed to play her music at the AMAs after all";
   auto page = [&](const std::string& head, const std::string& body) {
@@ -130,7 +130,7 @@ TEST(TitleSearchTest, AHeadNamingTheTitleMakesTheMainHeadingTheHeadline) {
 TEST(TitleSearchTest, LinkMarkupDoesNotEndTheRunAroundIt) {
   // The run from the ">" before the link to the "<" of its end holds the link; once the
   // ASCII is gone it is the headline.
-  SilentDiagnostics sink;
+  CSilentDiagnostics sink;
   const std::string page = "<html><body><p><a href=1.htm>" + kTitle + "</a></p></body></html>";
   const auto run = FindTitleRun(page, kTitle, sink);
   ASSERT_TRUE(run);

@@ -15,7 +15,7 @@ TEST(QtProfileTest, SyncSaysWhenTheFileCannotBeWritten) {
   testing::TempDir dir;
   // A folder where the file should be: no write can replace it, whoever runs the test.
   std::filesystem::create_directory(dir.path() / "Quorlane.ini");
-  QtProfile profile(dir.File("Quorlane.ini"));
+  CQtProfile profile(dir.File("Quorlane.ini"));
   WriteSetting(profile, settings::kThreadNumber, 5);
   EXPECT_FALSE(profile.Sync());
 }
@@ -35,7 +35,7 @@ TEST(QtProfileTest, ADamagedFileIsKeptAsideAndTheWriteReportsItsOwnStatus) {
     const std::string damaged = RandomBytes(seed);
     testing::WriteFileBytes(ini, damaged);
     {
-      QtProfile profile(ini);
+      CQtProfile profile(ini);
       WriteSetting(profile, settings::kThreadNumber, 5);
       EXPECT_TRUE(profile.Sync());
       const std::optional<DamagedSettings> damage = profile.TakeDamage();
@@ -45,7 +45,7 @@ TEST(QtProfileTest, ADamagedFileIsKeptAsideAndTheWriteReportsItsOwnStatus) {
       EXPECT_FALSE(profile.TakeDamage());  // told once
     }
     EXPECT_TRUE(testing::ReadFileBytes(dir.File(aside)) == damaged) << aside;  // not printed: 4 KiB of noise
-    QtProfile again(ini);
+    CQtProfile again(ini);
     EXPECT_FALSE(again.TakeDamage());
     EXPECT_EQ(ReadSetting(again, settings::kThreadNumber), 5);
     EXPECT_EQ(ReadSetting(again, settings::kDownPeriod), 10);  // nothing read from the damage
@@ -58,7 +58,7 @@ TEST(QtProfileTest, ValuesSurviveInTheIniFileOfTheDataFolder) {
   const std::string ini = dir.File("Quorlane.ini");
   const std::string name = Utf8ToGb("新闻频道");
   {
-    QtProfile profile(ini);
+    CQtProfile profile(ini);
     WriteSetting(profile, settings::kThreadNumber, 5);
     WriteSetting(profile, settings::TypedUrl(0), "http://example.com/rss.xml");
     WriteSetting(profile, settings::ListView(), name);
@@ -69,7 +69,7 @@ TEST(QtProfileTest, ValuesSurviveInTheIniFileOfTheDataFolder) {
   EXPECT_NE(bytes.find("ThreadNumber=5"), std::string::npos);
   EXPECT_NE(bytes.find("新闻频道"), std::string::npos);  // readable UTF-8 in the file
 
-  QtProfile again(ini);
+  CQtProfile again(ini);
   EXPECT_FALSE(again.TakeDamage());
   EXPECT_EQ(ReadSetting(again, settings::kThreadNumber), 5);
   EXPECT_EQ(ReadSetting(again, settings::TypedUrl(0)), "http://example.com/rss.xml");
@@ -80,7 +80,7 @@ TEST(QtProfileTest, ValuesSurviveInTheIniFileOfTheDataFolder) {
 TEST(QtProfileTest, AnIntegerThatIsNotANumberReadsAsTheDefault) {
   testing::TempDir dir;
   testing::WriteFileBytes(dir.File("Quorlane.ini"), "[Settings]\nThreadNumber=lots\nDownPeriod= 30\n");
-  const QtProfile profile(dir.File("Quorlane.ini"));
+  const CQtProfile profile(dir.File("Quorlane.ini"));
   EXPECT_EQ(ReadSetting(profile, settings::kThreadNumber), 2);
   EXPECT_EQ(ReadSetting(profile, settings::kDownPeriod), 30);
 }

@@ -71,7 +71,7 @@ class CoreHooks final : public DownloadHooks {
     return delivered_;
   }
 
-  DownloadManager* manager = nullptr;
+  CDownloadManager* manager = nullptr;
 
  private:
   std::mutex mutex_;
@@ -123,12 +123,12 @@ class DownloadManagerTest : public ::testing::Test {
 
   testing::LocalHttpServer server_;
   SharedLocks locks_;
-  MemoryProfile profile_;
-  ThreadMessageQueue statusQueue_;
+  CMemoryProfile profile_;
+  CThreadMessageQueue statusQueue_;
   testing::RecordingStatusSink sink_;
   CoreHooks hooks_;
   FakeRegister register_;
-  DownloadManager manager_{locks_, profile_, statusQueue_, sink_, hooks_, register_};
+  CDownloadManager manager_{locks_, profile_, statusQueue_, sink_, hooks_, register_};
 };
 
 TEST_F(DownloadManagerTest, AThirdJobWaitsAtTheTailUntilAWorkerIsFree) {

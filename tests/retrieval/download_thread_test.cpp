@@ -90,9 +90,9 @@ class DownloadThreadTest : public ::testing::Test {
   testing::RecordingStatusSink sink_;
   NoHooks hooks_;
   TransferLimits limits_;
-  StopSignal stop_;
+  CStopSignal stop_;
   testing::CaptureDiagnostics diagnostics_;
-  WorkerCount workers_{diagnostics_};
+  CWorkerCount workers_{diagnostics_};
 };
 
 TEST_F(DownloadThreadTest, PrepareUrlSplitsAndAppliesTheSlashRules) {

@@ -64,12 +64,12 @@ struct StatusRig {
   }
 
   SharedLocks locks;
-  MemoryProfile profile;
-  ThreadMessageQueue queue;
+  CMemoryProfile profile;
+  CThreadMessageQueue queue;
   testing::RecordingStatusSink sink;
   GateHooks hooks;
   NoPages pages;
-  DownloadManager downloads{locks, profile, queue, sink, hooks, pages};
+  CDownloadManager downloads{locks, profile, queue, sink, hooks, pages};
   CStatusThread status{downloads, queue, sink};
 };
 

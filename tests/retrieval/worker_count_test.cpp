@@ -9,7 +9,7 @@ namespace {
 
 TEST(WorkerCountTest, ReservesUpToTheLimitAndTakesPlacesBack) {
   testing::CaptureDiagnostics diagnostics;
-  WorkerCount workers(diagnostics);
+  CWorkerCount workers(diagnostics);
   EXPECT_EQ(workers.Reserve(2), 1);
   EXPECT_EQ(workers.Reserve(2), 2);
   EXPECT_FALSE(workers.Reserve(2));
@@ -23,13 +23,13 @@ TEST(WorkerCountTest, ReservesUpToTheLimitAndTakesPlacesBack) {
 // the workers neither goes below zero nor lets one more worker run than the limit allows.
 TEST(WorkerCountTest, AReleaseWithoutAReservationIsReportedAndCountsNothing) {
   testing::CaptureDiagnostics diagnostics;
-  WorkerCount workers(diagnostics);
+  CWorkerCount workers(diagnostics);
   ASSERT_EQ(workers.Reserve(1), 1);
   workers.Release();
   workers.Release();
   EXPECT_EQ(workers.Running(), 0);
   EXPECT_EQ(diagnostics.Lines(),
-            std::vector<std::string>{"WorkerCount : a worker was released that was never counted\n"});
+            std::vector<std::string>{"CWorkerCount : a worker was released that was never counted\n"});
   EXPECT_EQ(workers.Reserve(1), 1);
   EXPECT_FALSE(workers.Reserve(1));
 }

@@ -251,7 +251,7 @@ void MainFrameTest::enablingRules() {
   h.AddChannel("http://127.0.0.1:9/own.xml", "Quorlane");  // a top-level "Quorlane" stands first
   QVERIFY(h.Start());
   CMainFrame& frame = h.Frame();
-  const ReportModel& tree = h.Core().Views().channelTree;
+  const CReportModel& tree = h.Core().Views().channelTree;
   QCOMPARE(CellText(tree, 0, 0), QString("Quorlane"));
   QVERIFY(!Enabled(frame, ID_CHANNEL_DELETE));
   QVERIFY(!Enabled(frame, ID_REFRESH_CHANNEL));
@@ -290,7 +290,7 @@ void MainFrameTest::clickOnChannelLoadsItKeyboardDoesNot() {
   AddNews(h);
   QVERIFY(h.Start());
   CMainFrame& frame = h.Frame();
-  const ReportModel& tree = h.Core().Views().channelTree;
+  const CReportModel& tree = h.Core().Views().channelTree;
   // A directory: nothing changes.
   ClickTreeRow(frame, TreeRow(tree, "国际"));
   QCOMPARE(frame.Caption().Text(), QString("我的新闻"));
@@ -314,8 +314,8 @@ void MainFrameTest::selectingRowShowsPageAndMarksRead() {
   AddNews(h);
   QVERIFY(h.Start());
   CMainFrame& frame = h.Frame();
-  const ReportModel& tree = h.Core().Views().channelTree;
-  const ReportModel& list = h.Core().Views().newsList;
+  const CReportModel& tree = h.Core().Views().channelTree;
+  const CReportModel& list = h.Core().Views().newsList;
   const int world = TreeRow(tree, "世界新闻");
   QTRY_COMPARE(CellText(tree, world, 2), QString("3"));
   QVERIFY(tree.Bold(world));
@@ -343,7 +343,7 @@ void MainFrameTest::nextAndPreviousKeys() {
   AddNews(h);
   QVERIFY(h.Start());
   CMainFrame& frame = h.Frame();
-  const ReportModel& list = h.Core().Views().newsList;
+  const CReportModel& list = h.Core().Views().newsList;
   // Nothing selected: both keys are disabled.
   Press(&frame, Qt::Key_Down, Qt::ControlModifier);
   QCOMPARE(list.FirstSelected(), -1);
@@ -366,7 +366,7 @@ void MainFrameTest::anItemNoLongerStoredShowsNothingAndTheListIsReadAgain() {
   AddNews(h);
   QVERIFY(h.Start());
   CMainFrame& frame = h.Frame();
-  const ReportModel& list = h.Core().Views().newsList;
+  const CReportModel& list = h.Core().Views().newsList;
   frame.List().setFocus();
   Press(&frame.List(), Qt::Key_Down);
   QWebEngineView* browser = frame.Display().Browser();
@@ -446,7 +446,7 @@ void MainFrameTest::deleteAndClearAskFirst() {
   AddNews(h);
   QVERIFY(h.Start());
   CMainFrame& frame = h.Frame();
-  const ReportModel& tree = h.Core().Views().channelTree;
+  const CReportModel& tree = h.Core().Views().channelTree;
   ClickTreeRow(frame, TreeRow(tree, "世界新闻"));
   QVERIFY(h.Settle());
   QCOMPARE(h.ListRows(), 3);

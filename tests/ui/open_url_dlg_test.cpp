@@ -54,7 +54,7 @@ class OpenUrlDlgTest : public QObject {
 };
 
 void OpenUrlDlgTest::historyKeepsTenWithoutPrefixes() {
-  MemoryProfile profile;
+  CMemoryProfile profile;
   Store(profile, {"http://a/x.opml", "", "HTTP://A/X", "http://b/y.opml"});
   {
     COpenUrlDlg dialog(profile, nullptr);
@@ -76,7 +76,7 @@ void OpenUrlDlgTest::historyKeepsTenWithoutPrefixes() {
 }
 
 void OpenUrlDlgTest::cancelGivesNothingAndKeepsTheHistory() {
-  MemoryProfile profile;
+  CMemoryProfile profile;
   Store(profile, {"http://a/x.opml"});
   QCOMPARE(Answer(profile, "http://new/", false), QString());
   QCOMPARE(Places(profile).front(), QString("http://a/x.opml"));
@@ -87,7 +87,7 @@ void OpenUrlDlgTest::browseOffersChannelGroupFiles() {
   QTemporaryDir folder;
   const QString group = folder.filePath("group.opml");
   QFile(group).open(QIODevice::WriteOnly);
-  MemoryProfile profile;
+  CMemoryProfile profile;
   COpenUrlDlg dialog(profile, nullptr);
   dialog.show();
   QStringList filters;

@@ -73,7 +73,7 @@ void RefreshTest::refreshAllFillsTreeAndList() {
   CMainFrame& frame = h.Frame();
   QTest::keyClick(&frame, Qt::Key_F5);
   QVERIFY(frame.Tray().Animating());
-  const ReportModel& tree = h.Core().Views().channelTree;
+  const CReportModel& tree = h.Core().Views().channelTree;
   QTRY_COMPARE_WITH_TIMEOUT(CellText(tree, TreeRow(tree, "新闻乙"), 1), QString("1"), kWaitMs);
   QCOMPARE(CellText(tree, TreeRow(tree, "新闻甲"), 1), QString("2"));
   QCOMPARE(CellText(tree, TreeRow(tree, "新闻甲"), 2), QString("2"));

@@ -27,7 +27,7 @@ namespace {
 
 // One change of a core report; an empty step is where the user-interface thread applies what
 // waits.
-using Step = std::function<void(ReportModel&)>;
+using Step = std::function<void(CReportModel&)>;
 using Steps = std::vector<Step>;
 
 Step Apply() { return {}; }
@@ -49,29 +49,29 @@ std::string Published(int i) {
 
 // At index at, or at the end for -1.
 Step Insert(int at, const std::string& title) {
-  return [=](ReportModel& list) {
+  return [=](CReportModel& list) {
     list.InsertRow(at < 0 ? list.RowCount() : at, NewsRow(title, Published(title.front())));
   };
 }
 
 // At the row's place in the sort order, as an announcement puts it.
-void Announce(ReportModel& list, const std::string& title, const std::string& published) {
+void Announce(CReportModel& list, const std::string& title, const std::string& published) {
   const std::string url = "http://a/" + title;
   const std::array<std::string_view, 5> keys{"", title, "A", published, url};
   list.InsertSorted(NewsRow(title, published), keys);
 }
 
 Step Text(int row, int column, const std::string& text) {
-  return [=](ReportModel& report) { report.SetText(row, column, text); };
+  return [=](CReportModel& report) { report.SetText(row, column, text); };
 }
 
 Step Bold(int row, bool bold) {
-  return [=](ReportModel& report) { report.SetBold(row, bold); };
+  return [=](CReportModel& report) { report.SetBold(row, bold); };
 }
 
 // As the display marks an item read: one change of the row.
 Step MarkRead(int row) {
-  return [=](ReportModel& list) {
+  return [=](CReportModel& list) {
     list.ChangeRow(row, [](ReportRow& item) {
       item.image = list_image::kRead;
       item.bold = false;
@@ -81,25 +81,25 @@ Step MarkRead(int row) {
 }
 
 Step Clear() {
-  return [](ReportModel& report) { report.DeleteAllRows(); };
+  return [](CReportModel& report) { report.DeleteAllRows(); };
 }
 
 // A header click.
 Step SortBy(int column) {
-  return [=](ReportModel& list) { list.SortBy(column); };
+  return [=](CReportModel& list) { list.SortBy(column); };
 }
 
 Step ShowColumns(const std::vector<int>& shown) {
-  return [=](ReportModel& report) { report.SetShownColumns(shown); };
+  return [=](CReportModel& report) { report.SetShownColumns(shown); };
 }
 
 Step Child(int parent, bool first, const std::string& name) {
-  return [=](ReportModel& tree) { tree.InsertChild(parent, first, name, tree_image::kChannel, false, 0); };
+  return [=](CReportModel& tree) { tree.InsertChild(parent, first, name, tree_image::kChannel, false, 0); };
 }
 
 // Announcements while the items already listed are read and renamed.
 Step Announcements(int count) {
-  return [=](ReportModel& list) {
+  return [=](CReportModel& list) {
     list.SetSort(list_column::kPublished, false);
     for (int i = 0; i < count; ++i) {
       Announce(list, "n" + std::to_string(i), Published(i));
@@ -111,7 +111,7 @@ Step Announcements(int count) {
 
 // A directory of channels whose counts rise again and again, as the result intake raises them.
 Step Counting(int rounds) {
-  return [=](ReportModel& tree) {
+  return [=](CReportModel& tree) {
     const int directory = tree.InsertChild(-1, false, "dir", tree_image::kDirectory, false, 0);
     for (int i = 0; i < 8; ++i) Child(directory, i % 2 == 0, "channel " + std::to_string(i))(tree);
     for (int round = 1; round <= rounds; ++round) {
@@ -134,7 +134,7 @@ void CollectRows(const QAbstractItemModel& model, const QModelIndex& parent, std
   }
 }
 
-void CompareWithCore(const CReportItemModel& mirror, const ReportModel& core) {
+void CompareWithCore(const CReportItemModel& mirror, const CReportModel& core) {
   QCOMPARE(mirror.columnCount(), core.ColumnCount());
   for (int column = 0; column < core.ColumnCount(); ++column) {
     QCOMPARE(mirror.headerData(column, Qt::Horizontal).toString(), FromGb(core.Column(column).caption));
@@ -159,7 +159,7 @@ void CompareWithCore(const CReportItemModel& mirror, const ReportModel& core) {
 
 // A mirror as the views make it, under Qt's tester, which aborts at the first fault.
 struct Watched {
-  explicit Watched(ReportModel& core) : mirror(core) {
+  explicit Watched(CReportModel& core) : mirror(core) {
     mirror.SetImages([](int, bool) { return QIcon(); }, tree_column::kStatus);
     mirror.SetToolTips([](const ReportRow& row) { return FromGb(row.cells[0]); });
   }
@@ -220,13 +220,13 @@ void ReportItemModelTest::eventSequences_data() {
              Insert(-1, "c"),
              Insert(-1, "x"),
              Insert(-1, "a"),
-             [](ReportModel& list) { list.SelectOnly(2); },
+             [](CReportModel& list) { list.SelectOnly(2); },
              Apply(),
              Insert(-1, "k"),
              SortBy(kTitle),
              Text(0, kTitle, "z"),
              SortBy(kTitle),
-             [](ReportModel& list) { Announce(list, "b", "2005-01-01 00:00:00"); },
+             [](CReportModel& list) { Announce(list, "b", "2005-01-01 00:00:00"); },
              Apply(),
              SortBy(kPublished),
          };
@@ -235,12 +235,12 @@ void ReportItemModelTest::eventSequences_data() {
       << Steps{
              Insert(-1, "a"),
              Insert(-1, "b"),
-             [](ReportModel& list) { list.SetColumnWidth(kTitle, 300); },
+             [](CReportModel& list) { list.SetColumnWidth(kTitle, 300); },
              ShowColumns({0, 3, 1}),
              Apply(),
-             [](ReportModel& list) { QVERIFY(list.ApplyLayoutString("(5,4) 20 100 50 80 0 0 1 2 3")); },
+             [](CReportModel& list) { QVERIFY(list.ApplyLayoutString("(5,4) 20 100 50 80 0 0 1 2 3")); },
              Insert(1, "c"),
-             [](ReportModel& list) { list.DefineColumn("extra", 30); },
+             [](CReportModel& list) { list.DefineColumn("extra", 30); },
              Text(0, 5, "new cell"),
              Apply(),
              Text(1, 5, "another"),
@@ -259,8 +259,8 @@ void ReportItemModelTest::eventSequences_data() {
              Text(1, kTotal, "3"),
              Text(1, kUnread, "2"),
              Bold(1, true),
-             [](ReportModel& tree) { tree.SetStateImage(5, tree_image::kRss); },
-             [](ReportModel& tree) { tree.ExpandAll(); },
+             [](CReportModel& tree) { tree.SetStateImage(5, tree_image::kRss); },
+             [](CReportModel& tree) { tree.ExpandAll(); },
              Apply(),
              Text(2, kTotal, "1"),
              Child(0, true, "ch 0"),
@@ -281,7 +281,7 @@ void ReportItemModelTest::eventSequences() {
   QFETCH(bool, fromWorker);
   QFETCH(Steps, steps);
   ViewModels views;
-  ReportModel& core = tree ? views.channelTree : views.newsList;
+  CReportModel& core = tree ? views.channelTree : views.newsList;
   Watched watched(core);
   CReportItemModel& mirror = watched.mirror;
   if (fromWorker) {
@@ -320,8 +320,8 @@ void ReportItemModelTest::aListLoadStoppedByTheNextOneWhileTheViewsApplyIt() {
   constexpr int kRecent = 40;
   quorlane::testing::TempDir dir;
   SharedLocks locks;
-  SilentDiagnostics diagnostics;
-  StoreFailureLog failures{diagnostics};
+  CSilentDiagnostics diagnostics;
+  CStoreFailureLog failures{diagnostics};
   Ovalith::Database news;
   news.Open(dir.File("webhtml.ncx"));
   {
@@ -348,7 +348,7 @@ void ReportItemModelTest::aListLoadStoppedByTheNextOneWhileTheViewsApplyIt() {
   Watched tree(views.channelTree);
   SortNewestFirst(views.newsList);
 
-  CurrentChannel current;
+  CCurrentChannel current;
   std::atomic<int> window{4};
   std::atomic<bool> ready{false};
   CListLoader loader{

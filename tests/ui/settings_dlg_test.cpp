@@ -60,7 +60,7 @@ class SettingsDlgTest : public QObject {
 };
 
 void SettingsDlgTest::showsTheStoredValuesAndTheirRules() {
-  MemoryProfile profile;
+  CMemoryProfile profile;
   {
     Dialog d(profile);  // an empty profile shows the defaults
     QCOMPARE(d.dlg.windowTitle(), QString("设置"));
@@ -135,7 +135,7 @@ void SettingsDlgTest::checksComeInOrderAndSaveNothing() {
   QFETCH(QString, length);
   QFETCH(QStringList, messages);
   QFETCH(QString, saved);
-  MemoryProfile profile;
+  CMemoryProfile profile;
   Dialog d(profile);
   QTest::mouseClick(d.Find<QRadioButton>("automatic"), Qt::LeftButton);
   QTest::mouseClick(d.Find<QCheckBox>("fullText"), Qt::LeftButton);
@@ -158,7 +158,7 @@ void SettingsDlgTest::checksComeInOrderAndSaveNothing() {
 }
 
 void SettingsDlgTest::cancelWritesNothing() {
-  MemoryProfile profile;
+  CMemoryProfile profile;
   Dialog d(profile);
   QTest::mouseClick(d.Find<QRadioButton>("automatic"), Qt::LeftButton);
   d.Set("threads", "5");

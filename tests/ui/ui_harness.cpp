@@ -111,9 +111,9 @@ bool CUiHarness::Stop() {
   return ended;
 }
 
-QString CellText(const ReportModel& model, int row, int column) { return FromGb(model.Text(row, column)); }
+QString CellText(const CReportModel& model, int row, int column) { return FromGb(model.Text(row, column)); }
 
-int TreeRow(const ReportModel& tree, const QString& name) {
+int TreeRow(const CReportModel& tree, const QString& name) {
   for (int row = 0; row < tree.RowCount(); ++row) {
     if (CellText(tree, row, 0) == name) return row;
   }

@@ -58,8 +58,8 @@ class CUiHarness {
 };
 
 // Text of a GB2312 cell of a core report, as UTF-8.
-QString CellText(const ReportModel& model, int row, int column);
+QString CellText(const CReportModel& model, int row, int column);
 // The core's first tree row whose name is this; -1 when there is none.
-int TreeRow(const ReportModel& tree, const QString& name);
+int TreeRow(const CReportModel& tree, const QString& name);
 
 }  // namespace quorlane::testing

@@ -10,7 +10,7 @@ namespace quorlane {
 struct ChannelsAccess {
   Ovalith::Database& database;
   DatabaseLock& lock;
-  StoreFailureLog& failures;
+  CStoreFailureLog& failures;
 };
 
 }  // namespace quorlane

@@ -58,7 +58,7 @@ void CNewsDisplay::LowerUnreadCount(const HeldLock<ViewLock>& view, std::string_
 }
 
 void CNewsDisplay::MarkSelectedRead(const HeldLock<ViewLock>&) {
-  ReportModel& list = context_.views.newsList;
+  CReportModel& list = context_.views.newsList;
   const int selected = list.FirstSelected();
   if (selected < 0) return;
   list.SetImage(selected, list_image::kRead);

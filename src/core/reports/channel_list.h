@@ -32,7 +32,7 @@ struct ChannelEntry {
 // ends, which hold no lock, take copies; the list's own mutex keeps each copy whole.
 class CChannelList {
  public:
-  explicit CChannelList(ReportModel& tree) : tree_(tree) {}
+  explicit CChannelList(CReportModel& tree) : tree_(tree) {}
   CChannelList(const CChannelList&) = delete;
   CChannelList& operator=(const CChannelList&) = delete;
 
@@ -70,7 +70,7 @@ class CChannelList {
   const ChannelEntry* EntryAtRow(int row) const;
   const ChannelEntry* FirstWith(std::string_view address) const;
 
-  ReportModel& tree_;
+  CReportModel& tree_;
   // Held by every change, and by the copies, which come without the view lock.
   mutable std::mutex mutex_;
   std::vector<ChannelEntry> entries_;

@@ -13,7 +13,7 @@ namespace quorlane {
 namespace {
 
 // The first directory row carrying number as its item data, -1 for the top level.
-int DirectoryRowOf(const ReportModel& tree, int number) {
+int DirectoryRowOf(const CReportModel& tree, int number) {
   if (number == 0) return -1;
   for (int row = 0; row < tree.RowCount(); ++row) {
     if (tree.ItemData(row) == number && tree.Text(row, tree_column::kAddress).empty()) return row;
@@ -22,7 +22,7 @@ int DirectoryRowOf(const ReportModel& tree, int number) {
 }
 
 // The names of the row and of the rows above it, outermost first.
-std::vector<std::string> NamesDownTo(const ReportModel& tree, int row) {
+std::vector<std::string> NamesDownTo(const CReportModel& tree, int row) {
   std::vector<std::string> names;
   for (; row >= 0; row = tree.Parent(row)) names.push_back(tree.Text(row, tree_column::kName));
   std::reverse(names.begin(), names.end());
@@ -78,7 +78,7 @@ int DirectoryNumber(std::string_view id) {
 }
 
 void ShowChannelTree(const HeldLock<ViewLock>& held, ViewModels& views, const StoredChannelTree& stored) {
-  ReportModel& tree = views.channelTree;
+  CReportModel& tree = views.channelTree;
   tree.DeleteAllRows();
   for (const DirectoryTreeRow& directory : stored.directories) {
     const int parent = DirectoryRowOf(tree, DirectoryNumber(directory.fatherId));
@@ -117,7 +117,7 @@ void ShowChannelTree(const HeldLock<ViewLock>& held, ViewModels& views, const St
 }
 
 StoreResult ReloadChannelTree(Ovalith::Database& channels, SharedLocks& locks, ViewModels& views,
-                              StoreFailureLog& failures) {
+                              CStoreFailureLog& failures) {
   StoreResult result;
   StoredChannelTree stored;
   {

@@ -31,6 +31,6 @@ void ShowChannelTree(const HeldLock<ViewLock>& held, ViewModels& views, const St
 // Reads the tree from the channel database under the database lock, then shows it under the
 // view lock. A read error loses only what was not read yet; it is logged and its message returned.
 StoreResult ReloadChannelTree(Ovalith::Database& channels, SharedLocks& locks, ViewModels& views,
-                              StoreFailureLog& failures);
+                              CStoreFailureLog& failures);
 
 }  // namespace quorlane

@@ -21,22 +21,22 @@ bool NextNumber(std::string_view& text, int& value) {
 
 }  // namespace
 
-void ReportModel::SetListener(ReportListener* listener) {
+void CReportModel::SetListener(ReportListener* listener) {
   std::lock_guard lock(mutex_);
   listener_ = listener;
 }
 
-ReportWhole ReportModel::Listen(ReportListener* listener) {
+ReportWhole CReportModel::Listen(ReportListener* listener) {
   std::lock_guard lock(mutex_);
   listener_ = listener;
   return {columns_, shown_, sortColumn_, sortAscending_, rows_};
 }
 
-void ReportModel::Emit(ReportEvent&& event) {
+void CReportModel::Emit(ReportEvent&& event) {
   if (listener_ != nullptr) listener_->OnReportEvent(std::move(event));
 }
 
-void ReportModel::EmitSimple(ReportEvent::Kind kind, int row) {
+void CReportModel::EmitSimple(ReportEvent::Kind kind, int row) {
   if (listener_ == nullptr) return;
   ReportEvent event;
   event.kind = kind;
@@ -44,7 +44,7 @@ void ReportModel::EmitSimple(ReportEvent::Kind kind, int row) {
   Emit(std::move(event));
 }
 
-void ReportModel::EmitRowChanged(int row) {
+void CReportModel::EmitRowChanged(int row) {
   if (listener_ == nullptr) return;
   ReportEvent event;
   event.kind = ReportEvent::Kind::kRowChanged;
@@ -53,7 +53,7 @@ void ReportModel::EmitRowChanged(int row) {
   Emit(std::move(event));
 }
 
-void ReportModel::EmitColumns() {
+void CReportModel::EmitColumns() {
   if (listener_ == nullptr) return;
   ReportEvent event;
   event.kind = ReportEvent::Kind::kColumnsChanged;
@@ -61,7 +61,7 @@ void ReportModel::EmitColumns() {
   Emit(std::move(event));
 }
 
-int ReportModel::DefineColumn(std::string caption, int width) {
+int CReportModel::DefineColumn(std::string caption, int width) {
   std::lock_guard lock(mutex_);
   columns_.push_back({std::move(caption), width});
   const int column = static_cast<int>(columns_.size()) - 1;
@@ -72,37 +72,37 @@ int ReportModel::DefineColumn(std::string caption, int width) {
   return column;
 }
 
-int ReportModel::ColumnCount() const {
+int CReportModel::ColumnCount() const {
   std::lock_guard lock(mutex_);
   return static_cast<int>(columns_.size());
 }
 
-ReportColumn ReportModel::Column(int column) const {
+ReportColumn CReportModel::Column(int column) const {
   std::lock_guard lock(mutex_);
   if (column < 0 || column >= static_cast<int>(columns_.size())) return {};
   return columns_[column];
 }
 
-void ReportModel::SetColumnWidth(int column, int width) {
+void CReportModel::SetColumnWidth(int column, int width) {
   std::lock_guard lock(mutex_);
   if (column < 0 || column >= static_cast<int>(columns_.size())) return;
   columns_[column].width = width;
   EmitColumns();
 }
 
-std::vector<int> ReportModel::ShownColumns() const {
+std::vector<int> CReportModel::ShownColumns() const {
   std::lock_guard lock(mutex_);
   return shown_;
 }
 
-void ReportModel::SetShownColumns(std::vector<int> shown) {
+void CReportModel::SetShownColumns(std::vector<int> shown) {
   std::lock_guard lock(mutex_);
   std::erase_if(shown, [this](int c) { return c < 0 || c >= static_cast<int>(columns_.size()); });
   shown_ = std::move(shown);
   EmitColumns();
 }
 
-std::string ReportModel::LayoutString() const {
+std::string CReportModel::LayoutString() const {
   std::lock_guard lock(mutex_);
   std::string layout = "(" + std::to_string(columns_.size()) + "," + std::to_string(shown_.size()) + ")";
   for (const ReportColumn& column : columns_) layout += " " + std::to_string(column.width);
@@ -110,7 +110,7 @@ std::string ReportModel::LayoutString() const {
   return layout;
 }
 
-bool ReportModel::ApplyLayoutString(std::string_view layout) {
+bool CReportModel::ApplyLayoutString(std::string_view layout) {
   int defined = 0;
   int shownCount = 0;
   if (layout.empty() || layout.front() != '(' || !NextNumber(layout, defined) ||
@@ -133,7 +133,7 @@ bool ReportModel::ApplyLayoutString(std::string_view layout) {
   return true;
 }
 
-int ReportModel::InsertAt(int index, ReportRow row) {
+int CReportModel::InsertAt(int index, ReportRow row) {
   row.cells.resize(std::max<size_t>(columns_.size(), 1));
   outOfOrder_ -= CountOutOfOrder(index - 1, index - 1);
   rows_.insert(rows_.begin() + index, std::move(row));
@@ -149,7 +149,7 @@ int ReportModel::InsertAt(int index, ReportRow row) {
   return index;
 }
 
-int ReportModel::InsertRow(int index, std::string_view text, int image, bool bold, int previewDepth) {
+int CReportModel::InsertRow(int index, std::string_view text, int image, bool bold, int previewDepth) {
   std::lock_guard lock(mutex_);
   if (index < 0 || index > static_cast<int>(rows_.size())) return -1;
   ReportRow row;
@@ -160,7 +160,7 @@ int ReportModel::InsertRow(int index, std::string_view text, int image, bool bol
   return InsertAt(index, std::move(row));
 }
 
-int ReportModel::InsertRow(int index, ReportRow row) {
+int CReportModel::InsertRow(int index, ReportRow row) {
   std::lock_guard lock(mutex_);
   if (index < 0 || index > static_cast<int>(rows_.size())) return -1;
   row.depth = 0;
@@ -168,7 +168,7 @@ int ReportModel::InsertRow(int index, ReportRow row) {
   return InsertAt(index, std::move(row));
 }
 
-int ReportModel::InsertSorted(ReportRow row, std::span<const std::string_view> keys) {
+int CReportModel::InsertSorted(ReportRow row, std::span<const std::string_view> keys) {
   std::lock_guard lock(mutex_);
   const int count = static_cast<int>(rows_.size());
   const bool keyed = sortColumn_ >= 0 && sortColumn_ < static_cast<int>(keys.size());
@@ -179,8 +179,8 @@ int ReportModel::InsertSorted(ReportRow row, std::span<const std::string_view> k
   return InsertAt(index, std::move(row));
 }
 
-int ReportModel::InsertChild(int parent, bool first, std::string_view text, int image, bool bold,
-                             int previewDepth) {
+int CReportModel::InsertChild(int parent, bool first, std::string_view text, int image, bool bold,
+                              int previewDepth) {
   std::lock_guard lock(mutex_);
   if (parent != -1 && !Valid(parent)) return -1;
   ReportRow row;
@@ -201,7 +201,7 @@ int ReportModel::InsertChild(int parent, bool first, std::string_view text, int 
   return InsertAt(index, std::move(row));
 }
 
-void ReportModel::DeleteAllRows() {
+void CReportModel::DeleteAllRows() {
   std::lock_guard lock(mutex_);
   rows_.clear();
   selected_ = -1;
@@ -209,12 +209,12 @@ void ReportModel::DeleteAllRows() {
   EmitSimple(ReportEvent::Kind::kCleared, -1);
 }
 
-int ReportModel::RowCount() const {
+int CReportModel::RowCount() const {
   std::lock_guard lock(mutex_);
   return static_cast<int>(rows_.size());
 }
 
-int ReportModel::Parent(int row) const {
+int CReportModel::Parent(int row) const {
   std::lock_guard lock(mutex_);
   if (!Valid(row) || rows_[row].depth == 0) return -1;
   for (int i = row - 1; i >= 0; --i) {
@@ -223,23 +223,23 @@ int ReportModel::Parent(int row) const {
   return -1;
 }
 
-ReportRow ReportModel::Row(int row) const {
+ReportRow CReportModel::Row(int row) const {
   std::lock_guard lock(mutex_);
   return Valid(row) ? rows_[row] : ReportRow{};
 }
 
-std::string ReportModel::Text(int row, int column) const {
+std::string CReportModel::Text(int row, int column) const {
   std::lock_guard lock(mutex_);
   if (!Valid(row) || column < 0 || column >= static_cast<int>(rows_[row].cells.size())) return {};
   return std::string(rows_[row].cells[column]);
 }
 
-std::string_view ReportModel::Cell(int row, int column) const {
+std::string_view CReportModel::Cell(int row, int column) const {
   const CellTexts& cells = rows_[row].cells;
   return column >= 0 && column < static_cast<int>(cells.size()) ? cells[column] : std::string_view();
 }
 
-int ReportModel::FindRow(int column, std::string_view text) const {
+int CReportModel::FindRow(int column, std::string_view text) const {
   std::lock_guard lock(mutex_);
   for (int row = 0; row < static_cast<int>(rows_.size()); ++row) {
     if (Cell(row, column) == text) return row;
@@ -247,12 +247,12 @@ int ReportModel::FindRow(int column, std::string_view text) const {
   return -1;
 }
 
-int ReportModel::InsertPosition(int column, bool ascending, std::string_view key) const {
+int CReportModel::InsertPosition(int column, bool ascending, std::string_view key) const {
   std::lock_guard lock(mutex_);
   return PositionOf(column, ascending, key);
 }
 
-int ReportModel::PositionOf(int column, bool ascending, std::string_view key) const {
+int CReportModel::PositionOf(int column, bool ascending, std::string_view key) const {
   const int count = static_cast<int>(rows_.size());
   if (column == sortColumn_ && ascending == sortAscending_ && outOfOrder_ == 0) {
     // Rows smaller than the key form a suffix (descending) or a prefix (ascending). A load
@@ -282,7 +282,7 @@ int ReportModel::PositionOf(int column, bool ascending, std::string_view key) co
   return 0;
 }
 
-void ReportModel::SetText(int row, int column, std::string_view text) {
+void CReportModel::SetText(int row, int column, std::string_view text) {
   std::lock_guard lock(mutex_);
   if (!Valid(row) || column < 0 || column >= static_cast<int>(rows_[row].cells.size())) return;
   CellTexts& cells = rows_[row].cells;
@@ -301,7 +301,7 @@ void ReportModel::SetText(int row, int column, std::string_view text) {
   }
 }
 
-void ReportModel::ChangeRow(int row, const std::function<void(ReportRow&)>& change) {
+void CReportModel::ChangeRow(int row, const std::function<void(ReportRow&)>& change) {
   std::lock_guard lock(mutex_);
   if (!Valid(row)) return;
   outOfOrder_ -= CountOutOfOrder(row - 1, row);
@@ -312,57 +312,57 @@ void ReportModel::ChangeRow(int row, const std::function<void(ReportRow&)>& chan
 }
 
 template <typename Member, typename Value>
-void ReportModel::SetMember(int row, Member member, Value value) {
+void CReportModel::SetMember(int row, Member member, Value value) {
   std::lock_guard lock(mutex_);
   if (!Valid(row) || rows_[row].*member == value) return;
   rows_[row].*member = value;
   EmitRowChanged(row);
 }
 
-int64_t ReportModel::ItemData(int row) const {
+int64_t CReportModel::ItemData(int row) const {
   std::lock_guard lock(mutex_);
   return Valid(row) ? rows_[row].itemData : 0;
 }
-void ReportModel::SetItemData(int row, int64_t data) { SetMember(row, &ReportRow::itemData, data); }
+void CReportModel::SetItemData(int row, int64_t data) { SetMember(row, &ReportRow::itemData, data); }
 
-int ReportModel::Image(int row) const {
+int CReportModel::Image(int row) const {
   std::lock_guard lock(mutex_);
   return Valid(row) ? rows_[row].image : 0;
 }
-void ReportModel::SetImage(int row, int image) { SetMember(row, &ReportRow::image, image); }
+void CReportModel::SetImage(int row, int image) { SetMember(row, &ReportRow::image, image); }
 
-int ReportModel::StateImage(int row) const {
+int CReportModel::StateImage(int row) const {
   std::lock_guard lock(mutex_);
   return Valid(row) ? rows_[row].stateImage : 0;
 }
-void ReportModel::SetStateImage(int row, int image) { SetMember(row, &ReportRow::stateImage, image); }
+void CReportModel::SetStateImage(int row, int image) { SetMember(row, &ReportRow::stateImage, image); }
 
-bool ReportModel::Bold(int row) const {
+bool CReportModel::Bold(int row) const {
   std::lock_guard lock(mutex_);
   return Valid(row) && rows_[row].bold;
 }
-void ReportModel::SetBold(int row, bool bold) { SetMember(row, &ReportRow::bold, bold); }
+void CReportModel::SetBold(int row, bool bold) { SetMember(row, &ReportRow::bold, bold); }
 
-int ReportModel::PreviewDepth(int row) const {
+int CReportModel::PreviewDepth(int row) const {
   std::lock_guard lock(mutex_);
   return Valid(row) ? rows_[row].previewDepth : 0;
 }
-void ReportModel::SetPreviewDepth(int row, int depth) { SetMember(row, &ReportRow::previewDepth, depth); }
+void CReportModel::SetPreviewDepth(int row, int depth) { SetMember(row, &ReportRow::previewDepth, depth); }
 
-void ReportModel::Expand(int row) { SetMember(row, &ReportRow::expanded, true); }
+void CReportModel::Expand(int row) { SetMember(row, &ReportRow::expanded, true); }
 
-void ReportModel::ExpandAll() {
+void CReportModel::ExpandAll() {
   std::lock_guard lock(mutex_);
   for (ReportRow& row : rows_) row.expanded = true;
   EmitSimple(ReportEvent::Kind::kExpanded, -1);
 }
 
-int ReportModel::FirstSelected() const {
+int CReportModel::FirstSelected() const {
   std::lock_guard lock(mutex_);
   return selected_;
 }
 
-void ReportModel::SelectOnly(int row) {
+void CReportModel::SelectOnly(int row) {
   std::lock_guard lock(mutex_);
   const int selected = Valid(row) ? row : -1;
   if (selected == selected_) return;
@@ -370,32 +370,32 @@ void ReportModel::SelectOnly(int row) {
   EmitSimple(ReportEvent::Kind::kSelected, selected_);
 }
 
-void ReportModel::EnsureVisible(int row) {
+void CReportModel::EnsureVisible(int row) {
   std::lock_guard lock(mutex_);
   if (Valid(row)) EmitSimple(ReportEvent::Kind::kEnsureVisible, row);
 }
 
-int ReportModel::VerticalPageSize() const {
+int CReportModel::VerticalPageSize() const {
   std::lock_guard lock(mutex_);
   return pageSize_;
 }
 
-void ReportModel::SetVerticalPageSize(int rows) {
+void CReportModel::SetVerticalPageSize(int rows) {
   std::lock_guard lock(mutex_);
   pageSize_ = rows;
 }
 
-int ReportModel::SortColumn() const {
+int CReportModel::SortColumn() const {
   std::lock_guard lock(mutex_);
   return sortColumn_;
 }
 
-bool ReportModel::SortAscending() const {
+bool CReportModel::SortAscending() const {
   std::lock_guard lock(mutex_);
   return sortAscending_;
 }
 
-void ReportModel::SetSort(int column, bool ascending) {
+void CReportModel::SetSort(int column, bool ascending) {
   std::lock_guard lock(mutex_);
   sortColumn_ = column;
   sortAscending_ = ascending;
@@ -403,18 +403,18 @@ void ReportModel::SetSort(int column, bool ascending) {
   EmitColumns();
 }
 
-bool ReportModel::IsSortedBySortColumn() const {
+bool CReportModel::IsSortedBySortColumn() const {
   std::lock_guard lock(mutex_);
   return sortColumn_ >= 0 && sortColumn_ < static_cast<int>(columns_.size()) && outOfOrder_ == 0;
 }
 
-bool ReportModel::OutOfOrder(int row) const {
+bool CReportModel::OutOfOrder(int row) const {
   const std::string_view a = rows_[row].cells[sortColumn_];
   const std::string_view b = rows_[row + 1].cells[sortColumn_];
   return sortAscending_ ? b < a : a < b;
 }
 
-int ReportModel::CountOutOfOrder(int first, int last) const {
+int CReportModel::CountOutOfOrder(int first, int last) const {
   if (sortColumn_ < 0 || sortColumn_ >= static_cast<int>(columns_.size())) return 0;
   int count = 0;
   for (int row = std::max(first, 0); row <= last && row + 1 < static_cast<int>(rows_.size()); ++row) {
@@ -423,9 +423,9 @@ int ReportModel::CountOutOfOrder(int first, int last) const {
   return count;
 }
 
-void ReportModel::RecountOrder() { outOfOrder_ = CountOutOfOrder(0, static_cast<int>(rows_.size()) - 2); }
+void CReportModel::RecountOrder() { outOfOrder_ = CountOutOfOrder(0, static_cast<int>(rows_.size()) - 2); }
 
-void ReportModel::SortBy(int column) {
+void CReportModel::SortBy(int column) {
   std::lock_guard lock(mutex_);
   if (mode_ != Mode::kList || column < 0 || column >= static_cast<int>(columns_.size())) return;
   sortAscending_ = column == sortColumn_ ? !sortAscending_ : true;
@@ -461,12 +461,12 @@ void ReportModel::SortBy(int column) {
   }
 }
 
-void ReportModel::Redraw() {
+void CReportModel::Redraw() {
   std::lock_guard lock(mutex_);
   EmitSimple(ReportEvent::Kind::kRedraw, -1);
 }
 
-void ReportModel::RequestLayout() {
+void CReportModel::RequestLayout() {
   std::lock_guard lock(mutex_);
   EmitSimple(ReportEvent::Kind::kLayout, -1);
 }

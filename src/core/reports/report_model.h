@@ -77,13 +77,13 @@ class ReportListener {
 // function that runs one takes the held view lock (const HeldLock<ViewLock>&).
 // Tree rows are kept in display order (each row followed by its descendants), so a row's
 // index is its place from the top with every row expanded.
-class ReportModel {
+class CReportModel {
  public:
   enum class Mode { kList, kTree };
 
-  explicit ReportModel(Mode mode) : mode_(mode) {}
-  ReportModel(const ReportModel&) = delete;
-  ReportModel& operator=(const ReportModel&) = delete;
+  explicit CReportModel(Mode mode) : mode_(mode) {}
+  CReportModel(const CReportModel&) = delete;
+  CReportModel& operator=(const CReportModel&) = delete;
 
   Mode mode() const { return mode_; }
   void SetListener(ReportListener* listener);

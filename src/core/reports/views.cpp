@@ -20,7 +20,7 @@ ViewModels::ViewModels() {
   newsList.SetSort(list_column::kPublished, false);
 }
 
-void SortNewestFirst(ReportModel& list) {
+void SortNewestFirst(CReportModel& list) {
   const std::vector<int> shown = list.ShownColumns();
   for (int c : {list_column::kPublished, list_column::kPath, list_column::kTitle}) {
     if (std::find(shown.begin(), shown.end(), c) != shown.end()) {

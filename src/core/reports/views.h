@@ -47,16 +47,16 @@ inline constexpr int kRead = 4;
 // that the tree shows.
 struct ViewModels {
   ViewModels();
-  ReportModel channelTree{ReportModel::Mode::kTree};
-  ReportModel newsList{ReportModel::Mode::kList};
+  CReportModel channelTree{CReportModel::Mode::kTree};
+  CReportModel newsList{CReportModel::Mode::kList};
   CChannelList channels{channelTree};
 };
 
 // Newest first: descending by the right-most shown of date, source and title.
-void SortNewestFirst(ReportModel& list);
+void SortNewestFirst(CReportModel& list);
 
 // The channel whose news the list shows (empty: every channel), read by many threads.
-class CurrentChannel {
+class CCurrentChannel {
  public:
   std::string Get() const {
     std::lock_guard lock(mutex_);

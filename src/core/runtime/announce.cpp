@@ -46,12 +46,12 @@ void CChannelPaths::PutCounts(const HeldLock<ViewLock>& held, CChannelList& chan
   raised_ = 0;
 }
 
-void AnnounceNewsItem(ViewLock& viewLock, ViewModels& views, const CurrentChannel& current,
+void AnnounceNewsItem(ViewLock& viewLock, ViewModels& views, const CCurrentChannel& current,
                       const NewsItemRecord& record, CChannelPaths* paths) {
   const std::string title = TitleText(FieldText(record.title));
   const std::string_view source = record.source;
   const bool unread = record.readFlag[0] == 'N';
-  ReportModel& list = views.newsList;
+  CReportModel& list = views.newsList;
   CChannelList& channels = views.channels;
 
   CLockGuard guard(viewLock);

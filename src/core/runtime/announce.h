@@ -46,7 +46,7 @@ class CChannelPaths {
 // Puts one item into the news list at its sorted place (when the list shows its channel)
 // and raises its channel's counts in the tree. Takes the view lock. A list load passes its
 // channel paths, which hold the raised counts until they are due, and puts the rest in at its end.
-void AnnounceNewsItem(ViewLock& viewLock, ViewModels& views, const CurrentChannel& current,
+void AnnounceNewsItem(ViewLock& viewLock, ViewModels& views, const CCurrentChannel& current,
                       const NewsItemRecord& record, CChannelPaths* paths = nullptr);
 
 }  // namespace quorlane

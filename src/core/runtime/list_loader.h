@@ -34,10 +34,10 @@ class CListLoader {
     SharedLocks& locks;
     Ovalith::Database& news;
     ViewModels& views;
-    const CurrentChannel& current;
+    const CCurrentChannel& current;
     const std::atomic<int>& timeWindow;
     std::atomic<bool>& ready;
-    StoreFailureLog& failures;
+    CStoreFailureLog& failures;
     DiagnosticsSink& diagnostics;
     std::function<TimeValue()> now = CurrentTimeValue;
   };
@@ -78,7 +78,7 @@ class CListLoader {
   std::atomic<bool> loading_{false};
   std::atomic<bool> stopRequest_{false};
   std::atomic<uint64_t> generation_{0};  // of the newest request
-  ThreadGroup threads_;
+  CThreadGroup threads_;
 };
 
 }  // namespace quorlane

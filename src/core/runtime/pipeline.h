@@ -42,10 +42,10 @@ class CNewsPipeline final : private DownloadHooks, private NewsAnnouncer {
     Ovalith::Database& channels;
     Profile& profile;
     ViewModels& views;
-    const CurrentChannel& current;
+    const CCurrentChannel& current;
     // Made after the pipeline, which is its hooks; used only once downloads run.
-    DownloadManager& downloads;
-    StoreFailureLog& failures;
+    CDownloadManager& downloads;
+    CStoreFailureLog& failures;
     DiagnosticsSink& diagnostics;
     FeedClock now;
     std::optional<CStoreBatch::Holding> holdCommits;

@@ -27,11 +27,11 @@ class CScheduler {
     const Profile& profile;
     Ovalith::Database& channels;
     ViewModels& views;
-    DownloadManager& downloads;
+    CDownloadManager& downloads;
     StatusSink& sink;
     const std::atomic<bool>& ready;
     std::function<bool()> listLoading;
-    StoreFailureLog& failures;
+    CStoreFailureLog& failures;
   };
 
   explicit CScheduler(Context context) : context_(std::move(context)) {}

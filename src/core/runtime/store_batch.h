@@ -34,7 +34,7 @@ class CStoreBatch {
   using Lost = std::function<void(const NewsItemRecord&)>;
 
   CStoreBatch(
-      Ovalith::Database& news, DatabaseLock& databaseLock, StoreFailureLog& failures, Announce announce,
+      Ovalith::Database& news, DatabaseLock& databaseLock, CStoreFailureLog& failures, Announce announce,
       std::optional<Holding> holding = std::nullopt, Clock clock = std::chrono::steady_clock::now,
       WorkRunner runWork = [](const std::function<void()>& work) { work(); }, Lost lost = {})
       : news_(news),
@@ -90,7 +90,7 @@ class CStoreBatch {
 
   Ovalith::Database& news_;
   DatabaseLock& lock_;
-  StoreFailureLog& failures_;
+  CStoreFailureLog& failures_;
   Announce announce_;
   const std::optional<Holding> holding_;
   Clock clock_;

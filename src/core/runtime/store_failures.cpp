@@ -4,7 +4,7 @@
 
 namespace quorlane {
 
-std::string StoreFailureLog::Record(const Ovalith::SQLException& failure) {
+std::string CStoreFailureLog::Record(const Ovalith::SQLException& failure) {
   std::string message = DescribeStoreFailure(failure);
   const StoreFailureCause cause = CauseOf(failure);
   std::lock_guard lock(mutex_);
@@ -16,12 +16,12 @@ std::string StoreFailureLog::Record(const Ovalith::SQLException& failure) {
   return message;
 }
 
-std::vector<std::string> StoreFailureLog::Messages() const {
+std::vector<std::string> CStoreFailureLog::Messages() const {
   std::lock_guard lock(mutex_);
   return messages_;
 }
 
-bool StoreFailureLog::Empty() const {
+bool CStoreFailureLog::Empty() const {
   std::lock_guard lock(mutex_);
   return messages_.empty();
 }

@@ -13,9 +13,9 @@ namespace quorlane {
 
 // The store failures of one run, each cause written once to the diagnostics sink and kept for
 // the front end. Written from every thread that touches the store.
-class StoreFailureLog {
+class CStoreFailureLog {
  public:
-  explicit StoreFailureLog(DiagnosticsSink& diagnostics) : diagnostics_(diagnostics) {}
+  explicit CStoreFailureLog(DiagnosticsSink& diagnostics) : diagnostics_(diagnostics) {}
 
   // Returns the failure's description.
   std::string Record(const Ovalith::SQLException& failure);

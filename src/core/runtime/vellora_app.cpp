@@ -135,7 +135,7 @@ std::vector<std::string> CVelloraApp::StoreFailureMessages() const { return part
 void CVelloraApp::ShowAllNews() {
   Parts& p = *parts_;
   p.current.Set("");
-  ReportModel& tree = p.views.channelTree;
+  CReportModel& tree = p.views.channelTree;
   for (int row = 0; row < tree.RowCount(); ++row) tree.SetBold(row, false);
   p.loader.Start(std::nullopt);
   tree.ExpandAll();
@@ -143,7 +143,7 @@ void CVelloraApp::ShowAllNews() {
 
 bool CVelloraApp::SelectChannel(int treeRow) {
   Parts& p = *parts_;
-  ReportModel& tree = p.views.channelTree;
+  CReportModel& tree = p.views.channelTree;
   const std::optional<ChannelEntry> channel = p.views.channels.CopyAt(treeRow);
   const std::string address = channel ? channel->address : std::string();
   if (!channel || channel->name.empty() || address.empty() || address == p.current.Get()) {
@@ -244,7 +244,7 @@ DisplayResult CVelloraApp::ShowNewsItem(const std::string& url, DisplaySink* sin
 namespace {
 
 // Selects the row alone and keeps it in sight; -1 when there is no such row.
-int SelectListRow(ReportModel& list, int target) {
+int SelectListRow(CReportModel& list, int target) {
   if (target >= list.RowCount()) return -1;
   list.SelectOnly(target);
   list.EnsureVisible(target);
@@ -254,19 +254,19 @@ int SelectListRow(ReportModel& list, int target) {
 }  // namespace
 
 int CVelloraApp::PreviousNewsRow() {
-  ReportModel& list = parts_->views.newsList;
+  CReportModel& list = parts_->views.newsList;
   const int selected = list.FirstSelected();
   return SelectListRow(list, selected <= 0 ? 0 : selected - 1);
 }
 
 int CVelloraApp::NextNewsRow() {
-  ReportModel& list = parts_->views.newsList;
+  CReportModel& list = parts_->views.newsList;
   const int selected = list.FirstSelected();
   return SelectListRow(list, selected < 0 ? 0 : selected + 1);
 }
 
 ViewModels& CVelloraApp::Views() { return parts_->views; }
-CurrentChannel& CVelloraApp::Current() { return parts_->current; }
+CCurrentChannel& CVelloraApp::Current() { return parts_->current; }
 bool CVelloraApp::Ready() const { return parts_->ready; }
 const DataFolder& CVelloraApp::Folder() const { return parts_->options.folder; }
 Profile& CVelloraApp::Settings() { return parts_->profile; }

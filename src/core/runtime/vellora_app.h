@@ -122,7 +122,7 @@ class CVelloraApp final {
   DisplayResult ShowNewsItem(const std::string& url, DisplaySink* sink);
 
   ViewModels& Views();
-  CurrentChannel& Current();
+  CCurrentChannel& Current();
   bool Ready() const;
   const DataFolder& Folder() const;
   Profile& Settings();

@@ -40,7 +40,7 @@ struct CVelloraApp::Parts {
   StatusSink& status;
   Options options;
   DiagnosticsSink& diagnostics;
-  StoreFailureLog failures;
+  CStoreFailureLog failures;
   SharedLocks locks;
   Ovalith::Database channels;
   Ovalith::Database news;
@@ -49,13 +49,13 @@ struct CVelloraApp::Parts {
   std::filesystem::path tempFolder;
 
   ViewModels views;
-  CurrentChannel current;
+  CCurrentChannel current;
   std::atomic<bool> ready{false};
   std::atomic<int> timeWindow;
 
-  ThreadMessageQueue statusQueue;
+  CThreadMessageQueue statusQueue;
   CNewsPipeline pipeline;
-  DownloadManager downloads;
+  CDownloadManager downloads;
   CStatusThread statusThread;
   CListLoader loader;
   CNewsDisplay display;

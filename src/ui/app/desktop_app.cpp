@@ -42,8 +42,8 @@ CDesktopApp::~CDesktopApp() {
 bool CDesktopApp::Claim() { return instance_.Claim(); }
 
 bool CDesktopApp::Start() {
-  profile_ = folder_.isExplicit ? std::make_unique<QtProfile>(folder_.SettingsFile().string())
-                                : std::make_unique<QtProfile>();
+  profile_ = folder_.isExplicit ? std::make_unique<CQtProfile>(folder_.SettingsFile().string())
+                                : std::make_unique<CQtProfile>();
   core_ = std::make_unique<CVelloraApp>(
       *profile_, status_,
       CVelloraApp::Options{

@@ -45,7 +45,7 @@ class CDesktopApp : public QObject {
 
   CMainFrame& Frame() { return *frame_; }
   CVelloraApp& Core() { return *core_; }
-  QtProfile& Settings() { return *profile_; }
+  CQtProfile& Settings() { return *profile_; }
   const DataFolder& Folder() const { return folder_; }
 
  private:
@@ -53,10 +53,10 @@ class CDesktopApp : public QObject {
 
   Options options_;
   CQtTranslations translations_;
-  SilentDiagnostics quiet_;  // the text tools' lines have no place in a window
+  CSilentDiagnostics quiet_;  // the text tools' lines have no place in a window
   DataFolder folder_;
   CSingleInstance instance_;
-  std::unique_ptr<QtProfile> profile_;
+  std::unique_ptr<CQtProfile> profile_;
   CStatusBridge status_;
   std::unique_ptr<CVelloraApp> core_;
   std::unique_ptr<CMainFrame> frame_;

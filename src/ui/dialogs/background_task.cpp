@@ -15,7 +15,7 @@ void CBackgroundTask::Start(std::function<void(const TransferLimits&)> work, std
                             const TransferLimits& limits) {
   if (running_) return;
   if (worker_.joinable()) worker_.join();  // a cancelled task that has not ended yet
-  stop_ = std::make_unique<StopSignal>();
+  stop_ = std::make_unique<CStopSignal>();
   done_ = std::move(done);
   running_ = true;
   QApplication::setOverrideCursor(Qt::BusyCursor);

@@ -34,7 +34,7 @@ class CBackgroundTask : public QObject {
  private:
   void Finish(int generation);
 
-  std::unique_ptr<StopSignal> stop_;
+  std::unique_ptr<CStopSignal> stop_;
   std::thread worker_;
   std::function<void()> done_;
   bool running_ = false;

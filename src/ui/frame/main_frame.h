@@ -116,7 +116,7 @@ class CMainFrame : public QMainWindow {
   int fontLevel_ = 2;
   bool closed_ = false;
   std::string displayAddress_;  // the item last handed to the display
-  ThreadGroup displays_;
+  CThreadGroup displays_;
 };
 
 }  // namespace quorlane

@@ -74,7 +74,7 @@ void CMainFrame::DefineCommands() {
                           [this] { return app_.Views().newsList.FirstSelected() >= 1; }});
   c.Define(ID_NEXT_NEWS, {[this] { MoveToRow(app_.NextNewsRow()); },
                           [this] {
-                            const ReportModel& list = app_.Views().newsList;
+                            const CReportModel& list = app_.Views().newsList;
                             const int selected = list.FirstSelected();
                             return selected >= 0 && selected < list.RowCount() - 1;
                           }});

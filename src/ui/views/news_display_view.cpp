@@ -147,7 +147,7 @@ void CNewsDisplayView::Navigate(const std::filesystem::path& page) {
 }
 
 std::vector<std::string> CNewsDisplayView::ItemChannelHosts() const {
-  const ReportModel& list = views_.newsList;
+  const CReportModel& list = views_.newsList;
   const std::string path = list.Text(list.FirstSelected(), list_column::kPath);
   std::vector<std::string> hosts;
   if (path.empty()) return hosts;

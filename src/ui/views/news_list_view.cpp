@@ -11,7 +11,7 @@ namespace {
 constexpr int kScrollBarRoom = 18;
 }  // namespace
 
-CNewsListView::CNewsListView(ReportModel& list, Profile& profile, QWidget* parent)
+CNewsListView::CNewsListView(CReportModel& list, Profile& profile, QWidget* parent)
     : CReportView(list, profile, settings::ListView(), parent) {
   setObjectName("newsList");
   setRootIsDecorated(false);

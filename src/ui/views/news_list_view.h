@@ -9,7 +9,7 @@ class CNewsListView : public CReportView {
   Q_OBJECT
 
  public:
-  CNewsListView(ReportModel& list, Profile& profile, QWidget* parent);
+  CNewsListView(CReportModel& list, Profile& profile, QWidget* parent);
 
   // The core's address of a row (its hidden last column).
   std::string Address(int flatRow) { return Core().Text(flatRow, 4); }

@@ -16,7 +16,7 @@ constexpr int kWidestTotal = 120;  // the total column grows only beyond this
 constexpr int kNarrowest = 40;
 }  // namespace
 
-CNewsTreeView::CNewsTreeView(ReportModel& tree, Profile& profile, QWidget* parent)
+CNewsTreeView::CNewsTreeView(CReportModel& tree, Profile& profile, QWidget* parent)
     : CReportView(tree, profile, settings::TreeView(), parent) {
   setObjectName("channelTree");
   header()->setSectionsClickable(false);

@@ -10,7 +10,7 @@ class CNewsTreeView : public CReportView {
   Q_OBJECT
 
  public:
-  CNewsTreeView(ReportModel& tree, Profile& profile, QWidget* parent);
+  CNewsTreeView(CReportModel& tree, Profile& profile, QWidget* parent);
 
  signals:
   void ChannelClicked(int flatRow);

@@ -15,8 +15,8 @@ constexpr size_t kEventsPerChunk = 4096;
 constexpr qint64 kPassIntervalMs = 100;
 }  // namespace
 
-CReportItemModel::CReportItemModel(ReportModel& model, QObject* parent)
-    : QAbstractItemModel(parent), model_(model), tree_(model.mode() == ReportModel::Mode::kTree) {
+CReportItemModel::CReportItemModel(CReportModel& model, QObject* parent)
+    : QAbstractItemModel(parent), model_(model), tree_(model.mode() == CReportModel::Mode::kTree) {
   passTimer_.setSingleShot(true);
   connect(&passTimer_, &QTimer::timeout, this, &CReportItemModel::ApplyWhenDue);
   // A list load may be under way.

@@ -23,10 +23,10 @@ class CReportItemModel : public QAbstractItemModel, private ReportListener {
 
  public:
   // Takes the model's present columns and rows, then listens; made before any worker writes.
-  explicit CReportItemModel(ReportModel& model, QObject* parent = nullptr);
+  explicit CReportItemModel(CReportModel& model, QObject* parent = nullptr);
   ~CReportItemModel() override;
 
-  ReportModel& Core() { return model_; }
+  CReportModel& Core() { return model_; }
 
   QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
   QModelIndex parent(const QModelIndex& child) const override;
@@ -74,7 +74,7 @@ class CReportItemModel : public QAbstractItemModel, private ReportListener {
   void EndStructure();
   void RebuildTree();
 
-  ReportModel& model_;
+  CReportModel& model_;
   const bool tree_;
 
   CReportEventQueue pending_;

@@ -6,7 +6,7 @@
 
 namespace quorlane {
 
-CReportView::CReportView(ReportModel& model, Profile& profile, StringSetting layoutSetting, QWidget* parent)
+CReportView::CReportView(CReportModel& model, Profile& profile, StringSetting layoutSetting, QWidget* parent)
     : QTreeView(parent),
       model_(new CReportItemModel(model, this)),
       profile_(profile),
@@ -96,7 +96,7 @@ void CReportView::ApplyColumns() {
     if (from != place) head->moveSection(from, place);
   }
   const int sort = model_->SortColumn();
-  head->setSortIndicatorShown(sort >= 0 && Core().mode() == ReportModel::Mode::kList);
+  head->setSortIndicatorShown(sort >= 0 && Core().mode() == CReportModel::Mode::kList);
   if (sort >= 0)
     head->setSortIndicator(sort, model_->SortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
   syncing_ = false;

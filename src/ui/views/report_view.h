@@ -15,10 +15,10 @@ class CReportView : public QTreeView {
   Q_OBJECT
 
  public:
-  CReportView(ReportModel& model, Profile& profile, StringSetting layoutSetting, QWidget* parent);
+  CReportView(CReportModel& model, Profile& profile, StringSetting layoutSetting, QWidget* parent);
 
   CReportItemModel& Model() { return *model_; }
-  ReportModel& Core() { return model_->Core(); }
+  CReportModel& Core() { return model_->Core(); }
   // The core's row of the current index, -1 for none.
   int CurrentFlatRow() const;
   void SaveLayout();
