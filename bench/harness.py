@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Every performance figure of Quorlane beside its peer's, from one run, and docs/performance.md.
 
 For each figure the harness runs our program and the peer's in turn (alternating which goes

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a source file does not follow .clang-format. Run as
 #   cmake -DCLANG_FORMAT=... -DSOURCE_DIR=... [-DFIX=ON] -P CheckFormat.cmake
 # With FIX it formats the files in place instead (`make format`).

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a file under src/ includes a header of a layer above its own, or when a front end
 # includes a layer it must not reach. Run as
 #   cmake -DSOURCE_DIR=... -DLAYERS=base,store,... -DFRONT_ENDS=cli,ui -DFRONT_END_REACH=base,core

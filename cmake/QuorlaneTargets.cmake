@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared compile settings and the helpers that every layer, test, benchmark and fuzz folder uses.
 
 add_library(quorlane_options INTERFACE)

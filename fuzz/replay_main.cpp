@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replays fuzz inputs without libFuzzer: every file named on the command line, or found below
 // a folder named there, is passed once to LLVMFuzzerTestOneInput.
 #include <cstddef>

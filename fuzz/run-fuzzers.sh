@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs libFuzzer targets of build/fuzz side by side, each bounded in time and memory, seeded
 # from its committed corpus and the shared corpus of other projects' documents.
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that building, testing and running Quorlane need.
 # With --bench, also the peers that the benchmarks run. Asks dpkg what is missing first, so a
 # machine that has everything is left alone.

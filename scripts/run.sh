@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the most complete front end that the build folder holds.
 set -euo pipefail
 dir=${1:-build/release}

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Takes docs/screenshot.png: the main window under Xvfb, with a few Chinese channels whose
 # news came from feeds served on 127.0.0.1; then, beside it, the channel dialog and the settings
 # dialog, opened with the keys a user presses. Needs a built tree (make build), ImageMagick's

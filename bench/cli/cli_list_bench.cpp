@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `quorlane-cli list --window 4` over a data folder of 25,000 to 1,000,000 stored items: the whole
 // run of the program (start, store open, tree, list load, output), its peak memory and CPU.
 #include <benchmark/benchmark.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """One refresh of 100 local channels of 50 items each, by quorlane-cli and by Newsboat.
 
 Both read the same GB2312 feeds from one HTTP server on 127.0.0.1 into fresh stores of their

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The second refresh of 100 unchanged local channels, by quorlane-cli and by Newsboat.
 
 One HTTP server on 127.0.0.1 serves the same GB2312 feeds to both and honours conditional

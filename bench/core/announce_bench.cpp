@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Announcing a list load: rows arrive newest first into a list sorted by publication time,
 // as the list loader hands them over, with the load's channel paths. Reports time per load and
 // the heap that the loaded list holds; with a listener, the list's events also wait in an event

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Importing an OPML file of many outlines into an empty channel database: the duplicate check of
 // every outline and the inserts, in one transaction.
 #include <benchmark/benchmark.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """`quorlane-cli inspect FILE` of a generated 20 MB RSS feed against the expat item extractor.
 
 Both are whole processes over the same file; runs alternate, and each figure is the median of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole-process yardstick of `quorlane-cli inspect FILE`: reads the feed file, extracts every
 // item's fields with expat and prints one line per item (title, link, date, description length).
 // usage: feed_extract_expat FILE

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Item reading in process: the RSS 2.0 reader, and the dispatcher's whole feed path (feed test,
 // the RDF reader declining, the RSS 2.0 reader), against the expat item extractor on the same
 // generated 20 MB feed. Runs alternate; each figure is the median of the rounds, one per line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the benchmark feed (20 MB unless told) for the whole-process comparisons.
 // usage: feed_write FILE [MEGABYTES]
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The XML reader against expat on the same generated RSS 2.0 document, and the RSS reader's
 // item rate.
 #include <benchmark/benchmark.h>

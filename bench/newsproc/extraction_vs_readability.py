@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """How much of the article text the full-text route keeps, beside Mozilla Readability.
 
 Pages: the 181 of the public article-extraction benchmark in the shared corpus, scored with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The full-text route of a refresh on its own: one feed fetched from a local server by the
 // download workers, its short items turned into article downloads by the item store, and every
 // page dispatched as a refresh dispatches it (with the Content-Type of its answer) into a fresh

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The visible text of pages, for the extraction figure of bench/harness.py.
 //
 // usage: node page_text.mjs MODULES_DIR REQUESTS OUTPUT

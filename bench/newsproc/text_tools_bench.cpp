@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text tools on a generated 1 MB portal page: navigation tables, headline link lists,
 // 1,000 small mostly-markup tables (each in a frame table) and one long article.
 #include <benchmark/benchmark.h>

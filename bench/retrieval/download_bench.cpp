@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Throughput of the download workers: 1,000 article jobs against a local server.
 #include <benchmark/benchmark.h>
 #include <httplib.h>

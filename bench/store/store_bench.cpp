@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Storing news items one by one as the item store does, and listing them as the list loader does.
 #include <benchmark/benchmark.h>
 

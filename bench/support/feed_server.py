@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The local HTTP server of the benchmarks: documents from memory on 127.0.0.1.
 
 Every answer leaves in one write (status line, headers and body together) on a socket without

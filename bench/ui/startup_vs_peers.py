@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Start-up time and memory of the desktop reader beside RSS Guard and QuiteRSS, under Xvfb.
 
 Quorlane is measured on a store of 100,000 items (100 local channels of 1,000 items, fetched by

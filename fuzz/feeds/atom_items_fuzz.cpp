@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Atom reader alone; the first line is the document's address, against which links and
 // xml:base values are resolved. Items and title agree on what is an Atom feed, and a second
 // reading hands over the same items.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The charset conversions with the charset named outright, so that every converter is reached
 // and not only those a fuzzed declaration happens to spell: the first byte picks the charset,
 // the rest is the document.

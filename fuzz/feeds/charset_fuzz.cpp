@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The charset conversions of pages and feeds: the first line is the answer's Content-Type.
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Both conversions; what Utf8ToGb gives must survive a trip through GbToUtf8 unchanged.
 #include <cstddef>
 #include <cstdint>

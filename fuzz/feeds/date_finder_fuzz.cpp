@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The date finder never reports a field out of its range nor a date after now.
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The date parsers, the zone arithmetic and the feed date rule on arbitrary text.
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The three feed readers with a sink that checks what it is handed.
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The channel-group and channel-title readers; every channel read has a url and a name.
 #include <cstddef>
 #include <cstdint>

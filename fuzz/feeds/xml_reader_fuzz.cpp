@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every accessor on every token of two passes, the second after Restart.
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The filter on arbitrary bytes: it only shortens, leaves no line breaks, and its table,
 // cell and leading-link passes agree byte for byte with the restarting walks.
 #include <cstdint>

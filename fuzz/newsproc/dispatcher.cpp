@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole dispatch of one downloaded document against a store in memory: the feed readers,
 // the date finder, main-text extraction, the headline search, the boilerplate filter and the
 // link harvest. The first line is the expected title (empty: a channel's own document).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Link harvesting on an arbitrary page; the first line is the page's URL. Every started
 // download has a trimmed headline of 9 to 128 bytes and an article URL.
 #include <cstdint>

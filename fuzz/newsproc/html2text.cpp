@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Main-text extraction on arbitrary bytes: it must end, and what it gives is either nothing
 // or at least the 256 bytes it promises.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The aligner on two arbitrary strings (split at the first zero byte): the common length is
 // symmetric and bounded by the shorter string.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The title search on an arbitrary page; the first line is the expected title. An accepted
 // run lies where it says and is no longer than a run may be.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The conditional request of a channel: an answer's header lines (the input, one per line
 // feed) are read for ETag and Last-Modified, kept in the channel cache and sent back as
 // If-None-Match and If-Modified-Since. Whatever the server wrote, the request gets no line

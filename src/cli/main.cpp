@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quorlane-cli: the headless front end over the same data folder and settings as the desktop program.
 #include <unistd.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "feeds/url_resolve.h"
 
 #include <curl/curl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the program's SVG icon as a PNG of a given size, for the hicolor icon theme.
 #include <QImage>
 #include <QPainter>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quorlane-cli as a user runs it: the built program in its own process, a temporary data
 // folder, feeds served by a local HTTP server.
 #include <fcntl.h>

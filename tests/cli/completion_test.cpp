@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bash completion of quorlane-cli as bash runs it, with bash-completion loaded, over a data
 // folder that the program itself has filled.
 #include <gmock/gmock.h>

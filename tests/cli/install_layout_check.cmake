@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake --install --strip of the build into PREFIX, as a distribution's package build runs it:
 # every file lands where distributions look for it, and the programs are stripped.
 # Run with -DBUILD_DIR=<build folder> -DPREFIX=<empty folder to install into>.

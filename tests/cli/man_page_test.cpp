@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The manual pages as man renders them: without a warning, and describing every command and
 // option that the programs' own --help lists, so a command added to a program without its page
 // fails here.

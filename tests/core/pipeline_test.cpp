@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole news pipeline: channels fetched from a local server by the real download workers,
 // dispatched, stored, harvested, announced and marked in the channel tree.
 #include <gtest/gtest.h>

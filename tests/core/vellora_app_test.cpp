@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application core's own commands, on a store in a temporary data folder.
 #include "core/runtime/vellora_app.h"
 

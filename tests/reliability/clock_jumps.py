@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The wall clock moved under both programs with libfaketime (the monotonic clock left as it is,
 as a real change of the system time leaves it): quorlane-cli refreshes, lists and shows with the
 clock 2 days behind and 400 days ahead; the desktop program and a quorlane-cli refresh go on

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Kills quorlane-cli (refresh, clear, list) and the desktop program (refreshing) with SIGKILL
 at random moments against 50 local channels. After every kill both files must pass the
 engine's integrity check through the header layer, every item of the last completed refresh

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Kills the desktop program with SIGKILL while it writes what the user asked for through its
 window: clearing all offline news (File menu, confirmed), subscribing 2,000 channels of an OPML
 file through the import dialogs, saving the settings dialog and the window's state at exit.

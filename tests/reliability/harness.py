@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Shared pieces of the whole-program reliability tests.
 
 A local feed server on 127.0.0.1, private data folders, the programs run with a time limit and

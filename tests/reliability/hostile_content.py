@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Hostile documents against quorlane-cli refresh, import-opml and inspect: entity expansion
 (billion laughs) and external entities, which must be neither expanded nor fetched; elements
 nested 100,000 deep in a feed, an OPML file and a portal page, which must not overflow a stack;

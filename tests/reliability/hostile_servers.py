@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Hostile servers against both fetchers (the refresh's, and the direct fetch behind subscribe,
 inspect and import-opml): redirects to file:, gopher:, ftp: and dict: addresses, a server with a
 self-signed certificate, and answers with 100,000 headers. No redirect may leave http(s) (the

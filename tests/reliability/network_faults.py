@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Network faults against quorlane-cli refresh: servers on 127.0.0.1 that never answer, send
 2 bytes a second, stop half-way, reset mid-body, send 1 GB, redirect in a loop, break the
 chunked encoding, send a compression bomb, invalid UTF-8, NUL bytes, a portal page of 100,000

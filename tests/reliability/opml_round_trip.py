@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Channel groups across the border with another reader: quorlane-cli exports channels whose names
 lie inside and outside GB2312; Newsboat (Debian's newsboat, in a private home) must import the
 file whole, fetch every channel from 127.0.0.1 and export it again, and quorlane-cli must import

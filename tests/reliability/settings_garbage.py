@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Settings written by hand: every number out of its range or no number at all, and column
 layouts, pane sizes and typed addresses of garbage. quorlane-cli must read each number as its
 nearest limit (or, for a choice from a list, as its default) and work on; the desktop program

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The desktop program and quorlane-cli on one data folder. Both refresh the same 60 channels at
 once, twice: every served item must be stored exactly once. quorlane-cli unsubscribes,
 subscribes and clears while the desktop program shows items: the desktop program must stay up

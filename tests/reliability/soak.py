@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A soak of the desktop program under Xvfb: 100 local channels refreshed every minute (F5;
 the automatic period, written by hand as 1 minute, is read as its 10-minute floor) while this
 script clicks channels, moves through the list (which shows each item), changes the time

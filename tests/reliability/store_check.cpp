@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checks database files the way the programs open them, through the header layer, so that a
 // test outside the process can judge what a killed or starved program left on disk.
 //

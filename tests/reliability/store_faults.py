@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Store faults of whole programs: a full disk (a small tmpfs data folder), a read-only data
 folder (the tmpfs mounted again read-only), each database file replaced by garbage, by a
 standard SQLite file, by an empty file and by a folder, damaged pages in the news file, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A process in which another library started the SQL engine before the store set it up: its
 // own program, since the engine's set-up happens once per process.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes and syncs that fail at every point of the store's work: the failure is reported,
 // nothing counted is missing from the file, the other file is untouched, both files pass the
 // engine's integrity check, and the next store succeeds.

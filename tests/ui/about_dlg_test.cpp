@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About dialog: what it shows, and F1 from anywhere in the window.
 #include <QLabel>
 #include <QLineEdit>

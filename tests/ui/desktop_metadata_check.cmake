@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The menu entry and the AppStream metadata that cmake --install puts in place: both pass the
 # validators of the distribution, and the AppStream file declares the licence that LICENSE holds.
 # Run with -DSOURCE_DIR=<tree> -DAPPSTREAMCLI=<program> -DDESKTOP_FILE_VALIDATE=<program>.

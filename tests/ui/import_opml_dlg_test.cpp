@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Importing and exporting channel groups from the window: files, addresses on 127.0.0.1, a
 // server that asks for a password, and the files other readers export.
 #include <QDeadlineTimer>

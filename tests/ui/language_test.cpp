@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The interface's language throughout: Qt's own texts in Chinese, and the core's English
 // messages told in Chinese where the window shows them.
 #include <QDialogButtonBox>

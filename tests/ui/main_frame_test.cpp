@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window driven as a user drives it: keys, clicks, menus, restarts.
 #include <QComboBox>
 #include <QFile>

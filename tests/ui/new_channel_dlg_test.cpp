@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The channel and directory dialog driven as a user drives it, over the real store and, for
 // the channel title, a feed server on 127.0.0.1.
 #include <QApplication>

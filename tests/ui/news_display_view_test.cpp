@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hostile items shown in the real browser of the display: no script runs, no local file is read,
 // no page moves on by itself, and texts made of SQL and path characters stay plain values.
 #include <QBuffer>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The open dialog of the channel group import: its typed address history.
 #include <QComboBox>
 #include <QFile>

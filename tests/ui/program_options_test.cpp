@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's command line: --help and --version answer without a display.
 #include <QProcess>
 #include <QProcessEnvironment>

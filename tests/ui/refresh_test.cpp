@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Refreshing from the window against feeds on a local server.
 #include <QSignalSpy>
 #include <atomic>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Qt models that mirror the core's two reports, watched by Qt's own model tester: every
 // change the core reports, from whatever thread, must reach the views as consistent signals
 // and leave the mirror showing the core's rows.

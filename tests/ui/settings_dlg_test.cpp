@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings dialog: what it shows, its enabling rules, its checks and what it writes.
 #include <QCheckBox>
 #include <QLabel>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The commands of the main window and their enabling rules.
 #include <QFile>
 #include <QNetworkInformation>

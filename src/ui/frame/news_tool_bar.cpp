@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/frame/news_tool_bar.h"
 
 #include <QLabel>

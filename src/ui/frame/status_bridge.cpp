@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/frame/status_bridge.h"
 
 #include "ui/common/gb_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/views/item_page_filter.h"
 
 #include "core/display/local_network.h"
