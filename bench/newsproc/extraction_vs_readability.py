@@ -194,10 +194,10 @@ def texts(modules, requests, work):
 
 
 def scorer(corpus):
-    spec = importlib.util.spec_from_file_location("evaluate", os.path.join(corpus, "article-extraction",
+    loader_spec = importlib.util.spec_from_file_location("evaluate", os.path.join(corpus, "article-extraction",
                                                                            "evaluate.py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    module = importlib.util.module_from_spec(loader_spec)
+    loader_spec.loader.exec_module(module)
     return module
 
 

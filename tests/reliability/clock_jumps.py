@@ -57,9 +57,9 @@ class ClockJumps:
         with FeedServer(feeds) as server:
             for offset in OFFSETS:
                 profile = Profile(self.args)
-                spec = os.path.join(profile.root, "faketime")
-                set_clock(spec, offset)
-                fake_clock(profile, spec)
+                clock_file = os.path.join(profile.root, "faketime")
+                set_clock(clock_file, offset)
+                fake_clock(profile, clock_file)
                 profile.subscribe([server.url(f"/feed/{c}.xml") for c in range(CHANNELS)])
                 feeds.advance()
                 run, links = self.refresh_stores_all(profile, feeds, server.port, set())
@@ -81,9 +81,9 @@ class ClockJumps:
         feeds = FeedSet(CHANNELS)
         with FeedServer(feeds, feed_delay=0.3) as server, XServer() as x:
             profile = Profile(self.args)
-            spec = os.path.join(profile.root, "faketime")
-            set_clock(spec, "+0")
-            fake_clock(profile, spec)
+            clock_file = os.path.join(profile.root, "faketime")
+            set_clock(clock_file, "+0")
+            fake_clock(profile, clock_file)
             profile.subscribe([server.url(f"/feed/{c}.xml") for c in range(CHANNELS)])
             profile.write_settings(desktop_settings())
             desktop = Desktop(profile, x)
@@ -91,7 +91,7 @@ class ClockJumps:
             links = set()
             steps = []
             for offset in ("+0", "-2d", "+400d", "+0"):
-                set_clock(spec, offset)
+                set_clock(clock_file, offset)
                 feeds.advance()
                 hits = sum(n for p, n in server.hits.items() if p.startswith("/feed/"))
                 started = time.monotonic()
@@ -115,7 +115,7 @@ class ClockJumps:
             refresh = profile.start_cli("refresh")
             for offset in ("+400d", "-2d", "+0"):
                 time.sleep(1)
-                with open(spec, "w") as f:
+                with open(clock_file, "w") as f:
                     f.write(offset + "\n")
             run = refresh.wait(300)
             expect(run.returncode == 0, f"refresh while the clock jumped: {run}")
