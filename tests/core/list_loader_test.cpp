@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <thread>
 
+#include "base/serial_thread.h"
 #include "core/reports/channel_tree.h"
+#include "core/runtime/announce.h"
 #include "support/capture_diagnostics.h"
 #include "support/store_fixture.h"
 
@@ -128,6 +131,29 @@ TEST_F(ListLoaderTest, ThreeQuickChannelChangesEndWithTheLastChannel) {
   }
   loader.Wait();
   EXPECT_EQ(Titles(), (std::vector<std::string>{"c2", "c1", "c0"}));
+}
+
+TEST_F(ListLoaderTest, AnItemStoredBeforeALoadButAnnouncedAfterItStartsIsListedAndCountedOnce) {
+  window = 4;
+  Store("late", "http://a/1", "2005-02-01 00:00:00", "http://a/");
+  // The item's announcement still waits in the queue when the load starts.
+  CSerialThread announcements;
+  std::promise<void> release;
+  announcements.Post([&, released = release.get_future().share()] {
+    released.wait();
+    AnnounceNewsItem(locks.view, views, current,
+                     MakeNewsItemRecord("late", "http://a/", "http://a/1", "2005-02-01 00:00:00", "N"));
+  });
+  CListLoader waiting({locks, news, views, current, window, ready, failures, diagnostics, [] { return kNow; },
+                       [&] { announcements.Wait(); }});
+  ASSERT_TRUE(waiting.Start(std::nullopt));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  release.set_value();
+  waiting.Wait();
+  announcements.Wait();
+  EXPECT_EQ(Titles(), std::vector<std::string>{"late"});
+  EXPECT_EQ(views.channelTree.Text(0, tree_column::kTotal), "1");
+  EXPECT_EQ(views.channelTree.Text(0, tree_column::kUnread), "1");
 }
 
 // Counts the rows each load puts into the list, and starts a new load at the first row.

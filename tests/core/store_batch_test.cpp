@@ -28,8 +28,12 @@ class StoreBatchTest : public testing::StoreFixture {
   CStoreBatch MakeBatch(std::optional<CStoreBatch::Holding> holding) {
     return CStoreBatch(
         news, locks.database, failures,
-        [this](const NewsItemRecord& record) { announced.push_back(record.url); }, holding,
-        [this] { return now; });
+        [this](const NewsItemRecord& record) {
+          // Before the lock is let go, or a list load could read the item and hear of it again.
+          EXPECT_TRUE(locks.database.HeldByThisThread());
+          announced.push_back(record.url);
+        },
+        holding, [this] { return now; });
   }
   void Store(CStoreBatch& batch, const std::string& url) {
     CLockGuard guard(locks.database);

@@ -86,14 +86,9 @@ StoreResult CListLoader::Load(const std::optional<std::string>& search, uint64_t
     stopRequest_ = false;
   }
   const std::string channel = context_.current.Get();
-  ResetCounts(channel);
   SharedLocks& locks = context_.locks;
   ViewModels& views = context_.views;
   const std::string cutoff = Cutoff();
-  {
-    CLockGuard view(locks.view);
-    views.newsList.DeleteAllRows();
-  }
   CChannelPaths paths;
   CRecordPipe pipe;
   // The rows are announced on a thread of their own while the next ones are read, one by one
@@ -123,6 +118,13 @@ StoreResult CListLoader::Load(const std::optional<std::string>& search, uint64_t
         return batch.size() < CRecordPipe::kRecordsPerBatch || pipe.Put(std::exchange(batch, {}));
       },
       [&] {
+        // Items committed before the load are announced before it empties the list and counts.
+        context_.awaitAnnouncements();
+        ResetCounts(channel);
+        CLockGuard view(locks.view);
+        views.newsList.DeleteAllRows();
+      },
+      [&] {
         // The store stays locked until every row read is announced, as when one thread did both.
         if (!batch.empty()) (void)pipe.Put(std::move(batch));
         pipe.Close();
@@ -149,9 +151,10 @@ std::string CListLoader::Cutoff() const {
 
 StoreResult CListLoader::ReadRows(const NewsListFilter& filter,
                                   const std::function<bool(const NewsListRow&)>& onRow,
-                                  const std::function<void()>& end) {
+                                  const std::function<void()>& begin, const std::function<void()>& end) {
   StoreResult result;
   CLockGuard database(context_.locks.database);
+  if (begin) begin();
   try {
     EnsureNewsTables(database, context_.news, context_.diagnostics);
     SelectNewsList(database, context_.news, filter, onRow);

@@ -41,6 +41,9 @@ class CListLoader {
     CStoreFailureLog& failures;
     DiagnosticsSink& diagnostics;
     std::function<TimeValue()> now = CurrentTimeValue;
+    // Waits until every item committed so far is in the list and the counts (called with the
+    // store locked, so that no item can be both read by the load and announced after it).
+    std::function<void()> awaitAnnouncements = [] {};
   };
 
   explicit CListLoader(Context context) : context_(std::move(context)) {}
@@ -65,9 +68,10 @@ class CListLoader {
   uint64_t NewRequest();  // the generation of a new request
   void ResetCounts(const std::string& channel);
   std::string Cutoff() const;  // the window shows what was published after this
-  // Hands every row to onRow until it returns false, then runs end, with the store still locked.
+  // Runs begin, hands every row to onRow until it returns false, then runs end, all with the
+  // store locked.
   StoreResult ReadRows(const NewsListFilter& filter, const std::function<bool(const NewsListRow&)>& onRow,
-                       const std::function<void()>& end = {});
+                       const std::function<void()>& begin = {}, const std::function<void()>& end = {});
   StoreResult Load(const std::optional<std::string>& search, uint64_t generation);
   bool Superseded(uint64_t generation) const { return generation_ != generation; }
 

@@ -75,6 +75,8 @@ class CNewsPipeline final : private DownloadHooks, private NewsAnnouncer {
   // Whether a page has been fetched before, by any channel.
   bool IsPageRecorded(std::string_view url);
 
+  // Waits until every item committed so far has been announced.
+  void AwaitAnnouncements() { announcements_.Wait(); }
   // Ends the announcements after the last committed item has been announced.
   void Stop() { announcements_.Stop(); }
 

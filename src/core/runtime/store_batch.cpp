@@ -24,7 +24,10 @@ CStoreBatch::Outcome CStoreBatch::EndOpen(const HeldLock<DatabaseLock>& guard) {
   try {
     CommitTransaction(guard, news_);
     outcome.committed = true;
-    outcome.records.swap(held_);
+    // Announced before the lock is let go: a list load that reads these items from the store
+    // then finds their announcements already queued, never still to come.
+    for (const NewsItemRecord& record : held_) announce_(record);
+    held_.clear();
   } catch (const Ovalith::SQLException& e) {
     failures_.Record(e);
     outcome.lost.swap(held_);
@@ -34,7 +37,6 @@ CStoreBatch::Outcome CStoreBatch::EndOpen(const HeldLock<DatabaseLock>& guard) {
 }
 
 void CStoreBatch::Deliver(Outcome outcome) {
-  for (const NewsItemRecord& record : outcome.records) announce_(record);
   if (lost_) {
     for (const NewsItemRecord& record : outcome.lost) lost_(record);
   }
@@ -62,20 +64,16 @@ void CStoreBatch::Leave() {
 }
 
 void CStoreBatch::Stored(const NewsItemRecord& record) {
-  bool full = false;
   {
     CLockGuard guard(lock_);
-    if (open_) {
-      held_.push_back(record);
-      full = holding_ && held_.size() >= holding_->items;
-      if (!full) return;
+    if (!open_) {
+      announce_(record);  // under the lock, as the items of a commit are
+      return;
     }
+    held_.push_back(record);
+    if (!holding_ || held_.size() < holding_->items) return;
   }
-  if (full) {
-    Flush();
-    return;
-  }
-  announce_(record);
+  Flush();
 }
 
 void CStoreBatch::Failed(const Ovalith::SQLException& failure) {

@@ -24,6 +24,7 @@ namespace quorlane {
 // transaction is neither counted nor announced, but told as lost.
 class CStoreBatch {
  public:
+  // Runs with the database lock held, so it must only hand the item on.
   using Announce = std::function<void(const NewsItemRecord&)>;
   // Commits due by the age of the transaction or by the items it holds, whichever comes first.
   using Holding = CommitHolding;
@@ -78,14 +79,13 @@ class CStoreBatch {
  private:
   struct Outcome {
     bool committed = false;
-    std::vector<NewsItemRecord> records;  // committed: to be announced
-    std::vector<NewsItemRecord> lost;     // taken by a failed transaction
+    std::vector<NewsItemRecord> lost;  // taken by a failed transaction
     std::vector<std::function<void(bool)>> work;
   };
   void Enter();
   void Leave();
   void Begin(const HeldLock<DatabaseLock>& guard);
-  // Commits the open transaction.
+  // Commits the open transaction and announces its items.
   Outcome EndOpen(const HeldLock<DatabaseLock>& guard);
   void Deliver(Outcome outcome);  // without the lock
 

@@ -33,7 +33,8 @@ CVelloraApp::Parts::Parts(Profile& profileIn, StatusSink& statusIn, Options opti
       downloads(locks, profile, statusQueue, status, pipeline.Hooks(), pipeline.Pages(), options.limits,
                 diagnostics),
       statusThread(downloads, statusQueue, status),
-      loader({locks, news, views, current, timeWindow, ready, failures, diagnostics, ClockOf(options.now)}),
+      loader({locks, news, views, current, timeWindow, ready, failures, diagnostics, ClockOf(options.now),
+              [this] { pipeline.AwaitAnnouncements(); }}),
       display({locks, news, views, profile, {}, options.programPath}),
       scheduler({locks, profile, channels, views, downloads, status, ready,
                  [this] { return loader.Loading(); }, failures}) {}
