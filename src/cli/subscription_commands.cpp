@@ -131,6 +131,10 @@ int CCliRun::ImportOpml() {
   if (!result.refused.empty()) Complain(RefusedNamesMessage(result.refused));
   if (result.failed > 0) Complain(std::to_string(result.failed) + " channels could not be stored");
   std::printf("%d channels subscribed", result.subscribed);
+  if (const int made = result.directoriesMade; made > 0) {
+    std::printf(", %d %s made", made, made == 1 ? "directory" : "directories");
+  }
+  if (!result.refused.empty()) std::printf(", %zu refused", result.refused.size());
   if (result.skipped > 0) std::printf(", %d skipped", result.skipped);
   std::printf("\n");
   return result.failed > 0 ? kExitFailed : kExitOk;

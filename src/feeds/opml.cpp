@@ -94,7 +94,19 @@ bool ReadOpmlChannels(std::string_view document, std::string& title, std::vector
   reader.Restart();
   ReadTitleInside(reader, "head", encoding, title);
   reader.Restart();
+  // Whether each open outline that holds others is a folder; the depth of the open folders and
+  // the names of the outermost of them.
+  std::vector<bool> open;
+  size_t depth = 0;
+  std::vector<std::string> folders;
   while (reader.NextToken()) {
+    if ((reader.GetFlags() & XML_END_TAG) != 0) {
+      if (!open.empty() && reader.GetName() == "outline") {
+        if (open.back() && depth-- <= kOutermostFoldersKept) folders.pop_back();
+        open.pop_back();
+      }
+      continue;
+    }
     if (!IsStartTagNamed(reader, "outline")) continue;
     std::string url;
     std::string description;
@@ -110,9 +122,14 @@ bool ReadOpmlChannels(std::string_view document, std::string& title, std::vector
                                                                : nullptr;
       if (field != nullptr) *field = DocumentText(reader.GetAttrValue(i), encoding);
     }
+    if ((reader.GetFlags() & XML_HAS_CHILD) != 0) {
+      open.push_back(url.empty());
+      if (url.empty() && ++depth <= kOutermostFoldersKept)
+        folders.push_back(!text.empty() ? text : outlineTitle);
+    }
     // Other readers keep a channel's own description beside the name they show in text.
     std::string& name = !text.empty() ? text : !outlineTitle.empty() ? outlineTitle : description;
-    if (!url.empty() && !name.empty()) channels.push_back({std::move(name), std::move(url)});
+    if (!url.empty() && !name.empty()) channels.push_back({std::move(name), std::move(url), folders});
   }
   return true;
 }

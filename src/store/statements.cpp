@@ -320,12 +320,14 @@ std::vector<std::string> SelectNamedDirectoryIds(const HeldLock<DatabaseLock>&, 
 
 constexpr const char* kImportCheck = "select url from channels where url = ? or desc = ?";
 constexpr const char* kImportInsert = "insert into channels (url, desc) values (?, ?)";
+constexpr const char* kImportInsertInto = "insert into channels (url, desc, disp_tree_id) values (?, ?, ?)";
 
 bool ImportChannel(Database& channels, DatabaseLock& database, std::string_view url, std::string_view desc) {
   return InsertUnlessFound(channels, database, kImportCheck, {url, desc}, kImportInsert, {url, desc});
 }
 
 void ImportChannels(Database& channels, DatabaseLock& database, std::span<const ImportedChannel> batch,
+                    const std::function<std::string(size_t)>& directoryOf,
                     const std::function<void(size_t, ImportOutcome)>& onChannel) {
   CLockGuard guard(database);
   BeginTransaction(guard, channels);
@@ -334,7 +336,12 @@ void ImportChannels(Database& channels, DatabaseLock& database, std::span<const 
     ImportOutcome outcome = ImportOutcome::kRefused;
     try {
       if (!HasRow(channels, kImportCheck, {channel.url, channel.desc})) {
-        channels.Executor().Execute(kImportInsert, {channel.url, channel.desc});
+        const std::string directory = directoryOf(i);
+        if (directory.empty()) {
+          channels.Executor().Execute(kImportInsert, {channel.url, channel.desc});
+        } else {
+          channels.Executor().Execute(kImportInsertInto, {channel.url, channel.desc, directory});
+        }
         outcome = ImportOutcome::kInserted;
       }
     } catch (const Ovalith::SQLException&) {

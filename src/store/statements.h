@@ -195,10 +195,13 @@ struct ImportedChannel {
 };
 enum class ImportOutcome { kInserted, kRefused, kFailed };
 // The same check and insert for every channel, all in one transaction under one hold of the
-// lock, and one schema reload at the end; onChannel hears each outcome in order. A failed
-// statement skips its channel; a failed commit rolls everything back and throws.
+// lock, and one schema reload at the end; onChannel hears each outcome in order. directoryOf
+// gives the directory id of a channel about to be inserted (empty: NULL, the top level), inside
+// the transaction, so that the directories it makes go with the channels. A failed statement
+// skips its channel; a failed commit rolls everything back and throws.
 void ImportChannels(Ovalith::Database& channels, DatabaseLock& database,
                     std::span<const ImportedChannel> batch,
+                    const std::function<std::string(size_t)>& directoryOf,
                     const std::function<void(size_t, ImportOutcome)>& onChannel);
 
 // --- Transactions of our own: the channels of one import, the items of one feed go in together.

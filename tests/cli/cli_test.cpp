@@ -659,11 +659,11 @@ TEST_F(CliTest, ImportOpmlReportsTheRefusedNamesTogether) {
 
   const CliResult first = Run({"import-opml", scratch.File("group.opml")});
   EXPECT_EQ(first.exitCode, 0) << first.err;
-  EXPECT_EQ(first.out, "2 channels subscribed\n");
+  EXPECT_EQ(first.out, "2 channels subscribed, 1 directory made, 2 refused\n");
   EXPECT_THAT(first.err, HasSubstr("与「旧名、体育」相同名称或描述的频道已存在，这些频道没有被再次订阅。"));
 
   const CliResult again = Run({"import-opml", server.Url("/group.opml")});
-  EXPECT_EQ(again.out, "0 channels subscribed\n");
+  EXPECT_EQ(again.out, "0 channels subscribed, 4 refused\n");
   EXPECT_THAT(again.err, HasSubstr("与「新华网、人民网、旧名、体育」相同名称"));
 
   for (const std::string& bad : {scratch.File("missing.opml"), server.Url("/missing.opml")}) {
@@ -671,7 +671,7 @@ TEST_F(CliTest, ImportOpmlReportsTheRefusedNamesTogether) {
     EXPECT_EQ(result.exitCode, 1) << bad;
     EXPECT_THAT(result.err, HasSubstr("输入的 OPML 文件名或 Internet 地址不正确。")) << bad;
   }
-  EXPECT_EQ(Rows(Ok({"channels"})).size(), 5u);  // four channels and the directory
+  EXPECT_EQ(Rows(Ok({"channels"})).size(), 6u);  // four channels and two directories, one the group's folder
 }
 
 TEST_F(CliTest, ExportOpmlWritesTheGroupFileByteForByte) {
@@ -726,7 +726,7 @@ TEST_F(CliTest, ImportOpmlCountsWhatItSkipsAndExportedNamesComeBackWhole) {
       "<outline text=\"Unread\" type=\"vfolder\" xmlUrl=\"vfolder\">"
       "<outline type=\"rule\" text=\"Read status\"/></outline>"
       "<outline type=\"rss\" title=\"Birdsite\" xmlUrl=\"|~/fetch_tweets.py\"/></body></opml>");
-  EXPECT_EQ(Ok({"import-opml", peers}), "2 channels subscribed, 2 skipped\n");
+  EXPECT_EQ(Ok({"import-opml", peers}), "2 channels subscribed, 1 directory made, 2 skipped\n");
 
   Ok({"subscribe", "http://127.0.0.1:1/zhu.xml", "--name", "朱镕基 € 說"});
   const std::string file = scratch.File("out.opml");

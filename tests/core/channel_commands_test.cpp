@@ -160,6 +160,38 @@ TEST_F(ChannelCommandsTest, ImportTakesTheNamesOtherReadersShowAndSkipsWhatIsNoH
   EXPECT_EQ(folders.skipped, 1);
 }
 
+TEST_F(ChannelCommandsTest, ImportKeepsFoldersAsDirectoriesAndReusesTheNamesThereAre) {
+  Directory(Utf8ToGb("新闻"), "00000001", "00000000");
+  Channel("http://h/old.xml", Utf8ToGb("旧"), "00000001");
+  const std::string document = Utf8ToGb(
+      "<?xml version=\"1.0\" encoding=\"GB2312\"?><opml><body>"
+      "<outline text=\"新闻\"><outline text=\"甲\" xmlUrl=\"http://h/a.xml\"/>"
+      "<outline title=\"国际\"><outline text=\"乙\" xmlUrl=\"http://h/b.xml\"/></outline></outline>"
+      "<outline text=\" 科技 \"><outline text=\"丙\" xmlUrl=\"http://h/c.xml\"/></outline>"
+      "<outline text=\" \"><outline text=\"丁\" xmlUrl=\"http://h/d.xml\"/></outline>"
+      "<outline text=\"新闻\"><outline text=\"戊\" xmlUrl=\"http://h/e.xml\"/></outline>"
+      "<outline text=\"空\"><outline text=\"旧\" xmlUrl=\"http://h/again.xml\"/></outline>"
+      "<outline text=\"己\" xmlUrl=\"http://h/f.xml\"/></body></opml>");
+  const ImportResult result = ImportOpmlDocument(Access(), document);
+  EXPECT_EQ(result.subscribed, 6);
+  EXPECT_EQ(result.directoriesMade, 2);  // no directory for a folder whose channels were all refused
+  EXPECT_EQ(GbToUtf8(ImportSummary(result)),
+            "已订阅 6 个频道，新建 2 个目录。\n与「旧」相同名称或描述的频道已存在，这些频道没有被再次订阅。");
+  CLockGuard guard(locks.database);
+  std::vector<std::string> directories;
+  for (const DirectoryTreeRow& row : SelectDirectoryTree(guard, channels)) {
+    directories.push_back(GbToUtf8(row.name) + " " + row.id + " in " + row.fatherId);
+  }
+  EXPECT_EQ(directories, (std::vector<std::string>{"新闻 00000001 in 00000000", "国际 00000002 in 00000001",
+                                                   "科技 00000003 in 00000000"}));
+  std::vector<ChannelRow> rows;
+  SelectChannels(guard, channels, rows);
+  std::vector<std::string> placed;
+  for (const ChannelRow& row : rows) placed.push_back(GbToUtf8(row.desc) + " " + row.directoryId);
+  EXPECT_EQ(placed, (std::vector<std::string>{"旧 00000001", "甲 00000001", "乙 00000002", "丙 00000003",
+                                              "丁 ", "戊 00000001", "己 "}));
+}
+
 // The channel lists of other readers subscribe under the names those readers show.
 TEST_F(ChannelCommandsTest, OtherReadersListsImportWithTheirNames) {
   const std::filesystem::path root =

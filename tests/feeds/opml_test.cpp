@@ -156,6 +156,53 @@ TEST(OpmlTest, ReadsOutlines) {
   for (const Case& c : cases) EXPECT_EQ(Read(c.document), c.rows) << c.document;
 }
 
+TEST(OpmlTest, ChannelsKeepTheFoldersTheyStandIn) {
+  using Folders = std::vector<std::pair<std::string, std::vector<std::string>>>;  // (name, folders)
+  struct Case {
+    const char* document;
+    Folders channels;
+  };
+  const Case cases[] = {
+      {"<opml><body><outline text=\"A\"><outline title=\"B\"><outline text=\"c\" xmlUrl=\"u1\"/></outline>"
+       "<outline text=\"d\" xmlUrl=\"u2\"/></outline><outline text=\"e\" xmlUrl=\"u3\"/></body></opml>",
+       {{"c", {"A", "B"}}, {"d", {"A"}}, {"e", {}}}},
+      // A channel that holds others is no folder; an outline with nothing inside is none either.
+      {"<opml><body><outline text=\"ch\" xmlUrl=\"u1\"><outline text=\"x\" xmlUrl=\"u2\"/></outline>"
+       "<outline text=\"F\"></outline><outline text=\"g\" xmlUrl=\"u3\"/></body></opml>",
+       {{"ch", {}}, {"x", {}}, {"g", {}}}},
+      {"<opml><body><outline text=\"\"><outline text=\"h\" xmlUrl=\"u\"/></outline></body></opml>",
+       {{"h", {""}}}},
+      // A folder never closed holds what follows until the document breaks off.
+      {"<opml><body><outline text=\"A\"><outline text=\"i\" xmlUrl=\"u1\"/></body></opml>", {{"i", {"A"}}}},
+  };
+  std::vector<std::string> outermost;
+  for (size_t i = 0; i < kOutermostFoldersKept; ++i) outermost.push_back(std::to_string(i));
+  for (const Case& c : cases) {
+    std::string title;
+    std::vector<OpmlChannel> read;
+    ReadOpmlChannels(c.document, title, read);
+    Folders channels;
+    for (const OpmlChannel& channel : read) channels.emplace_back(channel.name, channel.folders);
+    EXPECT_EQ(channels, c.channels) << c.document;
+  }
+  // Below the outermost folders kept, a channel stands in the last of them, and the folders
+  // closed around it take nothing more away.
+  std::string deep = "<opml><body>";
+  for (size_t i = 0; i < kOutermostFoldersKept + 3; ++i)
+    deep += "<outline text=\"" + std::to_string(i) + "\">";
+  deep += "<outline text=\"deep\" xmlUrl=\"u1\"/>";
+  for (size_t i = 0; i < 3; ++i) deep += "</outline>";
+  deep += "<outline text=\"up\" xmlUrl=\"u2\"/></outline><outline text=\"higher\" xmlUrl=\"u3\"/>";
+  std::string title;
+  std::vector<OpmlChannel> read;
+  ReadOpmlChannels(deep, title, read);
+  ASSERT_EQ(read.size(), 3u);
+  EXPECT_EQ(read[0].folders, outermost);
+  EXPECT_EQ(read[1].folders, outermost);
+  outermost.pop_back();
+  EXPECT_EQ(read[2].folders, outermost);
+}
+
 TEST(OpmlTest, GroupTitle) {
   std::string title;
   Read("<opml><head><title>first</title></head><head><x>y</x><TITLE>second</TITLE></head></opml>", &title);

@@ -144,6 +144,9 @@ class HostileContent:
                         "</outline>" * DEPTH + "</body></opml>")
             imported = profile.cli("import-opml", opml, timeout=300)
             ended_itself(imported, "import-opml of 100,000-deep outlines")
+            # Only the outermost folders become directories.
+            expect(imported.stdout == "1 channels subscribed, 16 directories made\n",
+                   f"import-opml of 100,000-deep outlines said {imported.stdout!r}")
             ok, findings = profile.check_store()
             expect(ok, findings)
             rows.append(f"hostile-content: elements nested {DEPTH:,} deep in a feed, a portal page and an OPML file: "

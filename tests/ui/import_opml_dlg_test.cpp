@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -24,6 +25,7 @@
 #include "ui_test_main.h"
 
 using namespace quorlane;
+using quorlane::testing::CellText;
 using quorlane::testing::CUiHarness;
 using quorlane::testing::LocalHttpServer;
 
@@ -46,21 +48,32 @@ std::string WriteFile(CUiHarness& h, const std::string& name, const std::string&
   return path.string();
 }
 
-// The group row's text and the channel rows, "name" or "name ✓" when ticked.
+// Every row below the group's, each indented two spaces a folder deep: "name", or "name ✓"
+// when ticked, "name ◐" when partly; the group row's text first.
+void AddRows(const QTreeWidgetItem* parent, const QString& indent, QStringList& rows) {
+  for (int i = 0; i < parent->childCount(); ++i) {
+    const QTreeWidgetItem* row = parent->child(i);
+    const Qt::CheckState state = row->checkState(0);
+    rows << indent + row->text(0) + (state == Qt::Checked ? " ✓" : state == Qt::PartiallyChecked ? " ◐" : "");
+    AddRows(row, indent + "  ", rows);
+  }
+}
 QStringList Rows(CImportOpmlDlg& dialog) {
   QStringList rows;
   const QTreeWidget* list = dialog.findChild<QTreeWidget*>("channels");
   const QTreeWidgetItem* top = list->topLevelItem(0);
   if (top == nullptr) return rows;
   rows << top->text(0);
-  for (int i = 0; i < top->childCount(); ++i) {
-    rows << top->child(i)->text(0) + (top->child(i)->checkState(0) == Qt::Checked ? " ✓" : "");
-  }
+  AddRows(top, "", rows);
   return rows;
 }
 
-void Tick(CImportOpmlDlg& dialog, int row) {
-  dialog.findChild<QTreeWidget*>("channels")->topLevelItem(0)->child(row)->setCheckState(0, Qt::Checked);
+// Ticks the row of that text, wherever it stands.
+void Tick(CImportOpmlDlg& dialog, const QString& text) {
+  const QList<QTreeWidgetItem*> found =
+      dialog.findChild<QTreeWidget*>("channels")->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+  QCOMPARE(found.size(), 1);
+  found[0]->setCheckState(0, Qt::Checked);
 }
 
 QStringList Subscribed(CUiHarness& h) {
@@ -72,6 +85,18 @@ QStringList Subscribed(CUiHarness& h) {
     rows << QString::fromStdString(GbToUtf8(row.desc) + " " + row.url);
   }
   return rows;
+}
+
+// The names of the main tree's rows, each indented two spaces a directory deep.
+QStringList TreeNames(CUiHarness& h) {
+  const CReportModel& tree = h.Core().Views().channelTree;
+  QStringList names;
+  for (int row = 0; row < tree.RowCount(); ++row) {
+    QString indent;
+    for (int above = tree.Parent(row); above >= 0; above = tree.Parent(above)) indent += "  ";
+    names << indent + CellText(tree, row, 0);
+  }
+  return names;
 }
 
 // Opens the import dialog on place and waits for its load.
@@ -117,6 +142,7 @@ class ImportOpmlDlgTest : public QObject {
   void keysTickRowsAndEnterSubscribes();
   void addressWithoutTitleNamesTheGroup();
   void refusedNamesComeInOneMessage();
+  void foldersBecomeDirectoriesAndTickTheirChannels();
   void wrongPlacesAreReported_data();
   void wrongPlacesAreReported();
   void otherReadersFilesListEveryChannel_data();
@@ -140,11 +166,17 @@ void ImportOpmlDlgTest::fileListsUntickedRowsAndSubscribesTheTicked() {
   QVERIFY(i.Loaded());
   QCOMPARE(i.dialog.windowTitle(), QString("订阅频道组"));
   QCOMPARE(Rows(i.dialog), QStringList({"我的频道组", "甲", "乙", "丙"}));
-  Tick(i.dialog, 1);
-  Tick(i.dialog, 2);
+  Tick(i.dialog, "乙");
+  Tick(i.dialog, "丙");
+  CMessageBox::SetNextAnswer(QMessageBox::Ok);
+  CMessageBox::TakeTexts();
   QTest::mouseClick(i.dialog.findChild<QPushButton*>("ok"), Qt::LeftButton);
   QVERIFY(!i.dialog.isVisible());
   QCOMPARE(Subscribed(h), QStringList({"乙 http://127.0.0.1:9/b.xml", "丙 http://127.0.0.1:9/c.xml"}));
+  // The one with too long a name was not listed, and is counted.
+  QCOMPARE(CMessageBox::TakeTexts(),
+           QStringList(
+               {"已订阅 2 个频道。\n跳过 1 个不能订阅的条目：不是 http 或 https 频道，或名称、地址太长。"}));
   h.Settle();
   QCOMPARE(h.Core().Views().channelTree.RowCount(), 2);  // the main tree has them
 }
@@ -173,6 +205,7 @@ void ImportOpmlDlgTest::keysTickRowsAndEnterSubscribes() {
     QTest::keyClick(list, key);
   }
   QCOMPARE(Rows(dialog), QStringList({"组", "甲 ✓", "乙", "丙 ✓"}));
+  CMessageBox::SetNextAnswer(QMessageBox::Ok);
   QTest::keyClick(list, Qt::Key_Return);
   QCOMPARE(dialog.result(), int(QDialog::Accepted));
   QCOMPARE(Subscribed(h), QStringList({"甲 http://127.0.0.1:9/a.xml", "丙 http://127.0.0.1:9/c.xml"}));
@@ -204,14 +237,55 @@ void ImportOpmlDlgTest::refusedNamesComeInOneMessage() {
                                                                  {"丙", "http://127.0.0.1:9/c.xml"}}));
   Import i(h, file);
   QVERIFY(i.Loaded());
-  for (int row = 0; row < 3; ++row) Tick(i.dialog, row);
+  QTest::mouseClick(i.dialog.findChild<QPushButton*>("selectAll"), Qt::LeftButton);
   CMessageBox::TakeTexts();
   CMessageBox::SetNextAnswer(QMessageBox::Ok);
   QTest::mouseClick(i.dialog.findChild<QPushButton*>("ok"), Qt::LeftButton);
-  QCOMPARE(CMessageBox::TakeTexts(),
-           QStringList({"与「甲、乙」相同名称或描述的频道已存在，这些频道没有被再次订阅。"}));
+  QCOMPARE(
+      CMessageBox::TakeTexts(),
+      QStringList({"已订阅 1 个频道。\n与「甲、乙」相同名称或描述的频道已存在，这些频道没有被再次订阅。"}));
   QCOMPARE(Subscribed(h).size(), 3);
   QVERIFY(Subscribed(h).contains("丙 http://127.0.0.1:9/c.xml"));
+}
+
+void ImportOpmlDlgTest::foldersBecomeDirectoriesAndTickTheirChannels() {
+  CUiHarness h;
+  h.AddDirectory("新闻", 1);
+  QVERIFY(h.Start());
+  const std::string file = WriteFile(
+      h, "group.opml",
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?><opml version=\"2.0\"><head><title>组</title></head><body>"
+      "<outline text=\"新闻\"><outline text=\"甲\" xmlUrl=\"http://127.0.0.1:9/a.xml\"/>"
+      "<outline text=\"国际\"><outline text=\"乙\" xmlUrl=\"http://127.0.0.1:9/b.xml\"/>"
+      "<outline text=\"丙\" xmlUrl=\"http://127.0.0.1:9/c.xml\"/></outline></outline>"
+      "<outline text=\"丁\" xmlUrl=\"http://127.0.0.1:9/d.xml\"/>"
+      "<outline text=\"新闻\"><outline text=\"戊\" xmlUrl=\"http://127.0.0.1:9/e.xml\"/></outline>"
+      "<outline text=\"脚本\" xmlUrl=\"|~/fetch.py\"/></body></opml>");
+  Import i(h, file);
+  QVERIFY(i.Loaded());
+  // A folder that comes twice is one row; the script is not listed, and said so.
+  QCOMPARE(Rows(i.dialog), QStringList({"组", "新闻", "  甲", "  国际", "    乙", "    丙", "  戊", "丁"}));
+  QVERIFY(i.dialog.findChild<QLabel*>("skipped")->isVisibleTo(&i.dialog));
+  QVERIFY(i.dialog.findChild<QLabel*>("skipped")->text().startsWith("1 个条目"));
+  // A folder's box ticks its channels and shows whether all or some of them are ticked.
+  Tick(i.dialog, "国际");
+  QCOMPARE(Rows(i.dialog),
+           QStringList({"组", "新闻 ◐", "  甲", "  国际 ✓", "    乙 ✓", "    丙 ✓", "  戊", "丁"}));
+  QTest::mouseClick(i.dialog.findChild<QPushButton*>("selectAll"), Qt::LeftButton);
+  QCOMPARE(Rows(i.dialog),
+           QStringList({"组", "新闻 ✓", "  甲 ✓", "  国际 ✓", "    乙 ✓", "    丙 ✓", "  戊 ✓", "丁 ✓"}));
+  QTest::mouseClick(i.dialog.findChild<QPushButton*>("selectNone"), Qt::LeftButton);
+  QCOMPARE(Rows(i.dialog), QStringList({"组", "新闻", "  甲", "  国际", "    乙", "    丙", "  戊", "丁"}));
+  for (const char* name : {"甲", "乙", "丙", "丁", "戊"}) Tick(i.dialog, name);
+  CMessageBox::SetNextAnswer(QMessageBox::Ok);
+  CMessageBox::TakeTexts();
+  QTest::mouseClick(i.dialog.findChild<QPushButton*>("ok"), Qt::LeftButton);
+  QCOMPARE(CMessageBox::TakeTexts(),
+           QStringList({"已订阅 5 个频道，新建 1 个目录。\n跳过 1 个不能订阅的条目：不是 http 或 https "
+                        "频道，或名称、地址太长。"}));
+  // The main tree shows the folders as directories, the one there before taken again.
+  h.Settle();
+  QCOMPARE(TreeNames(h), QStringList({"新闻", "  国际", "    乙", "    丙", "  甲", "  戊", "丁"}));
 }
 
 void ImportOpmlDlgTest::wrongPlacesAreReported_data() {
@@ -246,7 +320,7 @@ void ImportOpmlDlgTest::otherReadersFilesListEveryChannel_data() {
   QTest::newRow("newsboat") << "newsboat.opml"
                             << QStringList({"newsboat - Exported Feeds", "世界新闻", "科技 & 数码", "博客"});
   QTest::newRow("rss guard") << "rssguard.opml"
-                             << QStringList({"RSS Guard", "世界新闻", "科技 & 数码", "博客"});
+                             << QStringList({"RSS Guard", "新闻", "  世界新闻", "  科技 & 数码", "博客"});
 }
 
 void ImportOpmlDlgTest::otherReadersFilesListEveryChannel() {
@@ -257,7 +331,8 @@ void ImportOpmlDlgTest::otherReadersFilesListEveryChannel() {
   Import i(h, QUORLANE_TEST_DATA "/" + file.toStdString());
   QVERIFY(i.Loaded());
   QCOMPARE(Rows(i.dialog), rows);
-  for (int row = 0; row < 3; ++row) Tick(i.dialog, row);
+  QTest::mouseClick(i.dialog.findChild<QPushButton*>("selectAll"), Qt::LeftButton);
+  CMessageBox::SetNextAnswer(QMessageBox::Ok);
   QTest::mouseClick(i.dialog.findChild<QPushButton*>("ok"), Qt::LeftButton);
   QCOMPARE(Subscribed(h).size(), 3);
   QVERIFY(Subscribed(h).contains("科技 & 数码 http://127.0.0.1:9/tech.xml"));

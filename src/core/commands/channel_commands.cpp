@@ -293,6 +293,48 @@ ChannelLookup FindChannel(const ChannelsAccess& channels, std::string_view urlOr
   return lookup;
 }
 
+namespace {
+
+// The directories of imported channels' folders, found by name below the directory above, or
+// made there; every call with the lock held, inside the import's transaction.
+class CFolderDirectories {
+ public:
+  explicit CFolderDirectories(const ChannelsAccess& channels) : channels_(channels) {}
+
+  // The id of the innermost folder's directory; empty for none, the top level.
+  std::string IdOf(const std::vector<std::string>& folders) {
+    CLockGuard guard(channels_.lock);
+    std::string id;
+    std::vector<std::string> path;
+    for (const std::string& folder : folders) {
+      const std::string parent = id.empty() ? DirectoryIdText(0) : id;
+      path.push_back(folder);
+      std::string& known = ids_[path];
+      if (known.empty()) known = FindOrMake(guard, folder, parent);
+      id = known;
+    }
+    return id;
+  }
+  int Made() const { return made_; }
+
+ private:
+  std::string FindOrMake(const HeldLock<DatabaseLock>& guard, const std::string& name,
+                         const std::string& parent) {
+    for (DirectoryRow& row : SelectChildDirectories(guard, channels_.database, parent)) {
+      if (row.name == name) return std::move(row.id);
+    }
+    std::string id = DirectoryIdText(NextDirectoryNumber(guard, channels_.database));
+    if (AddDirectory(channels_.database, channels_.lock, name, id, parent)) ++made_;
+    return id;
+  }
+
+  const ChannelsAccess& channels_;
+  std::map<std::vector<std::string>, std::string> ids_;  // by the path of folder names
+  int made_ = 0;
+};
+
+}  // namespace
+
 OpmlGroup ReadOpmlGroup(std::string_view document) {
   OpmlGroup group;
   std::vector<OpmlChannel> read;
@@ -305,7 +347,12 @@ OpmlGroup ReadOpmlGroup(std::string_view document) {
         channel.url.size() > kLongestChannelText || !IsHttpAddress(url)) {
       continue;
     }
-    group.channels.push_back({TrimmedWhiteSpace(channel.name), std::move(url)});
+    std::vector<std::string> folders;
+    for (const std::string& folder : channel.folders) {
+      std::string name = TrimmedWhiteSpace(folder);
+      if (!name.empty() && !CheckChannelText("the name", name)) folders.push_back(std::move(name));
+    }
+    group.channels.push_back({TrimmedWhiteSpace(channel.name), std::move(url), std::move(folders)});
   }
   return group;
 }
@@ -316,21 +363,26 @@ ImportResult SubscribeChannelList(const ChannelsAccess& channels, const std::vec
   std::vector<ImportedChannel> batch;
   batch.reserve(list.size());
   for (const GroupChannel& channel : list) batch.push_back({channel.url, channel.name});
+  CFolderDirectories directories(channels);
   result.store = Guarded(channels, [&] {
-    ImportChannels(channels.database, channels.lock, batch, [&](size_t i, ImportOutcome outcome) {
-      switch (outcome) {
-        case ImportOutcome::kInserted:
-          ++result.subscribed;
-          break;
-        case ImportOutcome::kRefused:
-          result.refused.push_back(list[i].name);
-          break;
-        case ImportOutcome::kFailed:
-          ++result.failed;
-          break;
-      }
-    });
+    const auto directoryOf = [&](size_t i) { return directories.IdOf(list[i].folders); };
+    ImportChannels(channels.database, channels.lock, batch, directoryOf,
+                   [&](size_t i, ImportOutcome outcome) {
+                     switch (outcome) {
+                       case ImportOutcome::kInserted:
+                         ++result.subscribed;
+                         break;
+                       case ImportOutcome::kRefused:
+                         result.refused.push_back(list[i].name);
+                         break;
+                       case ImportOutcome::kFailed:
+                         ++result.failed;
+                         break;
+                     }
+                   });
   });
+  // A failed commit took the directories with it.
+  if (result.store.Ok()) result.directoriesMade = directories.Made();
   return result;
 }
 
@@ -371,6 +423,20 @@ std::string RefusedNamesMessage(const std::vector<std::string>& refused) {
     names += name;
   }
   return Utf8ToGb("与「") + names + Utf8ToGb("」相同名称或描述的频道已存在，这些频道没有被再次订阅。");
+}
+
+std::string ImportSummary(const ImportResult& result) {
+  std::string summary = "已订阅 " + std::to_string(result.subscribed) + " 个频道";
+  if (result.directoriesMade > 0) summary += "，新建 " + std::to_string(result.directoriesMade) + " 个目录";
+  summary += "。";
+  summary = Utf8ToGb(summary);
+  if (!result.refused.empty()) summary += "\n" + RefusedNamesMessage(result.refused);
+  if (result.skipped > 0) {
+    summary += Utf8ToGb("\n跳过 " + std::to_string(result.skipped) +
+                        " 个不能订阅的条目：不是 http 或 https 频道，或名称、地址太长。");
+  }
+  if (result.failed > 0) summary += Utf8ToGb("\n" + std::to_string(result.failed) + " 个频道没能存入。");
+  return summary;
 }
 
 }  // namespace quorlane

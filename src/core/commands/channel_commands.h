@@ -143,28 +143,33 @@ StoreRead<std::vector<SavedResult>> SavedChannelResults(const ChannelsAccess& ch
 struct [[nodiscard]] ImportResult {
   bool readable = false;  // the document is an OPML file with at least one channel
   int subscribed = 0;
+  int directoriesMade = 0;           // for the folders of the channels subscribed
   std::vector<std::string> refused;  // names already subscribed, in file order
   int skipped = 0;                   // names empty or too long, addresses too long or not http(s)
   int failed = 0;                    // statements that failed
   StoreResult store;                 // the import as a whole failed
 };
-// A channel of an OPML group.
+// A channel of an OPML group, and the folders it stands in, outermost first.
 struct GroupChannel {
   std::string name;
   std::string url;
+  std::vector<std::string> folders = {};
 };
 // The channels of a group that can be subscribed, in file order: names of 1 to 511 bytes and
-// http or https addresses of at most 511 bytes, both trimmed; the title is the group's own.
+// http or https addresses of at most 511 bytes, both trimmed; the title is the group's own. A
+// folder whose name, trimmed, is empty or could not name a directory is left out of the
+// folders: its channels stand in the folder around it.
 struct OpmlGroup {
   std::string title;
   std::vector<GroupChannel> channels;
   int read = 0;  // channels in the document, listed or not
 };
 OpmlGroup ReadOpmlGroup(std::string_view document);
-// Subscribes the channels at the top level, in one transaction, unless a channel anywhere has
-// the address or the name.
+// Subscribes the channels, in one transaction, unless a channel anywhere has the address or the
+// name. A channel with folders goes into their directories, made as the channel dialog makes
+// them where the directory above holds none of that name; one without stands at the top level.
 ImportResult SubscribeChannelList(const ChannelsAccess& channels, const std::vector<GroupChannel>& list);
-// Subscribes every channel of the document at the top level, in one transaction.
+// Subscribes every channel of the document so, in one transaction.
 ImportResult ImportOpmlDocument(const ChannelsAccess& channels, std::string_view document);
 struct [[nodiscard]] ExportResult {
   size_t count = 0;   // channels written
@@ -177,5 +182,8 @@ struct [[nodiscard]] ExportResult {
 ExportResult ExportOpmlFile(const ChannelsAccess& channels, const std::filesystem::path& path);
 // "与「...」相同名称或描述的频道已存在，这些频道没有被再次订阅。" with the names joined by "、".
 std::string RefusedNamesMessage(const std::vector<std::string>& refused);
+// What an import did, a sentence a line: the channels subscribed and directories made, the
+// refused names, the outlines skipped and the channels that could not be stored.
+std::string ImportSummary(const ImportResult& result);
 
 }  // namespace quorlane

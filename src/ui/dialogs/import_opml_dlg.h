@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <vector>
@@ -13,8 +14,9 @@
 
 namespace quorlane {
 
-// Lists the channels of a group, read from a file or an address on a worker while the list
-// and its buttons wait, and subscribes the ticked ones at the top level.
+// Lists the channels of a group in its folders, read from a file or an address on a worker
+// while the list and its buttons wait, and subscribes the ticked ones, each folder a directory;
+// then says what was subscribed, refused and skipped.
 class CImportOpmlDlg : public QDialog {
   Q_OBJECT
 
@@ -33,14 +35,21 @@ class CImportOpmlDlg : public QDialog {
   void Show(const QString& address, const OpmlGroup& group);
   void SetLoading(bool loading);
   void OpenOther();
+  void TickAll(Qt::CheckState state);
+  // The channel rows, in the order of the tree.
+  std::vector<QTreeWidgetItem*> ChannelRows() const;
 
   CVelloraApp& app_;
   CDialogCredentialsPrompt prompt_;
   CBackgroundTask* loader_;
   QTreeWidget* list_;
   QPushButton* open_;
+  QPushButton* all_;
+  QPushButton* none_;
   QPushButton* ok_;
-  std::vector<GroupChannel> channels_;  // one per channel row, in row order
+  QLabel* skippedNote_;
+  std::vector<GroupChannel> channels_;  // in file order; a channel row holds its index
+  int skipped_ = 0;                     // outlines of the group that cannot be subscribed
 };
 
 }  // namespace quorlane
