@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Takes docs/screenshot.png: the main window under Xvfb, with a few Chinese channels whose
-# news came from feeds served on 127.0.0.1; then, beside it, the channel dialog and the settings
-# dialog, opened with the keys a user presses. Needs a built tree (make build), ImageMagick's
-# import for the grab and libXtst for the keys.
+# news came from feeds served on 127.0.0.1; then, beside it, the channel dialog, the settings
+# dialog and the import dialog on a group with folders, opened with the keys a user presses.
+# Needs a built tree (make build), ImageMagick's import for the grab, libXtst for the keys and
+# xdotool to type the group's path.
 set -euo pipefail
 build=${1:-build/release}
 out=${2:-docs/screenshot.png}
 cli=$build/src/cli/quorlane-cli
 app=$build/src/ui/quorlane
 command -v import >/dev/null || { echo "screenshot.sh needs ImageMagick's import"; exit 1; }
+command -v xdotool >/dev/null || { echo "screenshot.sh needs xdotool"; exit 1; }
 work=$(mktemp -d)
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"; }
@@ -103,3 +105,26 @@ keys Escape click:56,37
 sleep 2
 import -display "$display" -window root "$dir/settings-dialog.png"
 echo "wrote $dir/settings-dialog.png"
+# A group another reader exported, with folders; one folder's box ticked.
+cat >"$work/group.opml" <<XML
+<?xml version="1.0" encoding="utf-8"?><opml version="2.0"><head><title>RSS Guard</title></head><body>
+<outline text="新闻"><outline text="国际新闻" xmlUrl="http://127.0.0.1:$port/world.xml"/>
+<outline text="财经"><outline text="股市行情" xmlUrl="http://127.0.0.1:$port/stocks.xml"/>
+<outline text="理财" xmlUrl="http://127.0.0.1:$port/money.xml"/></outline></outline>
+<outline text="科技"><outline text="科技" xmlUrl="http://127.0.0.1:$port/tech.xml"/>
+<outline text="数码" xmlUrl="http://127.0.0.1:$port/digital.xml"/></outline>
+<outline text="博客" xmlUrl="http://127.0.0.1:$port/blog.xml"/>
+<outline text="未读" type="vfolder" xmlUrl="vfolder"/></body></opml>
+XML
+# The file menu, opened by a click: without a window manager, the window is not made active again
+# once the settings dialog has gone, and the menus' Alt keys want an active window.
+keys Escape click:28,10 i
+sleep 1
+DISPLAY=$display xdotool type --delay 20 "$work/group.opml"
+keys Return
+sleep 2
+# Down to the folder 财经 and tick it.
+keys Down Down Down space
+sleep 1
+import -display "$display" -window root "$dir/import-dialog.png"
+echo "wrote $dir/import-dialog.png"
