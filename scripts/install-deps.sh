@@ -10,6 +10,7 @@ packages=(
   libsqlite3-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libssl-dev zlib1g-dev
   libexpat1-dev
+  libopencc-dev libopencc-data
   qt6-base-dev qt6-webengine-dev qt6-svg-dev libqt6svg6 qt6-translations-l10n
   xvfb xauth fonts-wqy-zenhei appstream desktop-file-utils man-db groff-base bash-completion
   perl

@@ -122,7 +122,8 @@ std::optional<std::string> DecodeToUtf8(std::string_view text, const std::string
   return out;
 }
 
-// The length of the UTF-8 sequence at text[at] and its code point; 0 when it is not one.
+}  // namespace
+
 size_t DecodeUtf8(std::string_view text, size_t at, uint32_t& codePoint) {
   const auto lead = static_cast<unsigned char>(text[at]);
   size_t length = 0;
@@ -148,6 +149,8 @@ size_t DecodeUtf8(std::string_view text, size_t at, uint32_t& codePoint) {
   }
   return codePoint >= minimum && codePoint <= 0x10FFFF ? length : 0;
 }
+
+namespace {
 
 // UTF-8 to code page 936; what the table lacks becomes a numeric character reference, and
 // bytes that are no UTF-8 are dropped and counted.
@@ -222,12 +225,14 @@ std::string PageCharset(std::string_view page, std::string_view contentType) {
   return metas.empty() ? std::string() : AsciiLowercase(page.substr(metas.front().at, metas.front().length));
 }
 
-std::string PageToCodePage936(std::string_view page, std::string_view contentType) {
+std::string PageToCodePage936(std::string_view page, std::string_view contentType,
+                              const Utf8Rewrite& rewrite) {
   const std::string charset = PageCharset(page, contentType);
   if (charset.empty() || IsCodePage936(charset)) return std::string(page);
   size_t dropped = 0;
-  const auto utf8 = DecodeToUtf8(page, charset, dropped);
+  auto utf8 = DecodeToUtf8(page, charset, dropped);
   if (!utf8) return std::string(page);
+  if (rewrite) *utf8 = rewrite(*utf8);
   std::string converted = Utf8ToCodePage936(*utf8, dropped);
   // A page that mostly does not decode in the charset it names (a GB2312 page declared as
   // UTF-8, say) is read as code page 936, as a page that names none.
@@ -241,18 +246,20 @@ std::string PageToCodePage936(std::string_view page, std::string_view contentTyp
   return converted;
 }
 
-std::optional<std::string> FeedConvertedToUtf8(std::string_view document) {
+std::optional<std::string> FeedConvertedToUtf8(std::string_view document, const Utf8Rewrite& rewrite) {
   std::string charset = BomCharset(document);
   if (charset.empty()) {
     const auto declared = DeclaredEncoding(document);
-    if (!declared) return std::nullopt;
-    charset = AsciiLowercase(document.substr(declared->at, declared->length));
+    // XML reads a document that declares nothing as UTF-8.
+    charset = declared ? AsciiLowercase(document.substr(declared->at, declared->length)) : "utf-8";
   }
-  if (IsUtf8(charset) || IsCodePage936(charset)) return std::nullopt;
+  if (IsCodePage936(charset)) return std::nullopt;
+  if (IsUtf8(charset)) return rewrite ? std::optional(rewrite(document)) : std::nullopt;
   size_t dropped = 0;
   auto utf8 = DecodeToUtf8(document, charset, dropped);
   if (!utf8) return std::nullopt;
   if (const auto declared = DeclaredEncoding(*utf8)) ReplaceSpans(*utf8, {*declared}, "utf-8");
+  if (rewrite) *utf8 = rewrite(*utf8);
   return utf8;
 }
 

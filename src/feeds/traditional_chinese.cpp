@@ -1,0 +1,155 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "feeds/traditional_chinese.h"
+
+#include <opencc/SimpleConverter.hpp>
+
+#include <array>
+#include <cstdint>
+#include <exception>
+#include <map>
+#include <mutex>
+
+#include "base/codepage.h"
+#include "feeds/charset.h"
+#include "feeds/xml_reader.h"
+
+namespace quorlane {
+
+namespace {
+
+// Traditional news has a fifth to nearly half of its Chinese characters in forms that t2s
+// changes (the commonest characters are shared by both), Simplified news under one in twenty;
+// a share of 0.15 is reached once about half of a text is Traditional.
+constexpr double kMostlyTraditional = 0.15;
+// Fewer Chinese characters than a few headlines hold say too little to suggest anything.
+constexpr size_t kMinimumChinese = 50;
+
+struct ConversionEntry {
+  ChineseConversion conversion;
+  std::string_view name;
+};
+
+constexpr ConversionEntry kConversions[] = {{ChineseConversion::kT2s, "t2s"},
+                                            {ChineseConversion::kTw2s, "tw2s"},
+                                            {ChineseConversion::kTw2sp, "tw2sp"},
+                                            {ChineseConversion::kHk2s, "hk2s"}};
+
+bool IsChinese(uint32_t codePoint) {
+  return (codePoint >= 0x3400 && codePoint <= 0x4DBF) || (codePoint >= 0x4E00 && codePoint <= 0x9FFF) ||
+         (codePoint >= 0xF900 && codePoint <= 0xFAFF) || (codePoint >= 0x20000 && codePoint <= 0x3134F);
+}
+
+// How often each Chinese character occurs in UTF-8 text.
+std::map<uint32_t, size_t> ChineseCharacterCounts(std::string_view utf8) {
+  std::map<uint32_t, size_t> counts;
+  for (size_t at = 0; at < utf8.size();) {
+    uint32_t codePoint = 0;
+    const size_t length = DecodeUtf8(utf8, at, codePoint);
+    if (length > 0 && IsChinese(codePoint)) ++counts[codePoint];
+    at += length > 0 ? length : 1;
+  }
+  return counts;
+}
+
+}  // namespace
+
+std::string_view ChineseConversionName(ChineseConversion conversion) {
+  for (const ConversionEntry& entry : kConversions) {
+    if (entry.conversion == conversion) return entry.name;
+  }
+  return {};
+}
+
+std::optional<ChineseConversion> ChineseConversionNamed(std::string_view name) {
+  for (const ConversionEntry& entry : kConversions) {
+    if (entry.name == name) return entry.conversion;
+  }
+  return std::nullopt;
+}
+
+CChineseConverter::CChineseConverter(const std::string& config) {
+  try {
+    converter_ = std::make_unique<const opencc::SimpleConverter>(config);
+  } catch (const std::exception& e) {
+    // OpenCC names the file it could not read.
+    error_ = "OpenCC cannot open " + config + ": " + e.what();
+  }
+}
+
+CChineseConverter::~CChineseConverter() = default;
+
+std::string CChineseConverter::Convert(std::string_view utf8) const {
+  if (!converter_) return std::string(utf8);
+  std::string out;
+  out.reserve(utf8.size());
+  size_t start = 0;
+  // OpenCC throws on bytes that are no UTF-8 and stops at NUL, so it sees only the stretches
+  // between them.
+  const auto convertStretch = [&](size_t end) {
+    if (end == start) return;
+    try {
+      out += converter_->Convert(utf8.data() + start, end - start);
+    } catch (const std::exception&) {
+      out.append(utf8.substr(start, end - start));
+    }
+  };
+  for (size_t at = 0; at < utf8.size();) {
+    uint32_t codePoint = 0;
+    const size_t length = DecodeUtf8(utf8, at, codePoint);
+    if (length > 0 && codePoint != 0) {
+      at += length;
+      continue;
+    }
+    convertStretch(at);
+    out.push_back(utf8[at]);
+    start = ++at;
+  }
+  convertStretch(utf8.size());
+  return out;
+}
+
+const CChineseConverter& SharedChineseConverter(ChineseConversion conversion) {
+  static std::array<std::once_flag, std::size(kConversions)> opened;
+  static std::array<std::unique_ptr<const CChineseConverter>, std::size(kConversions)> converters;
+  const auto index = static_cast<size_t>(conversion);
+  std::call_once(opened.at(index), [&] {
+    converters.at(index) =
+        std::make_unique<const CChineseConverter>(std::string(ChineseConversionName(conversion)) + ".json");
+  });
+  return *converters.at(index);
+}
+
+std::string ToSimplified(std::string_view utf8, ChineseConversion conversion) {
+  return SharedChineseConverter(conversion).Convert(utf8);
+}
+
+TraditionalShare MeasureTraditional(std::string_view storedGb) {
+  const std::map<uint32_t, size_t> counts =
+      ChineseCharacterCounts(DecodeXmlEntities(GbToUtf8(storedGb), '\0', XmlEncoding::kUtf8));
+  // Each distinct character once, a line each, so that one call converts them all and no
+  // phrase spans two of them.
+  std::string characters;
+  for (const auto& [codePoint, count] : counts) {
+    AppendUtf8(characters, codePoint);
+    characters.push_back('\n');
+  }
+  const std::string converted = ToSimplified(characters, ChineseConversion::kT2s);
+  TraditionalShare share;
+  size_t at = 0;
+  for (const auto& [codePoint, count] : counts) {
+    share.chinese += count;
+    const size_t end = converted.find('\n', at);
+    const std::string_view line = std::string_view(converted).substr(at, end - at);
+    std::string original;
+    AppendUtf8(original, codePoint);
+    if (line != original) share.traditional += count;
+    at = end == std::string::npos ? converted.size() : end + 1;
+  }
+  return share;
+}
+
+bool IsMostlyTraditional(const TraditionalShare& share) {
+  return share.chinese >= kMinimumChinese && share.Share() >= kMostlyTraditional;
+}
+
+}  // namespace quorlane
