@@ -13,6 +13,8 @@ packages=(
   libopencc-dev libopencc-data
   qt6-base-dev qt6-webengine-dev qt6-svg-dev libqt6svg6 qt6-translations-l10n
   xvfb xauth fonts-wqy-zenhei appstream desktop-file-utils man-db groff-base bash-completion
+  # The desktop notification test runs a session bus of its own.
+  dbus-daemon
   perl
   newsboat
   # The whole-program reliability tests: a desktop driven by keys, and a clock that jumps.

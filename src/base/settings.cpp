@@ -10,19 +10,10 @@ namespace quorlane {
 namespace settings {
 
 namespace {
-constexpr std::array kIntSettings{kThreadNumber,
-                                  kAutomatic,
-                                  kDownPeriod,
-                                  kRssMinLenEnable,
-                                  kRssMinLenValue,
-                                  kChannelsAtOnce,
-                                  kSelectTimeType,
-                                  kFontSize,
-                                  kLoadRemoteImages,
-                                  kLeft,
-                                  kTop,
-                                  kWidth,
-                                  kHeight};
+constexpr std::array kIntSettings{
+    kThreadNumber, kAutomatic,      kDownPeriod, kRssMinLenEnable,  kRssMinLenValue, kChannelsAtOnce,
+    kKeepReadDays, kSelectTimeType, kFontSize,   kLoadRemoteImages, kNotifyNewNews,  kLeft,
+    kTop,          kWidth,          kHeight};
 }  // namespace
 
 std::span<const IntSetting> IntSettings() { return kIntSettings; }

@@ -44,12 +44,17 @@ inline constexpr IntSetting kRssMinLenValue{kSettings, "RssMinLenValue", 256, 0,
 // Channels the scheduler may hand over in one tick while workers are free; 1 hands over one
 // at a time, each after everything the one before caused has ended.
 inline constexpr IntSetting kChannelsAtOnce{kSettings, "ChannelsAtOnce", 1, 1, 16};
+// Read news that carries no star is removed this many days after its publication, at start and
+// after each refresh cycle; 0 keeps it for ever.
+inline constexpr IntSetting kKeepReadDays{kSettings, "KeepReadDays", 0, 0, 36500};
 // View state.
 inline constexpr IntSetting kSelectTimeType{
     kSettings, "SelectTimeType", 2, 0, 4, IntSetting::OutOfRange::kDefault};
 inline constexpr IntSetting kFontSize{kSettings, "FontSize", 2, 0, 4, IntSetting::OutOfRange::kDefault};
 // 1: item pages load their pictures from the network; 0: only after a click on "载入图片".
 inline constexpr IntSetting kLoadRemoteImages{kSettings, "LoadRemoteImages", 1, 0, 1};
+// 1: a desktop notification tells of news a refresh stored while the window was not in front.
+inline constexpr IntSetting kNotifyNewNews{kSettings, "NotifyNewNews", 1, 0, 1};
 inline constexpr IntSetting kLeft{kPosition, "Left", 0, -kNoLimit, kNoLimit};
 inline constexpr IntSetting kTop{kPosition, "Top", 0, -kNoLimit, kNoLimit};
 inline constexpr IntSetting kWidth{kPosition, "Width", 640, 0, kNoLimit};

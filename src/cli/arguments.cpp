@@ -7,6 +7,9 @@ namespace quorlane::cli {
 
 namespace {
 
+// No limit to the arguments of a command.
+constexpr int kManyArguments = 1 << 20;
+
 const std::vector<CommandInfo>& CommandTable() {
   static const std::vector<CommandInfo> table = {
       {"subscribe",
@@ -54,15 +57,44 @@ const std::vector<CommandInfo>& CommandTable() {
        0,
        0,
        {"window", "search", "channel", "format"},
-       {"unread"},
-       "list [--window 0-4] [--search TEXT] [--channel URL|NAME] [--unread] [--format tsv|json]",
+       {"unread", "starred"},
+       "list [--window 0-4] [--search TEXT] [--channel URL|NAME] [--unread] [--starred] [--format tsv|json]",
        "the news list: read flag, title, channel path, publication time, url",
        "--window: 0 the last hour, 1 the last 6 hours, 2 the last day, 3 the last 7 days,\n"
-       "4 the last year (default: the desktop program's choice). --unread lists unread items only.\n"},
+       "4 the last year (default: the desktop program's choice). --unread lists unread items only.\n"
+       "--starred lists the starred items, whatever their age.\n"},
       {"show", 1, 1, {}, {}, "show URL", "write the composed page of an item and mark it read", {}},
+      {"mark-read",
+       0,
+       kManyArguments,
+       {"channel", "dir"},
+       {"all"},
+       "mark-read [URL...] [--channel URL|NAME] [--dir ID] [--all]",
+       "mark items read: these, a channel's, a directory's or all; prints how many changed",
+       "Give item addresses, or one of --channel (every item of the channel), --dir (every item of\n"
+       "every channel in the directory and its subdirectories; 0 is the top level) or --all.\n"},
+      {"mark-unread",
+       0,
+       kManyArguments,
+       {"channel", "dir"},
+       {"all"},
+       "mark-unread [URL...] [--channel URL|NAME] [--dir ID] [--all]",
+       "mark items unread, as mark-read marks them read",
+       {}},
+      {"star", 1, 1, {}, {}, "star URL", "star a stored item: kept by clear and cleanup", {}},
+      {"unstar", 1, 1, {}, {}, "unstar URL", "take the star off an item", {}},
+      {"cleanup",
+       0,
+       0,
+       {"older-than"},
+       {"dry-run"},
+       "cleanup --older-than DAYS [--dry-run]",
+       "delete the read, unstarred news published more than DAYS days ago",
+       "--dry-run only says how many items would be deleted. Pages fetched before are still not\n"
+       "fetched again. The setting KeepReadDays does the same at every start and refresh.\n"},
       {"import-opml", 1, 1, {}, {}, "import-opml FILE|URL", "subscribe to every channel of an OPML file", {}},
       {"export-opml", 1, 1, {}, {}, "export-opml FILE", "write every channel into an OPML file", {}},
-      {"clear", 0, 0, {}, {}, "clear", "delete all stored news", {}},
+      {"clear", 0, 0, {}, {}, "clear", "delete all stored news but the starred items", {}},
       {"settings",
        0,
        2,

@@ -76,6 +76,9 @@ class CCliRun {
   int List();
   int Show();
   int Clear();
+  int Mark(bool read);
+  int Star(bool star);
+  int Cleanup();
 
   int Settings();
   int Inspect();

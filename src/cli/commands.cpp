@@ -74,6 +74,9 @@ int CCliRun::RunStoreCommand() {
   if (c == "import-opml") return ImportOpml();
   if (c == "export-opml") return ExportOpml();
   if (c == "clear") return Clear();
+  if (c == "mark-read" || c == "mark-unread") return Mark(c == "mark-read");
+  if (c == "star" || c == "unstar") return Star(c == "star");
+  if (c == "cleanup") return Cleanup();
   return Inspect();
 }
 // Says why a statement failed; the command ends with a failure.

@@ -114,6 +114,7 @@ int CCliRun::List() {
   std::optional<std::string> search;
   if (const auto text = args_.Option("search")) search = Gb(TrimmedWhiteSpace(*text));
   // The rows go out as they are read, in the order the list would show them.
+  app_.SetStarredOnly(args_.Flag("starred"));
   const StoreResult tree = app_.ReloadChannelTree();
   const bool unreadOnly = args_.Flag("unread");
   CRecordWriter records = Records(record_fields::kListItem);
@@ -142,5 +143,75 @@ int CCliRun::Show() {
 int CCliRun::Clear() {
   if (const StoreResult result = app_.ClearOfflineContent(); !result.Ok()) return Fail(Gb(result.error));
   return kExitOk;
+}
+int CCliRun::Mark(bool read) {
+  const std::optional<std::string> channel = args_.Option("channel");
+  const std::optional<std::string> directory = args_.Option("dir");
+  const bool all = args_.Flag("all");
+  const int named =
+      (args_.positional.empty() ? 0 : 1) + (channel ? 1 : 0) + (directory ? 1 : 0) + (all ? 1 : 0);
+  if (named != 1) return Fail("give item addresses, or one of --channel, --dir and --all", kExitUsage);
+  MarkTarget target = MarkTarget::All();
+  if (channel) {
+    const auto match = Channel(*channel);
+    if (!match) return kExitFailed;
+    target = MarkTarget::Channels({match->url});
+  } else if (directory) {
+    // 0 is the top level, which holds every channel.
+    const std::optional<int> number = WholeNumber(*directory) == 0 ? 0 : Directory(directory);
+    if (!number) return kExitFailed;
+    target = MarkTarget::Directory(*number);
+  } else if (!all) {
+    std::vector<std::string> urls;
+    for (const std::string& url : args_.positional) urls.push_back(Gb(TrimmedWhiteSpace(url)));
+    target = MarkTarget::Items(std::move(urls));
+  }
+  const MarkResult marked = app_.MarkRead(target, read);
+  if (!marked.store.Ok()) {
+    StoreFailed(marked.store);
+    return kExitFailed;
+  }
+  for (const std::string& url : marked.notStored) Complain("no stored item has the address " + url);
+  std::printf("%d %s marked %s\n", marked.changed, marked.changed == 1 ? "item" : "items",
+              read ? "read" : "unread");
+  return marked.notStored.empty() ? kExitOk : kExitFailed;
+}
+int CCliRun::Star(bool star) {
+  const std::string url = Gb(TrimmedWhiteSpace(Positional(0)));
+  const StoreRead<bool> changed = app_.StarItem(url, star);
+  if (!changed.store.Ok()) {
+    StoreFailed(changed.store);
+    return kExitFailed;
+  }
+  if (changed.value) return kExitOk;
+  // Nothing changed: an item already so is no fault, an address without one is.
+  const StoreRead<bool> starred = app_.IsStarred(url);
+  if (!starred.store.Ok()) {
+    StoreFailed(starred.store);
+    return kExitFailed;
+  }
+  if (star && !starred.value) return Fail("no stored item has the address " + url);
+  if (!star) return Fail("no starred item has the address " + url);
+  return kExitOk;
+}
+int CCliRun::Cleanup() {
+  const std::optional<std::string> given = args_.Option("older-than");
+  const std::optional<int> days = given ? WholeNumber(*given) : std::nullopt;
+  if (!days || *days <= 0) return Fail("--older-than takes a whole number of days, 1 or more", kExitUsage);
+  if (args_.Flag("dry-run")) {
+    const StoreRead<int> count = app_.CountOldNews(*days);
+    if (!count.store.Ok()) {
+      StoreFailed(count.store);
+      return kExitFailed;
+    }
+    std::printf("%d %s would be deleted\n", count.value, count.value == 1 ? "item" : "items");
+    return kExitOk;
+  }
+  const CleanupResult removed = app_.RemoveOldNews(*days);
+  if (!removed.store.Ok()) StoreFailed(removed.store);
+  if (removed.refused) return Fail("a refresh runs; nothing was deleted");
+  std::printf("%d %s deleted%s\n", removed.removed, removed.removed == 1 ? "item" : "items",
+              removed.vacuumed ? ", the store file compacted" : "");
+  return removed.store.Ok() ? kExitOk : kExitFailed;
 }
 }  // namespace quorlane::cli

@@ -289,6 +289,8 @@ void Database::Close() noexcept {
 
 bool Database::InTransaction() const { return connection_ && sqlite3_get_autocommit(connection_.get()) == 0; }
 
+int64_t Database::Changes() const { return connection_ ? sqlite3_changes64(connection_.get()) : 0; }
+
 Query* Database::NewQuery() {
   query_.reset();
   query_ = std::make_unique<Query>(connection_.get());

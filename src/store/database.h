@@ -173,6 +173,8 @@ class Database {
   // True while an explicit transaction is open; a failure can end one without a rollback
   // statement (a full disk, an I/O error).
   bool InTransaction() const;
+  // Rows the last insert, update or delete of this connection changed; 0 when closed.
+  int64_t Changes() const;
 
   // Replaces the executor with a new one over the current connection; the Database owns it.
   Query* NewQuery();

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/statements.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 
 namespace quorlane {
 namespace {
@@ -29,17 +31,18 @@ constexpr IndexDefinition kChannelResultsIndexes[] = {
     {"channel_results_url", "create index if not exists channel_results_url on channel_results(url)"},
 };
 
-// Rows of the news list, by whether a search text and a channel are given.
-constexpr std::array<std::array<const char*, 2>, 2> kNewsList = {{
-    {"select title, source, url, pubtime, readflag from news_cont where pubtime > ? "
-     "order by pubtime desc",
-     "select title, source, url, pubtime, readflag from news_cont where pubtime > ? and source = ? "
-     "order by pubtime desc"},
-    {"select title, source, url, pubtime, readflag from news_cont where pubtime > ? and title like ? "
-     "order by pubtime desc",
-     "select title, source, url, pubtime, readflag from news_cont where pubtime > ? and title like ? "
-     "and source = ? order by pubtime desc"},
-}};
+constexpr IndexDefinition kNewsStarIndexes[] = {
+    {"news_star_url", "create unique index if not exists news_star_url on news_star(url)"},
+};
+
+constexpr const char* kUnread = "readflag = 'N'";
+constexpr const char* kRead = "(readflag is null or readflag <> 'N')";
+// The items retention and the clear may delete: read ones that carry no star.
+constexpr const char* kOldRead =
+    " from news_cont where pubtime < ? and (readflag is null or readflag <> 'N') and "
+    "url not in (select url from news_star)";
+// Sources bound in one "in (...)" list of a mark, well below the engine's limit of variables.
+constexpr size_t kSourcesPerStatement = 500;
 
 // Ends the select of a Query when its caller has what it needs, read to the end or not, so
 // that no statement keeps the file's read lock until the next select.
@@ -81,9 +84,27 @@ std::vector<Row> CollectRows(Database& database, std::string_view sql, const Val
   return result;
 }
 
+// 0 for NULL.
+int IntOf(const ResultSet& rows, int column) {
+  const char* field = rows.GetField(column);
+  return field != nullptr ? static_cast<int>(std::atoll(field)) : 0;
+}
+
+int SelectInt(Database& database, std::string_view sql, const Values& values = {}) {
+  SelectScope scope(database);
+  ResultSet* rows = scope.query().Select(sql, values);
+  return rows->Next() ? IntOf(*rows, 1) : 0;
+}
+
 bool HasRow(Database& database, std::string_view sql, const Values& values) {
   SelectScope scope(database);
   return scope.query().Select(sql, values)->Next();
+}
+
+// The star table of a store made without it (by a test, or an older program's files opened
+// elsewhere), so that every statement that reads it may run.
+void EnsureStars(const HeldLock<DatabaseLock>& held, Database& news) {
+  EnsureTable(held, news, kNewsStarTable);
 }
 
 void ExecuteAndReload(Database& database, std::string_view sql, const Values& values = {}) {
@@ -138,8 +159,11 @@ const TableDefinition kDispTreeTable = {
     "disp_tree", "create table disp_tree(name CHAR(256), id CHAR(8), father_id CHAR(8), desc CHAR(20))", {}};
 
 const TableDefinition kChannelResultsTable = {
-    "channel_results", "create table channel_results(url TEXT, result TEXT, at CHAR(19))",
+    "channel_results",
+    "create table channel_results(url TEXT, result TEXT, at CHAR(19), kind INTEGER, failed INTEGER)",
     kChannelResultsIndexes};
+const TableDefinition kNewsStarTable = {"news_star", "create table news_star(url VARCHAR(256))",
+                                        kNewsStarIndexes};
 
 bool EnsureTable(const HeldLock<DatabaseLock>&, Database& database, const TableDefinition& table,
                  IndexPolicy indexes, DiagnosticsSink& log) {
@@ -171,6 +195,7 @@ void EnsureStoreTables(const HeldLock<DatabaseLock>& held, Database& news, Datab
                        DiagnosticsSink& log) {
   EnsureTable(held, news, kNewsContTable, IndexPolicy::kWhenMissing, log);
   EnsureTable(held, news, kNewsUrlTable, IndexPolicy::kWhenMissing, log);
+  EnsureTable(held, news, kNewsStarTable, IndexPolicy::kWhenMissing, log);
   EnsureTable(held, channels, kChannelsTable, IndexPolicy::kWhenMissing, log);
   EnsureTable(held, channels, kDispTreeTable, IndexPolicy::kWhenMissing, log);
   news.LoadSchema();
@@ -199,8 +224,9 @@ void EnsureNewsTables(const HeldLock<DatabaseLock>& held, Database& news, Diagno
   EnsureTable(held, news, kNewsContTable, IndexPolicy::kWithNewTable, log);
 }
 
-void SelectNewsList(const HeldLock<DatabaseLock>&, Database& news, const NewsListFilter& filter,
+void SelectNewsList(const HeldLock<DatabaseLock>& held, Database& news, const NewsListFilter& filter,
                     const std::function<bool(const NewsListRow&)>& onRow) {
+  if (filter.starredOnly) EnsureStars(held, news);
   Values values{filter.cutoff};
   std::string pattern;
   if (filter.search) {
@@ -209,7 +235,16 @@ void SelectNewsList(const HeldLock<DatabaseLock>&, Database& news, const NewsLis
     values.emplace_back(pattern);
   }
   if (filter.channel) values.emplace_back(*filter.channel);
-  const char* sql = kNewsList[filter.search ? 1 : 0][filter.channel ? 1 : 0];
+  std::string sql = "select title, source, url, pubtime, readflag from news_cont where ";
+  if (filter.starredOnly) {
+    sql += "url in (select url from news_star)";
+    values.erase(values.begin());  // no cutoff
+  } else {
+    sql += "pubtime > ?";
+  }
+  if (filter.search) sql += " and title like ?";
+  if (filter.channel) sql += " and source = ?";
+  sql += " order by pubtime desc";
   ForEachRow(news, sql, values, [&](const ResultSet& rows) {
     return onRow(
         {rows.FieldView(1), rows.FieldView(2), rows.FieldView(3), rows.FieldView(4), rows.FieldView(5)});
@@ -249,8 +284,9 @@ bool StoreNewsItemRow(Database& news, DatabaseLock& database, std::string_view u
       });
 }
 
-void ClearOfflineContent(const HeldLock<DatabaseLock>&, Database& news) {
-  ExecuteAndReload(news, "delete from news_cont");
+void ClearOfflineContent(const HeldLock<DatabaseLock>& held, Database& news) {
+  EnsureStars(held, news);
+  ExecuteAndReload(news, "delete from news_cont where url not in (select url from news_star)");
 }
 
 void DeleteChannel(const HeldLock<DatabaseLock>&, Database& channels, std::string_view url) {
@@ -271,6 +307,93 @@ std::optional<NewsItemRow> SelectNewsItem(const HeldLock<DatabaseLock>&, Databas
 
 void MarkNewsItemRead(const HeldLock<DatabaseLock>&, Database& news, std::string_view url) {
   news.Executor().Execute("update news_cont set readflag = ? where url = ?", {"Y", url});
+}
+
+std::vector<ChannelCountRow> SelectChannelCounts(const HeldLock<DatabaseLock>&, Database& news,
+                                                 std::string_view cutoff) {
+  return CollectRows<ChannelCountRow>(
+      news, "select source, count(*), sum(readflag = 'N') from news_cont where pubtime > ? group by source",
+      {cutoff}, [](const ResultSet& rows) -> ChannelCountRow {
+        return {rows.FieldText(1), IntOf(rows, 2), IntOf(rows, 3)};
+      });
+}
+
+int MarkNews(const HeldLock<DatabaseLock>&, Database& news, NewsScope scope,
+             std::span<const std::string> values, bool read,
+             const std::function<void(std::string_view url)>& onChanged) {
+  const std::string differs = read ? kUnread : kRead;
+  const std::string set =
+      read ? "update news_cont set readflag = 'Y' where " : "update news_cont set readflag = 'N' where ";
+  int changed = 0;
+  // One statement over the rows that where and bound name.
+  const auto mark = [&](const std::string& where, const Values& bound) {
+    if (onChanged) {
+      ForEachRow(news, "select url from news_cont where " + where, bound, [&](const ResultSet& rows) {
+        onChanged(rows.FieldView(1));
+        return true;
+      });
+    }
+    news.Executor().Execute(set + where, bound);
+    changed += static_cast<int>(news.Changes());
+  };
+  switch (scope) {
+    case NewsScope::kAll:
+      mark(differs, {});
+      break;
+    case NewsScope::kUrls: {
+      const std::string where = "url = ? and " + differs;
+      for (const std::string& url : values) mark(where, {url});
+      break;
+    }
+    case NewsScope::kSources:
+      for (size_t first = 0; first < values.size(); first += kSourcesPerStatement) {
+        const size_t count = std::min(kSourcesPerStatement, values.size() - first);
+        std::string where = "source in (?";
+        for (size_t i = 1; i < count; ++i) where += ", ?";
+        where += ") and ";
+        where += differs;
+        mark(where, Values(values.begin() + first, values.begin() + first + count));
+      }
+      break;
+  }
+  return changed;
+}
+
+bool StarNewsItem(const HeldLock<DatabaseLock>& held, Database& news, std::string_view url, bool star) {
+  EnsureStars(held, news);
+  if (star) {
+    if (!IsNewsItemStored(held, news, url) || IsNewsItemStarred(held, news, url)) return false;
+    news.Executor().Execute("insert into news_star (url) values (?)", {url});
+  } else {
+    news.Executor().Execute("delete from news_star where url = ?", {url});
+  }
+  return news.Changes() > 0;
+}
+
+bool IsNewsItemStarred(const HeldLock<DatabaseLock>& held, Database& news, std::string_view url) {
+  EnsureStars(held, news);
+  return HasRow(news, "select url from news_star where url = ?", {url});
+}
+
+int CountOldReadNews(const HeldLock<DatabaseLock>& held, Database& news, std::string_view cutoff) {
+  EnsureStars(held, news);
+  return SelectInt(news, std::string("select count(*)") + kOldRead, {cutoff});
+}
+
+int DeleteOldReadNews(const HeldLock<DatabaseLock>& held, Database& news, std::string_view cutoff) {
+  EnsureStars(held, news);
+  news.Executor().Execute(std::string("delete") + kOldRead, {cutoff});
+  return static_cast<int>(news.Changes());
+}
+
+bool VacuumWhenWorthIt(const HeldLock<DatabaseLock>&, Database& database, double freeShare) {
+  if (database.InTransaction()) return false;
+  const int pages = SelectInt(database, "pragma page_count");
+  const int free = SelectInt(database, "pragma freelist_count");
+  if (pages <= 0 || free <= freeShare * pages) return false;
+  database.Executor().Execute("vacuum");
+  database.LoadSchema();
+  return true;
 }
 
 std::vector<DirectoryRow> SelectAllDirectories(const HeldLock<DatabaseLock>&, Database& channels) {
@@ -297,10 +420,12 @@ void DeleteDirectory(const HeldLock<DatabaseLock>&, Database& channels, std::str
   ExecuteAndReload(channels, "delete from disp_tree where id = ?", {id});
 }
 
-void DeleteEverything(const HeldLock<DatabaseLock>&, Database& channels, Database& news) {
+void DeleteEverything(const HeldLock<DatabaseLock>& held, Database& channels, Database& news) {
+  EnsureStars(held, news);
   channels.Executor().Execute("delete from channels");
   channels.Executor().Execute("delete from disp_tree");
   channels.LoadSchema();
+  news.Executor().Execute("delete from news_star");
   ExecuteAndReload(news, "delete from news_cont");
 }
 
@@ -378,18 +503,61 @@ void EndFailedTransaction(const HeldLock<DatabaseLock>& held, Database& database
   }
 }
 
-void SaveChannelResult(const HeldLock<DatabaseLock>& held, Database& channels, const ChannelResultRow& row) {
-  EnsureTable(held, channels, kChannelResultsTable);
-  channels.Executor().Execute("delete from channel_results where url = ?", {row.url});
-  channels.Executor().Execute("insert into channel_results (url, result, at) values (?, ?, ?)",
-                              {row.url, row.result, row.at});
+namespace {
+
+constexpr const char* kResultColumns[] = {"kind", "failed"};
+
+// Which of the columns that later versions keep the table has.
+std::vector<bool> ResultColumnsPresent(Database& channels) {
+  const std::vector<std::string> columns =
+      CollectRows<std::string>(channels, "pragma table_info(channel_results)", {},
+                               [](const ResultSet& rows) { return rows.FieldText(2); });
+  std::vector<bool> present;
+  for (const char* column : kResultColumns) {
+    present.push_back(std::find(columns.begin(), columns.end(), column) != columns.end());
+  }
+  return present;
 }
 
-std::vector<ChannelResultRow> SelectChannelResults(const HeldLock<DatabaseLock>& held, Database& channels) {
+// The table with those columns.
+void EnsureChannelResultsTable(const HeldLock<DatabaseLock>& held, Database& channels) {
+  channels.LoadSchema();  // another program may have made it since the schema was read
   EnsureTable(held, channels, kChannelResultsTable);
-  return CollectRows<ChannelResultRow>(channels, "select url, result, at from channel_results", {},
+  const std::vector<bool> present = ResultColumnsPresent(channels);
+  bool added = false;
+  for (size_t i = 0; i < present.size(); ++i) {
+    if (present[i]) continue;
+    channels.Executor().Execute(std::string("alter table channel_results add column ") + kResultColumns[i] +
+                                " INTEGER");
+    added = true;
+  }
+  if (added) channels.LoadSchema();
+}
+
+}  // namespace
+
+void SaveChannelResult(const HeldLock<DatabaseLock>& held, Database& channels, const ChannelResultRow& row) {
+  EnsureChannelResultsTable(held, channels);
+  channels.Executor().Execute("delete from channel_results where url = ?", {row.url});
+  channels.Executor().Execute(
+      "insert into channel_results (url, result, at, kind, failed) values (?, ?, ?, ?, ?)",
+      {row.url, row.result, row.at, std::to_string(row.kind), row.failed ? "1" : "0"});
+}
+
+std::vector<ChannelResultRow> SelectChannelResults(const HeldLock<DatabaseLock>&, Database& channels) {
+  // Read without writing: every tree reload of every program on the folder reads them.
+  channels.LoadSchema();
+  if (!channels.GetSchema()->HasObject(kChannelResultsTable.name, "table")) return {};
+  const std::vector<bool> present = ResultColumnsPresent(channels);
+  std::string sql = "select url, result, at";
+  for (size_t i = 0; i < present.size(); ++i)
+    sql += present[i] ? std::string(", ") + kResultColumns[i] : ", null";
+  return CollectRows<ChannelResultRow>(channels, sql + " from channel_results", {},
                                        [](const ResultSet& rows) -> ChannelResultRow {
-                                         return {rows.FieldText(1), rows.FieldText(2), rows.FieldText(3)};
+                                         // A result kept before its kind was names none.
+                                         const bool known = rows.GetField(4) != nullptr;
+                                         return {rows.FieldText(1), rows.FieldText(2), rows.FieldText(3),
+                                                 known ? IntOf(rows, 4) : -1, IntOf(rows, 5) != 0};
                                        });
 }
 

@@ -36,6 +36,9 @@ extern const TableDefinition kChannelsTable;
 extern const TableDefinition kDispTreeTable;
 // Our own table in the channel database: the last refresh result of each channel.
 extern const TableDefinition kChannelResultsTable;
+// Our own table in the news database: the addresses of the starred items. A reader of the older
+// files, which knows only the tables above, ignores it.
+extern const TableDefinition kNewsStarTable;
 
 enum class IndexPolicy {
   kWhenMissing,   // every missing index of the table
@@ -86,7 +89,8 @@ struct NewNewsItem {
   std::string_view content;
 };
 
-// --- Start-up: all four tables, then a schema reload of both databases.
+// --- Start-up: the four tables of the older files and the star table, then a schema reload of
+// both databases.
 void EnsureStoreTables(const HeldLock<DatabaseLock>&, Ovalith::Database& news, Ovalith::Database& channels,
                        DiagnosticsSink& log = DefaultDiagnostics());
 
@@ -114,6 +118,7 @@ struct NewsListFilter {
   std::string_view cutoff;                  // rows with pubtime greater than this
   std::optional<std::string_view> search;   // title like '%' search '%'; wildcards stay wildcards
   std::optional<std::string_view> channel;  // source equal to this channel url
+  bool starredOnly = false;                 // only starred items, whatever their pubtime (no cutoff)
 };
 // Streams the matching rows, newest first, to onRow until it returns false, all under the
 // caller's one hold of the lock.
@@ -143,7 +148,7 @@ bool RecordPage(Ovalith::Database& news, DatabaseLock& database, std::string_vie
                                     const std::function<NewNewsItem()>& make);
 
 // --- Menu commands.
-// "delete from news_cont", then a schema reload.
+// Deletes every stored item but the starred ones, then a schema reload.
 void ClearOfflineContent(const HeldLock<DatabaseLock>&, Ovalith::Database& news);
 // The channel rows with this url, then a schema reload.
 void DeleteChannel(const HeldLock<DatabaseLock>&, Ovalith::Database& channels, std::string_view url);
@@ -152,6 +157,43 @@ void DeleteChannel(const HeldLock<DatabaseLock>&, Ovalith::Database& channels, s
 [[nodiscard]] std::optional<NewsItemRow> SelectNewsItem(const HeldLock<DatabaseLock>&,
                                                         Ovalith::Database& news, std::string_view url);
 void MarkNewsItemRead(const HeldLock<DatabaseLock>&, Ovalith::Database& news, std::string_view url);
+
+// --- Channel counts: per source, the items published after cutoff and the unread ones among
+// them, in one grouped select. Sources without such items are left out.
+struct ChannelCountRow {
+  std::string source;
+  int total = 0;
+  int unread = 0;
+};
+[[nodiscard]] std::vector<ChannelCountRow> SelectChannelCounts(const HeldLock<DatabaseLock>&,
+                                                               Ovalith::Database& news,
+                                                               std::string_view cutoff);
+
+// --- Read marks. An item is unread when its readflag is "N"; marking read writes "Y". Each call
+// changes only the items whose flag differs, hands their urls to onChanged (when given) before
+// it changes them, and returns how many it changed. The caller holds a transaction around
+// several calls that must go together.
+enum class NewsScope { kUrls, kSources, kAll };
+int MarkNews(const HeldLock<DatabaseLock>&, Ovalith::Database& news, NewsScope scope,
+             std::span<const std::string> values, bool read,
+             const std::function<void(std::string_view url)>& onChanged = {});
+
+// --- Stars.
+// Stars or unstars a stored item; false when it was already so or no item has the url.
+[[nodiscard]] bool StarNewsItem(const HeldLock<DatabaseLock>&, Ovalith::Database& news, std::string_view url,
+                                bool star);
+[[nodiscard]] bool IsNewsItemStarred(const HeldLock<DatabaseLock>&, Ovalith::Database& news,
+                                     std::string_view url);
+
+// --- Retention: the read, unstarred items published before cutoff. The register of fetched
+// pages (news_url) keeps its rows, so that a deleted article is not fetched again.
+[[nodiscard]] int CountOldReadNews(const HeldLock<DatabaseLock>&, Ovalith::Database& news,
+                                   std::string_view cutoff);
+// Deletes them in one statement; returns how many.
+int DeleteOldReadNews(const HeldLock<DatabaseLock>&, Ovalith::Database& news, std::string_view cutoff);
+// Rebuilds the file when its free pages are more than freeShare of all its pages; true when it
+// did. Never inside a transaction.
+bool VacuumWhenWorthIt(const HeldLock<DatabaseLock>&, Ovalith::Database& database, double freeShare = 0.25);
 
 // --- Channel and directory dialog (the tree uses SelectChildDirectories and SelectChannels).
 // "select name, id from disp_tree".
@@ -213,11 +255,14 @@ void RollbackTransaction(const HeldLock<DatabaseLock>&, Ovalith::Database& datab
 // Rolls back what a failure left open, if anything; throws nothing.
 void EndFailedTransaction(const HeldLock<DatabaseLock>&, Ovalith::Database& database) noexcept;
 
-// --- Refresh results (kChannelResultsTable, created when missing).
+// --- Refresh results (kChannelResultsTable, created by the first save; the kind and failed
+// columns are added to a table written before they were kept; reading writes nothing).
 struct ChannelResultRow {
   std::string url;
   std::string result;
   std::string at;  // timestamp text
+  int kind = -1;   // what the channel document was read as; -1 when none was read (or not kept)
+  bool failed = false;
 };
 // Replaces the channel's result.
 void SaveChannelResult(const HeldLock<DatabaseLock>&, Ovalith::Database& channels,

@@ -558,6 +558,83 @@ TEST_F(CliNewsTest, ClearDeletesTheNewsAndKeepsTheChannels) {
   EXPECT_EQ(Ok({"refresh"}), "2 channels ok, 0 failed, 5 new items stored\n");
 }
 
+TEST_F(CliNewsTest, MarksByAddressChannelDirectoryAndAllSayHowManyChanged) {
+  std::string directory = Ok({"mkdir", "国际"});
+  directory.pop_back();  // the line's end
+  Serve("/tennis.xml", RssFeed("网球", {{"网球比赛", Article("/t/1.htm"), 600, "网球"}}));
+  Ok({"subscribe", server.Url("/tennis.xml"), "--dir", directory});
+  Ok({"refresh"});
+  const auto unread = [&] {
+    int count = 0;
+    for (const auto& row : Rows(Ok({"list", "--window", "4"}))) count += row.at(0) == "N" ? 1 : 0;
+    return count;
+  };
+  const int all = unread();
+  ASSERT_GT(all, 3);
+  EXPECT_EQ(Ok({"mark-read", Article("/n/1.htm"), Article("/n/2.htm")}), "2 items marked read\n");
+  EXPECT_EQ(Ok({"mark-read", Article("/n/1.htm")}), "0 items marked read\n");
+  EXPECT_EQ(Ok({"mark-read", "--channel", "体育"}), "2 items marked read\n");
+  EXPECT_EQ(unread(), all - 4);
+  EXPECT_EQ(Ok({"mark-unread", "--all"}), "4 items marked unread\n");
+  const CliResult inDirectory = Run({"mark-read", "--dir", directory});
+  EXPECT_EQ(inDirectory.exitCode, 0) << inDirectory.err;
+  EXPECT_EQ(unread(), all - std::stoi(inDirectory.out));
+  EXPECT_EQ(Ok({"mark-read", "--dir", "0"}),
+            std::to_string(all - std::stoi(inDirectory.out)) + " items marked read\n");
+
+  const struct {
+    std::vector<std::string> args;
+    int exitCode;
+    const char* said;
+  } refused[] = {
+      {{"mark-read"}, 2, "give item addresses, or one of --channel, --dir and --all"},
+      {{"mark-read", "--all", "--channel", "体育"}, 2, "one of --channel"},
+      {{"mark-read", "--channel", "没有"}, 1, "no channel has the address or name"},
+      {{"mark-unread", "--dir", "99"}, 1, "no directory has the id 99"},
+      {{"mark-read", Article("/none.htm")}, 1, "no stored item has the address"},
+  };
+  for (const auto& c : refused) {
+    const CliResult result = Run(c.args);
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.args.back();
+    EXPECT_THAT(result.err, HasSubstr(Gb(c.said))) << c.args.back();
+  }
+}
+
+TEST_F(CliNewsTest, StarsAreListedWhateverTheirAgeAndKeptByClearAndCleanup) {
+  Ok({"refresh"});
+  const std::string old = Article("/s/2.htm");  // 30 days old
+  Ok({"star", old});
+  Ok({"star", old});  // already starred: nothing to do
+  EXPECT_EQ(Titles({"--starred", "--window", "0"}), std::vector<std::string>{"篮球冠军诞生"});
+  Ok({"mark-read", "--all"});
+  EXPECT_EQ(Ok({"cleanup", "--older-than", "2", "--dry-run"}), "1 item would be deleted\n");
+  EXPECT_EQ(Ok({"cleanup", "--older-than", "2"}).rfind("1 item deleted", 0), 0u);
+  EXPECT_EQ(Ok({"cleanup", "--older-than", "2", "--dry-run"}), "0 items would be deleted\n");
+  Ok({"clear"});
+  EXPECT_EQ(Titles({"--window", "4"}), std::vector<std::string>{"篮球冠军诞生"});
+  Ok({"unstar", old});
+  EXPECT_EQ(Titles({"--starred"}), std::vector<std::string>{});
+  // The cleared items come back as new ones; the starred one was kept.
+  EXPECT_EQ(Ok({"refresh"}), "2 channels ok, 0 failed, 4 new items stored\n");
+
+  const struct {
+    std::vector<std::string> args;
+    int exitCode;
+    const char* said;
+  } refused[] = {
+      {{"star", Article("/none.htm")}, 1, "no stored item has the address"},
+      {{"unstar", old}, 1, "no starred item has the address"},
+      {{"cleanup"}, 2, "--older-than takes a whole number of days"},
+      {{"cleanup", "--older-than", "0"}, 2, "--older-than takes a whole number of days"},
+      {{"star"}, 2, "usage: quorlane-cli star URL"},
+  };
+  for (const auto& c : refused) {
+    const CliResult result = Run(c.args);
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.args.front();
+    EXPECT_THAT(result.err, HasSubstr(c.said)) << c.args.front();
+  }
+}
+
 // Holds the write lock of a store file as another program's write transaction does: the
 // engine's reserved byte, locked by this process. Readers pass, writers wait.
 class WriteLockOf {

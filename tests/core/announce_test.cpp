@@ -137,51 +137,35 @@ TEST_F(AnnounceTest, RowsCarryPathCountsAndBoldAndOnlyTheShownChannelIsListed) {
   EXPECT_EQ(tree.Text(2, tree_column::kTotal), "");  // directories keep their counts
 }
 
-TEST_F(AnnounceTest, ALoadCountsIntoTheRightChannelWhenTheTreeChangesUnderIt) {
-  const std::vector<ChannelRow> channels = {{"http://first/", "first", ""}, {"http://second/", "second", ""}};
-  ShowTree({{}, channels});
+TEST_F(AnnounceTest, ALoadCountsNothingAndANewItemCountsOnEveryRowOfItsAddressWhenInTheWindow) {
+  // One address in two directories, and another channel.
+  ShowTree({{{"A", "00000001", "00000000"}},
+            {{"http://twice/", "twice", "00000001"},
+             {"http://twice/", "twice", ""},
+             {"http://other/", "other", ""}}});
+  CReportModel& tree = views.channelTree;
+  const int inDirectory = 1, atTop = 2;
   CChannelPaths paths;  // one list load
-  const auto announce = [&](std::string_view source, std::string_view url) {
-    AnnounceNewsItem(lock, views, current, MakeNewsItemRecord("t", source, url, "2005-03-01 10:00:00", "N"),
-                     &paths);
+  AnnounceNewsItem(lock, views, current,
+                   MakeNewsItemRecord("t", "http://twice/", "http://twice/1", "2005-03-01 10:00:00", "N"),
+                   &paths);
+  EXPECT_EQ(views.newsList.RowCount(), 1);
+  EXPECT_EQ(views.newsList.Text(0, list_column::kPath), "A" + std::string(kPathSeparator) + "twice");
+  EXPECT_EQ(tree.Text(inDirectory, tree_column::kTotal), "");
+  const auto stored = [&](std::string_view url, std::string_view time) {
+    AnnounceNewsItem(lock, views, current, MakeNewsItemRecord("t", "http://twice/", url, time, "N"), nullptr,
+                     "2005-03-01 00:00:00");
   };
-  CReportModel& tree = views.channelTree;
-  CLockGuard held(lock);
-  announce("http://second/", "http://second/1");
-  paths.PutCounts(held, views.channels);
-  EXPECT_EQ(tree.Text(1, tree_column::kTotal), "1");
-  // A reload moves both channels down and empties their counts.
-  ShowChannelTree(held, views, {{{"new", "00000001", "00000000"}}, channels});
-  announce("http://second/", "http://second/2");
-  announce("http://second/", "http://second/3");
-  announce("http://first/", "http://first/1");
-  EXPECT_EQ(tree.Text(1, tree_column::kTotal), "");  // not put in yet
-  paths.PutCounts(held, views.channels);
-  EXPECT_EQ(tree.Text(0, tree_column::kTotal), "");
-  EXPECT_EQ(tree.Text(1, tree_column::kTotal), "1");
-  EXPECT_EQ(tree.Text(2, tree_column::kTotal), "2");
-  EXPECT_EQ(tree.Text(2, tree_column::kUnread), "2");
-  EXPECT_TRUE(tree.Bold(2));
-}
-
-TEST_F(AnnounceTest, ALoadPutsItsCountsInAsTheyFallDue) {
-  ShowTree({{}, {{"http://only/", "only", ""}}});
-  CChannelPaths paths;
-  const int due = CChannelPaths::kItemsPerCountChange;
-  for (int i = 0; i < due + 1; ++i) {
-    AnnounceNewsItem(lock, views, current,
-                     MakeNewsItemRecord("t", "http://only/", "http://only/" + std::to_string(i),
-                                        "2005-03-01 10:00:00", i % 2 == 0 ? "N" : "Y"),
-                     &paths);
+  stored("http://twice/2", "2005-03-01 11:00:00");
+  stored("http://twice/3", "2005-02-27 11:00:00");  // before the window: listed, not counted
+  EXPECT_EQ(views.newsList.RowCount(), 3);
+  for (const int row : {inDirectory, atTop}) {
+    EXPECT_EQ(tree.Text(row, tree_column::kTotal), "1") << row;
+    EXPECT_EQ(tree.Text(row, tree_column::kUnread), "1") << row;
+    EXPECT_TRUE(tree.Bold(row)) << row;
   }
-  CReportModel& tree = views.channelTree;
-  EXPECT_EQ(tree.Text(0, tree_column::kTotal), std::to_string(due));
-  EXPECT_EQ(tree.Text(0, tree_column::kUnread), std::to_string(due / 2));
-  CLockGuard held(lock);
-  paths.PutCounts(held, views.channels);
-  EXPECT_EQ(tree.Text(0, tree_column::kTotal), std::to_string(due + 1));
-  EXPECT_EQ(tree.Text(0, tree_column::kUnread), std::to_string(due / 2 + 1));
-  EXPECT_EQ(views.newsList.RowCount(), due + 1);
+  EXPECT_EQ(tree.Text(0, tree_column::kTotal), "");  // the directory keeps its counts
+  EXPECT_EQ(tree.Text(3, tree_column::kTotal), "");
 }
 
 TEST_F(AnnounceTest, ColumnsCarryTheirCaptions) {

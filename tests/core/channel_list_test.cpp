@@ -166,8 +166,16 @@ TEST_F(ChannelListTest, ChangesReachTheEntryAndTheRowThatShowsIt) {
        {"5", "1", "downloading", "bold", "4"}},
       {[&](auto& held, auto& entry) { views.channels.SetState(held, entry, tree_image::kRss); },
        {"5", "1", "downloading", "bold", "3"}},
-      {[&](auto& held, auto& entry) { views.channels.ResetCounts(held, entry); },
+      {[&](auto& held, auto& entry) { views.channels.SetCounts(held, entry, 7, 0); },
+       {"7", "", "downloading", "", "3"}},
+      {[&](auto& held, auto& entry) { views.channels.SetCounts(held, entry, 7, 3); },
+       {"7", "3", "downloading", "bold", "3"}},
+      {[&](auto& held, auto& entry) { views.channels.SetCounts(held, entry, 0, 0); },
        {"", "", "downloading", "", "3"}},
+      {[&](auto& held, auto& entry) {
+         views.channels.SetResult(held, entry, tree_image::kFailed, "HTTP 404");
+       },
+       {"", "", "downloading", "", "6"}},
   };
   for (const Step& step : steps) {
     change(step.change);

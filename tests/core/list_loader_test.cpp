@@ -51,11 +51,12 @@ class ListLoaderTest : public testing::StoreFixture {
   ViewModels views;
   CCurrentChannel current;
   std::atomic<int> window{0};
+  std::atomic<bool> starredOnly{false};
   std::atomic<bool> ready{false};
   CaptureDiagnostics diagnostics;
   CStoreFailureLog failures{diagnostics};
-  CListLoader loader{
-      {locks, news, views, current, window, ready, failures, diagnostics, [] { return kNow; }}};
+  CListLoader loader{{locks, news, views, current, window, ready, failures, diagnostics, [] { return kNow; },
+                      [] {}, &starredOnly}};
 };
 
 TEST_F(ListLoaderTest, OneHourWindowKeeps59MinutesAndDrops61AndSetsReady) {
@@ -82,17 +83,48 @@ TEST_F(ListLoaderTest, SearchTextIsBoundWithItsApostropheAndPercentSign) {
   EXPECT_EQ(Titles(), (std::vector<std::string>{"100 sure", "100% sure"}));
 }
 
-TEST_F(ListLoaderTest, ChoosingAChannelRebuildsOnlyItsCounts) {
-  window = 4;
-  Store("a1", "http://a/1", "2005-02-01 00:00:00", "http://a/");
-  Store("b1", "http://b/1", "2005-02-01 00:00:00", "http://b/");
-  SetTotal("http://b/", 7);
+TEST_F(ListLoaderTest, ALoadOfOneChannelGivesEveryChannelTheStoresCountsForTheWindow) {
+  window = 3;
+  Store("a1", "http://a/1", "2005-02-27 00:00:00", "http://a/");
+  Store("b1", "http://b/1", "2005-02-27 00:00:00", "http://b/");
+  Store("b2", "http://b/2", "2005-02-28 00:00:00", "http://b/");
+  Store("b old", "http://b/3", "2005-01-01 00:00:00", "http://b/");  // before the window
+  {
+    CLockGuard database(locks.database);
+    MarkNewsItemRead(database, news, "http://b/2");
+  }
+  SetTotal("http://b/", 7);  // stale counts of an earlier list
   SetTotal("http://a/", 9);
   current.Set("http://a/");
   EXPECT_TRUE(loader.LoadNewsList(std::nullopt).Ok());
   EXPECT_EQ(Titles(), (std::vector<std::string>{"a1"}));
+  const CReportModel& tree = views.channelTree;
+  EXPECT_EQ(tree.Text(0, tree_column::kTotal), "1");
+  EXPECT_EQ(tree.Text(1, tree_column::kTotal), "2");
+  EXPECT_EQ(tree.Text(1, tree_column::kUnread), "1");
+  EXPECT_TRUE(tree.Bold(1));
+}
+
+TEST_F(ListLoaderTest, TheStarredViewListsStarredItemsWhateverTheirAge) {
+  window = 0;
+  Store("old", "http://a/1", "2001-01-01 00:00:00", "http://a/");
+  Store("new", "http://a/2", "2005-03-01 09:30:00", "http://a/");
+  Store("other", "http://b/1", "2005-03-01 09:40:00", "http://b/");
+  {
+    CLockGuard database(locks.database);
+    ASSERT_TRUE(StarNewsItem(database, news, "http://a/1", true));
+    ASSERT_TRUE(StarNewsItem(database, news, "http://b/1", true));
+  }
+  starredOnly = true;
+  EXPECT_TRUE(loader.LoadNewsList(std::nullopt).Ok());
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"other", "old"}));
+  current.Set("http://a/");
+  std::vector<std::string> listed;
+  EXPECT_TRUE(
+      loader.ListNewsItems(std::nullopt, [&](const ListedItem& item) { listed.push_back(item.title); }).Ok());
+  EXPECT_EQ(listed, std::vector<std::string>{"old"});
+  // The counts stay those of the window.
   EXPECT_EQ(views.channelTree.Text(0, tree_column::kTotal), "1");
-  EXPECT_EQ(views.channelTree.Text(1, tree_column::kTotal), "7");  // another channel keeps its count
 }
 
 TEST_F(ListLoaderTest, TwoQuickLoadsEndWithTheSecondWindowOnly) {

@@ -360,8 +360,10 @@ TEST_F(PipelineTest, ChannelStatesFollowTheDocumentWhateverTheFinalSlash) {
   Serve("/", Rss2Feed("GB2312", Rss2Item(Gb("根目录里的新闻"), "@HOST@/root/1.htm", Gb("描述"))));
   Start({{"/empty.xml", "空"}, {"/missing.xml", "缺"}, {"", "根"}});
   RefreshAll();
-  EXPECT_EQ(StateImageOf("/empty.xml"), 1);
-  EXPECT_EQ(StateImageOf("/missing.xml"), 4);
+  app->FinishChannelResults();
+  // Neither gave anything: once their results are in, both show the failed image.
+  EXPECT_EQ(StateImageOf("/empty.xml"), tree_image::kFailed);
+  EXPECT_EQ(StateImageOf("/missing.xml"), tree_image::kFailed);
   EXPECT_EQ(StateImageOf(""), 3);
   EXPECT_EQ(server.Hits("/missing.xml"), 1);
   EXPECT_TRUE(Recorded("/empty.xml", "/empty.xml"));

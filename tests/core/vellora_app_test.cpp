@@ -155,7 +155,7 @@ TEST_F(VelloraAppTest, ClearingAndDeletingKeepWhatTheyShould) {
   WaitForLoad();
   ASSERT_TRUE(app->ClearOfflineContent().Ok());
   EXPECT_EQ(app->Views().newsList.RowCount(), 0);
-  EXPECT_EQ(app->Views().channelTree.Text(0, tree_column::kTotal), "1");  // counts wait for the next load
+  EXPECT_EQ(app->Views().channelTree.Text(0, tree_column::kTotal), "");  // the store's counts at once
   EXPECT_FALSE(
       IsNewsItemStored(CLockGuard(InsideOf(*app).locks.database), InsideOf(*app).news, "http://a/1"));
   EXPECT_TRUE(IsPageRecorded(CLockGuard(InsideOf(*app).locks.database), InsideOf(*app).news, "http://a/1",

@@ -97,7 +97,8 @@ TEST_F(StatementsTest, FileIsAStandardDatabaseOnceItsHeaderIsSwappedBack) {
   PlainConnection plain(dir_.File("copy.db"));
   EXPECT_EQ(plain.SelectText("pragma integrity_check"), "ok");
   EXPECT_EQ(plain.SelectText("select url from news_cont"), "http://a/1");
-  EXPECT_EQ(plain.SelectText("select count(*) from sqlite_master where type = 'index'"), "3");
+  EXPECT_EQ(plain.SelectText("select count(*) from sqlite_master where type = 'index'"), "4");
+  EXPECT_EQ(plain.SelectText("select count(*) from news_star"), "0");
 }
 
 TEST_F(StatementsTest, DroppedTableIsRepairedWhenNextEnsured) {
@@ -380,6 +381,44 @@ TEST_F(StatementsTest, CommandsRemoveOnlyWhatTheyName) {
   EXPECT_TRUE(IsPageRecorded(Held(), news_, "http://page", "http://feed/a"));
   EXPECT_EQ(Channels().size(), 1u);
   EXPECT_EQ(SelectAllDirectories(Held(), channels_).size(), 1u);
+}
+
+TEST_F(StatementsTest, ResultsKeptBeforeTheirKindWasAreReadWithoutOneAndTheTableGainsItAtTheNextSave) {
+  EXPECT_TRUE(SelectChannelResults(Held(), channels_).empty());  // no table yet, and none made
+  EXPECT_FALSE(channels_.GetSchema()->HasObject("channel_results", "table"));
+  channels_.Executor().Execute("create table channel_results(url TEXT, result TEXT, at CHAR(19))");
+  channels_.Executor().Execute(
+      "insert into channel_results values ('http://old/', '3 new', '2005-03-01 10:00:00')");
+  std::vector<ChannelResultRow> rows = SelectChannelResults(Held(), channels_);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].kind, -1);
+  EXPECT_FALSE(rows[0].failed);
+  SaveChannelResult(Held(), channels_,
+                    {"http://new/", "HTTP 404 Not Found", "2005-03-01 11:00:00", -1, true});
+  SaveChannelResult(Held(), channels_, {"http://old/", "2 new", "2005-03-01 11:00:00", 1, false});
+  rows = SelectChannelResults(Held(), channels_);
+  ASSERT_EQ(rows.size(), 2u);
+  std::sort(rows.begin(), rows.end(), [](const auto& x, const auto& y) { return x.url < y.url; });
+  EXPECT_EQ(rows[0].url, "http://new/");
+  EXPECT_TRUE(rows[0].failed);
+  EXPECT_EQ(rows[1].result, "2 new");
+  EXPECT_EQ(rows[1].kind, 1);
+}
+
+TEST_F(StatementsTest, AMarkOfMoreSourcesThanOneStatementBindsMarksThemAll) {
+  std::vector<std::string> sources;
+  for (int i = 0; i < 1203; ++i) {
+    sources.push_back("http://s" + std::to_string(i) + "/");
+    ASSERT_TRUE(StoreNewsItemRow(news_, lock_,
+                                 {"t", sources.back() + "1", "2005-03-01 10:00:00", sources.back(), ""}));
+  }
+  std::vector<std::string> heard;
+  EXPECT_EQ(MarkNews(Held(), news_, NewsScope::kSources, sources, true,
+                     [&](std::string_view url) { heard.emplace_back(url); }),
+            1203);
+  EXPECT_EQ(heard.size(), 1203u);
+  EXPECT_EQ(Count(news_, "select count(*) from news_cont where readflag = 'N'"), "0");
+  EXPECT_EQ(MarkNews(Held(), news_, NewsScope::kAll, {}, false), 1203);
 }
 
 }  // namespace

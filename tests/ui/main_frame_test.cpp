@@ -168,7 +168,7 @@ void MainFrameTest::menusCaptionsAndAccelerators() {
        "32816 显示全部新闻(&A)", "-", "32793 隐藏主窗口(&H)\t\tEsc",
        "32781 新闻内容显示窗口最大化(&M)\t\tF2"},
       {"32779 刷新全部频道(&R)\t\tF5", "32780 停止(&S)", "-", "32786 前一条新闻(&P)\t\tCtrl+Up",
-       "32787 后一条新闻(&N)\t\tCtrl+Down"},
+       "32787 后一条新闻(&N)\t\tCtrl+Down", "-", "32827 在浏览器中打开(&B)\t\tCtrl+O"},
       {"32814 Quorlane 互联网站点(&W)\t\tHome", "32818 版本信息(&V)", "-",
        "57664 关于 Quorlane(&A)...\t\tF1"},
   };
@@ -186,7 +186,7 @@ void MainFrameTest::menusCaptionsAndAccelerators() {
       {QKeySequence("Ctrl+N"), 32772},  {QKeySequence("Ctrl+P"), 57607}, {QKeySequence("Ctrl+Del"), 32792},
       {QKeySequence("Ctrl+Up"), 32786}, {QKeySequence("Ctrl+F"), 32786}, {QKeySequence("Ctrl+Down"), 32787},
       {QKeySequence("Esc"), 32793},     {QKeySequence("F1"), 57664},     {QKeySequence("F2"), 32781},
-      {QKeySequence("F5"), 32779},      {QKeySequence("Home"), 32814},
+      {QKeySequence("F5"), 32779},      {QKeySequence("Home"), 32814},   {QKeySequence("Ctrl+O"), 32827},
   };
   for (const auto& [key, id] : accelerators) {
     bool found = false;
@@ -459,9 +459,9 @@ void MainFrameTest::deleteAndClearAskFirst() {
                                              : QString("确定要清除所有脱机新闻内容吗？"));
   QTRY_COMPARE(h.ListRows(), yes ? 0 : 3);
   QCOMPARE(TreeRow(tree, "世界新闻") >= 0, !(deleting && yes));
-  // A deleted channel's items stay; clearing removes every item but leaves the counts.
+  // A deleted channel's items stay; clearing removes every item, and the counts are the store's.
   QCOMPARE(h.ReadFlag("http://127.0.0.1:9/w1"), std::string(!deleting && yes ? "" : "N"));
-  if (!deleting) QCOMPARE(CellText(tree, TreeRow(tree, "世界新闻"), 1), QString("3"));
+  if (!deleting) QTRY_COMPARE(CellText(tree, TreeRow(tree, "世界新闻"), 1), QString(yes ? "" : "3"));
 }
 
 void MainFrameTest::secondStartBringsFirstForward() {

@@ -3,6 +3,7 @@
 
 #include "base/file_write.h"
 #include "core/display/news_page.h"
+#include "core/runtime/announce.h"
 #include "store/statements.h"
 #include "store/store_failure.h"
 
@@ -62,9 +63,7 @@ void CNewsDisplay::MarkSelectedRead(const HeldLock<ViewLock>&) {
   CReportModel& list = context_.views.newsList;
   const int selected = list.FirstSelected();
   if (selected < 0) return;
-  list.SetImage(selected, list_image::kRead);
-  list.SetPreviewDepth(selected, 0);
-  list.SetBold(selected, false);
+  list.ChangeRow(selected, [](ReportRow& row) { ShowReadState(row, false); });
 }
 
 CNewsDisplay::Result CNewsDisplay::ShowNewsItem(std::string_view address, DisplaySink* sink) {
@@ -82,7 +81,8 @@ CNewsDisplay::Result CNewsDisplay::ShowNewsItem(std::string_view address, Displa
         }
         if (item->readflag == "N") {
           MarkNewsItemRead(guard, context_.news, url);
-          LowerUnreadCount(CLockGuard(context_.locks.view), item->source);
+          const std::string cutoff = context_.countCutoff ? context_.countCutoff() : std::string();
+          if (item->pubtime > cutoff) LowerUnreadCount(CLockGuard(context_.locks.view), item->source);
         }
         outcome = Outcome::kShown;
       }

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -15,7 +16,8 @@
 namespace quorlane {
 
 // Shows one stored news item: composes its page into the temporary folder, marks it read in
-// the database, lowers its channel's unread count, marks it read in the list, and navigates the
+// the database, lowers its channel's unread count (when the counts' window holds it), marks it
+// read in the list, and navigates the
 // browser there. One display at a time; a request that arrives meanwhile is dropped. A display
 // whose page cannot be written or whose read mark fails shows nothing and marks nothing.
 class CNewsDisplay {
@@ -27,6 +29,8 @@ class CNewsDisplay {
     const Profile& profile;
     std::filesystem::path tempFolder;
     std::string programPath;
+    // The start of the counts' time window; empty: every item with a publication time counts.
+    std::function<std::string()> countCutoff = {};
   };
 
   explicit CNewsDisplay(Context context) : context_(std::move(context)) {}

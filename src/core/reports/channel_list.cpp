@@ -79,16 +79,20 @@ void CChannelList::RaiseCounts(const HeldLock<ViewLock>&, const ChannelEntry& en
   });
 }
 
-void CChannelList::ResetCounts(const HeldLock<ViewLock>&, const ChannelEntry& entry) {
+void CChannelList::SetCounts(const HeldLock<ViewLock>&, const ChannelEntry& entry, int total, int unread) {
   ChannelEntry& changed = Entry(entry);
+  if (changed.total == total && changed.unread == unread && tree_.Bold(changed.row) == (unread > 0)) return;
   {
     std::lock_guard lock(mutex_);
-    changed.total = 0;
-    changed.unread = 0;
+    changed.total = total;
+    changed.unread = unread;
   }
-  tree_.SetText(changed.row, tree_column::kTotal, "");
-  tree_.SetText(changed.row, tree_column::kUnread, "");
-  tree_.SetBold(changed.row, false);
+  const auto text = [](int count) { return count > 0 ? std::to_string(count) : std::string(); };
+  tree_.ChangeRow(changed.row, [&](ReportRow& row) {
+    row.cells.Set(tree_column::kTotal, text(total));
+    row.cells.Set(tree_column::kUnread, text(unread));
+    row.bold = unread > 0;
+  });
 }
 
 void CChannelList::LowerUnread(const HeldLock<ViewLock>&, const ChannelEntry& entry) {
@@ -113,6 +117,15 @@ void CChannelList::SetState(const HeldLock<ViewLock>&, const ChannelEntry& entry
     changed.state = image;
   }
   tree_.SetStateImage(changed.row, image);
+}
+
+void CChannelList::SetResult(const HeldLock<ViewLock>& held, const ChannelEntry& entry, int image,
+                             std::string_view result) {
+  {
+    std::lock_guard lock(mutex_);
+    Entry(entry).lastResult = result;
+  }
+  SetState(held, entry, image);
 }
 
 void CChannelList::SetStatus(const HeldLock<ViewLock>&, const ChannelEntry& entry, std::string_view status) {

@@ -20,10 +20,11 @@ struct ChannelEntry {
   std::string name;
   std::vector<std::string> directories;  // the names of the directories it stands in, outermost first
   std::string path;                      // in the news list: up to two of those and the name
-  int total = 0;                         // items announced since its counts were last reset
-  int unread = 0;                        // of those, the unread ones not displayed since
-  int state = 0;                         // state image: how its last document was read
+  int total = 0;                         // its stored items in the time window
+  int unread = 0;                        // of those, the unread ones
+  int state = 0;                         // state image: how its last document was read, or failed
   std::string status;                    // the download status text
+  std::string lastResult;                // its last refresh result ("3 new", or why it failed)
   int row = -1;                          // the tree row that shows it
 };
 
@@ -54,11 +55,14 @@ class CChannelList {
   // Changes of an entry found under the same hold of the lock.
   // Counts more items, and more unread ones; with unread ones the row turns bold.
   void RaiseCounts(const HeldLock<ViewLock>&, const ChannelEntry& entry, int total, int unread);
-  // No items counted; the row is no longer bold.
-  void ResetCounts(const HeldLock<ViewLock>&, const ChannelEntry& entry);
+  // The counts as the store has them: a count of 0 shows empty, and the row is bold while it has
+  // unread items. The row changes only when a count does.
+  void SetCounts(const HeldLock<ViewLock>&, const ChannelEntry& entry, int total, int unread);
   // One unread item fewer; with none left the row is no longer bold.
   void LowerUnread(const HeldLock<ViewLock>&, const ChannelEntry& entry);
   void SetState(const HeldLock<ViewLock>&, const ChannelEntry& entry, int image);
+  // The state image and the text of the channel's last refresh result.
+  void SetResult(const HeldLock<ViewLock>&, const ChannelEntry& entry, int image, std::string_view result);
   void SetStatus(const HeldLock<ViewLock>&, const ChannelEntry& entry, std::string_view status);
 
   // For the front ends: copies taken without the view lock.

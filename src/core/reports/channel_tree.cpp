@@ -7,7 +7,10 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <utility>
+
+#include "core/runtime/result_intake.h"
 
 namespace quorlane {
 
@@ -67,6 +70,12 @@ StoredChannelTree ReadChannelTree(const HeldLock<DatabaseLock>& held, Ovalith::D
     // The channels read so far go into the tree.
     fail(e);
   }
+  try {
+    stored.results = SelectChannelResults(held, channels);
+  } catch (const Ovalith::SQLException& e) {
+    // The channels show the unknown state.
+    fail(e);
+  }
   return stored;
 }
 
@@ -89,6 +98,8 @@ void ShowChannelTree(const HeldLock<ViewLock>& held, ViewModels& views, const St
   std::vector<ChannelEntry> entries;
   entries.reserve(stored.channels.size());
   std::map<int, std::vector<std::string>> directoryNames;  // by directory number
+  std::unordered_map<std::string_view, const ChannelResultRow*> resultOf;
+  for (const ChannelResultRow& result : stored.results) resultOf[result.url] = &result;
   for (const ChannelRow& channel : stored.channels) {
     const int number = DirectoryNumber(channel.directoryId);
     const int parent = DirectoryRowOf(tree, number);
@@ -96,8 +107,12 @@ void ShowChannelTree(const HeldLock<ViewLock>& held, ViewModels& views, const St
                         ? tree.InsertChild(parent, false, channel.desc, tree_image::kChannel, false, 0)
                         : tree.InsertChild(-1, channel.desc == "Quorlane", channel.desc,
                                            tree_image::kDirectory, false, 0);
+    const auto result = resultOf.find(channel.url);
+    const ChannelResultRow* saved = result != resultOf.end() ? result->second : nullptr;
+    const int state =
+        saved != nullptr ? StateImageAfterRefresh(saved->kind, saved->failed) : tree_image::kUnknown;
     tree.SetText(row, tree_column::kAddress, channel.url);
-    tree.SetStateImage(row, tree_image::kUnknown);
+    tree.SetStateImage(row, state);
     // The channels below a row inserted before the last move down with it.
     if (row + 1 < tree.RowCount()) {
       for (ChannelEntry& entry : entries) entry.row += entry.row >= row ? 1 : 0;
@@ -110,7 +125,8 @@ void ShowChannelTree(const HeldLock<ViewLock>& held, ViewModels& views, const St
     entry.name = channel.desc;
     entry.directories = names->second;
     entry.path = ListPath(entry.directories, entry.name);
-    entry.state = tree_image::kUnknown;
+    entry.state = state;
+    if (saved != nullptr) entry.lastResult = saved->result;
     entry.row = row;
   }
   views.channels.Assign(held, std::move(entries));

@@ -21,12 +21,14 @@ int DirectoryNumber(std::string_view id);
 struct StoredChannelTree {
   std::vector<DirectoryTreeRow> directories;
   std::vector<ChannelRow> channels;
+  std::vector<ChannelResultRow> results = {};  // the last refresh result of each channel
 };
 
 // Rebuilds the channel tree and the channel list from those rows, in one step for a holder of
 // the view lock: directories under their parents, then channels under their directories; a
 // top-level channel named "Quorlane" comes first, and a channel whose directory does not exist
-// stands at the top level. Counts stay empty; every row is expanded.
+// stands at the top level. Counts stay empty; every row is expanded. A channel with a kept
+// refresh result shows its state image and result text, the others the unknown image.
 void ShowChannelTree(const HeldLock<ViewLock>& held, ViewModels& views, const StoredChannelTree& stored);
 
 // Reads the tree from the channel database under the database lock, then shows it under the

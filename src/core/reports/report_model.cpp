@@ -138,6 +138,7 @@ int CReportModel::InsertAt(int index, ReportRow row) {
   row.cells.resize(std::max<size_t>(columns_.size(), 1));
   outOfOrder_ -= CountOutOfOrder(index - 1, index - 1);
   rows_.insert(rows_.begin() + index, std::move(row));
+  ++moves_;
   outOfOrder_ += CountOutOfOrder(index - 1, index);
   if (selected_ >= index) ++selected_;
   if (listener_ != nullptr) {
@@ -205,6 +206,7 @@ int CReportModel::InsertChild(int parent, bool first, std::string_view text, int
 void CReportModel::DeleteAllRows() {
   std::lock_guard lock(mutex_);
   rows_.clear();
+  ++moves_;
   selected_ = -1;
   outOfOrder_ = 0;
   EmitSimple(ReportEvent::Kind::kCleared, -1);
@@ -310,6 +312,25 @@ void CReportModel::ChangeRow(int row, const std::function<void(ReportRow&)>& cha
   rows_[row].cells.resize(std::max<size_t>(columns_.size(), 1));
   outOfOrder_ += CountOutOfOrder(row - 1, row);
   EmitRowChanged(row);
+}
+
+int CReportModel::ChangeRows(int first, int count, const std::function<bool(ReportRow&)>& change) {
+  std::lock_guard lock(mutex_);
+  if (first < 0 || first >= static_cast<int>(rows_.size())) return 0;
+  const int last = std::min(first + count, static_cast<int>(rows_.size()));
+  for (int row = first; row < last; ++row) {
+    outOfOrder_ -= CountOutOfOrder(row - 1, row);
+    const bool changed = change(rows_[row]);
+    rows_[row].cells.resize(std::max<size_t>(columns_.size(), 1));
+    outOfOrder_ += CountOutOfOrder(row - 1, row);
+    if (changed) EmitRowChanged(row);
+  }
+  return last - first;
+}
+
+uint64_t CReportModel::Moves() const {
+  std::lock_guard lock(mutex_);
+  return moves_;
 }
 
 template <typename Member, typename Value>
@@ -449,6 +470,7 @@ void CReportModel::SortBy(int column) {
     sorted.push_back(std::move(rows_[i]));
   }
   rows_ = std::move(sorted);
+  ++moves_;
   selected_ = newSelected;
   outOfOrder_ = 0;
   EmitColumns();

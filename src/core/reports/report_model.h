@@ -131,6 +131,13 @@ class CReportModel {
   // Several changes of one row's cells, image, state or bold as one change (one event). The
   // change must not touch the row's depth or expansion.
   void ChangeRow(int row, const std::function<void(ReportRow&)>& change);
+  // Offers up to count rows from first on to change, under one hold of the model; change returns
+  // whether it changed the row (one event for each that it did), under the same rule as above.
+  // Returns how many rows it offered: 0 past the last row.
+  int ChangeRows(int first, int count, const std::function<bool(ReportRow&)>& change);
+  // Advanced whenever rows move: an insertion, a sort, a clear. A walk over the rows in steps
+  // that finds it changed between two steps starts again.
+  uint64_t Moves() const;
   int64_t ItemData(int row) const;
   void SetItemData(int row, int64_t data);
   int Image(int row) const;
@@ -192,6 +199,7 @@ class CReportModel {
   int sortColumn_ = -1;
   bool sortAscending_ = false;
   int64_t outOfOrder_ = 0;
+  uint64_t moves_ = 0;
 };
 
 }  // namespace quorlane

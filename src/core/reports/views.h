@@ -37,6 +37,8 @@ inline constexpr int kNotFeed = 1;
 inline constexpr int kRdf = 2;
 inline constexpr int kRss = 3;
 inline constexpr int kUnknown = 4;
+// The state image of a channel whose last refresh failed (its result says why).
+inline constexpr int kFailed = 6;
 }  // namespace tree_image
 
 namespace list_image {

@@ -10,45 +10,29 @@
 
 namespace quorlane {
 
-CChannelPaths::Channel& CChannelPaths::Find(std::string_view source) {
+void ShowReadState(ReportRow& row, bool unread) {
+  row.image = unread ? list_image::kUnread : list_image::kRead;
+  row.bold = unread;
+  row.previewDepth = unread ? 2 : 0;
+}
+
+bool ShowsRead(const ReportRow& row) { return row.image == list_image::kRead; }
+
+const std::string& CChannelPaths::Of(const HeldLock<ViewLock>& held, const CChannelList& channels,
+                                     std::string_view source) {
   if (last_ != nullptr && *lastSource_ == source) return *last_;
-  auto it = channels_.find(source);
-  if (it == channels_.end()) it = channels_.emplace(std::string(source), Channel()).first;
+  auto it = paths_.find(source);
+  if (it == paths_.end()) {
+    const ChannelEntry* entry = channels.Find(held, source);
+    it = paths_.emplace(std::string(source), entry != nullptr ? entry->path : std::string()).first;
+  }
   lastSource_ = &it->first;
   last_ = &it->second;
   return it->second;
 }
 
-const std::string& CChannelPaths::Of(const HeldLock<ViewLock>& held, const CChannelList& channels,
-                                     std::string_view source) {
-  Channel& channel = Find(source);
-  if (!channel.path) {
-    const ChannelEntry* entry = channels.Find(held, source);
-    channel.path = entry != nullptr ? entry->path : std::string();
-  }
-  return *channel.path;
-}
-
-void CChannelPaths::Raise(std::string_view source, bool unread) {
-  Channel& channel = Find(source);
-  ++channel.total;
-  if (unread) ++channel.unread;
-  ++raised_;
-}
-
-void CChannelPaths::PutCounts(const HeldLock<ViewLock>& held, CChannelList& channels) {
-  for (auto& [source, channel] : channels_) {
-    if (channel.total == 0) continue;
-    if (const ChannelEntry* entry = channels.Find(held, source)) {
-      channels.RaiseCounts(held, *entry, channel.total, channel.unread);
-    }
-    channel.total = channel.unread = 0;
-  }
-  raised_ = 0;
-}
-
 void AnnounceNewsItem(ViewLock& viewLock, ViewModels& views, const CCurrentChannel& current,
-                      const NewsItemRecord& record, CChannelPaths* paths) {
+                      const NewsItemRecord& record, CChannelPaths* paths, std::string_view countAfter) {
   const std::string title = TitleText(FieldText(record.title));
   const std::string_view source = record.source;
   const bool unread = record.readFlag[0] == 'N';
@@ -78,21 +62,18 @@ void AnnounceNewsItem(ViewLock& viewLock, ViewModels& views, const CCurrentChann
       path = channel->path;
     }
     row.cells = {"", title, path, FieldText(record.publicationTime), FieldText(record.url)};
-    row.image = unread ? list_image::kUnread : list_image::kRead;
-    row.bold = unread;
-    row.previewDepth = unread ? 2 : 0;
+    ShowReadState(row, unread);
     // The read column sorts by the flag and the source column by the address.
     const std::string_view keys[] = {FieldText(record.readFlag), title, source,
                                      FieldText(record.publicationTime)};
     list.InsertSorted(std::move(row), keys);
   }
-  if (paths == nullptr) {
-    // The directories above the channel keep their counts.
-    if (channel != nullptr) channels.RaiseCounts(guard, *channel, 1, unread ? 1 : 0);
-    return;
+  if (paths != nullptr || FieldText(record.publicationTime) <= countAfter) return;
+  // The directories above the channel keep their counts; every row of the address counts it, as
+  // the store's counts do.
+  for (const ChannelEntry* alike : channels.Alike(guard, source)) {
+    if (alike->address == source) channels.RaiseCounts(guard, *alike, 1, unread ? 1 : 0);
   }
-  paths->Raise(source, unread);
-  if (paths->CountsDue()) paths->PutCounts(guard, channels);
 }
 
 }  // namespace quorlane

@@ -13,41 +13,30 @@
 
 namespace quorlane {
 
-// What one list load keeps of each channel: its path, taken from the channel list once; and the
-// counts its items have raised that the channel list does not hold yet. The load puts those in a
-// thousand items at a time, one change of each channel's tree row instead of one for every item.
+// How a news list row shows an unread or a read item: its image, bold, and preview depth.
+void ShowReadState(ReportRow& row, bool unread);
+// Whether the row shows a read item.
+bool ShowsRead(const ReportRow& row);
+
+// What one list load keeps of each channel: its path, taken from the channel list once.
 class CChannelPaths {
  public:
-  static constexpr int kItemsPerCountChange = 1000;
-
   const std::string& Of(const HeldLock<ViewLock>& held, const CChannelList& channels,
                         std::string_view source);
-  // Counts one more item of the channel, and one more unread when it is.
-  void Raise(std::string_view source, bool unread);
-  bool CountsDue() const { return raised_ >= kItemsPerCountChange; }
-  // Adds the raised counts to the channels, found anew by address (the tree may have been
-  // rebuilt since), and makes those with unread items bold.
-  void PutCounts(const HeldLock<ViewLock>& held, CChannelList& channels);
 
  private:
-  struct Channel {
-    std::optional<std::string> path;  // taken at its first use
-    int total = 0;                    // raised, not yet in the list
-    int unread = 0;
-  };
-  Channel& Find(std::string_view source);
-
-  std::map<std::string, Channel, std::less<>> channels_;
-  // The channel found last: an item's path and counts ask for the same one in a row.
+  std::map<std::string, std::string, std::less<>> paths_;
+  // The channel found last: the items of a channel come in a row.
   const std::string* lastSource_ = nullptr;
-  Channel* last_ = nullptr;
-  int raised_ = 0;
+  const std::string* last_ = nullptr;
 };
 
-// Puts one item into the news list at its sorted place (when the list shows its channel)
-// and raises its channel's counts in the tree. Takes the view lock. A list load passes its
-// channel paths, which hold the raised counts until they are due, and puts the rest in at its end.
+// Puts one item into the news list at its sorted place (when the list shows its channel). Takes
+// the view lock. A list load passes its channel paths and counts nothing (it has put the store's
+// counts in before its rows). A newly stored item raises the counts of its channel's rows when
+// it was published after countAfter, the start of the counts' time window.
 void AnnounceNewsItem(ViewLock& viewLock, ViewModels& views, const CCurrentChannel& current,
-                      const NewsItemRecord& record, CChannelPaths* paths = nullptr);
+                      const NewsItemRecord& record, CChannelPaths* paths = nullptr,
+                      std::string_view countAfter = {});
 
 }  // namespace quorlane

@@ -6,6 +6,7 @@
 
 #include "core/reports/title_text.h"
 #include "core/runtime/announce.h"
+#include "core/runtime/channel_counts.h"
 #include "core/runtime/record_pipe.h"
 #include "store/statements.h"
 
@@ -17,8 +18,8 @@ constexpr int64_t kTimeWindows[] = {3600, 21600, 86400, 604800, 31536000};
 
 // The filter views the texts it is made of.
 NewsListFilter Filter(const std::string& cutoff, const std::optional<std::string>& search,
-                      const std::string& channel) {
-  NewsListFilter filter{cutoff, std::nullopt, std::nullopt};
+                      const std::string& channel, bool starredOnly) {
+  NewsListFilter filter{cutoff, std::nullopt, std::nullopt, starredOnly};
   if (search) filter.search = *search;
   if (!channel.empty()) filter.channel = channel;
   return filter;
@@ -56,19 +57,6 @@ void CListLoader::Shutdown() {
   threads_.JoinAll();
 }
 
-void CListLoader::ResetCounts(const std::string& channel) {
-  CLockGuard view(context_.locks.view);
-  CChannelList& channels = context_.views.channels;
-  if (channel.empty()) {
-    for (const ChannelEntry& entry : channels.All(view)) channels.ResetCounts(view, entry);
-    return;
-  }
-  // An address that stands in several directories is reset on each of its rows.
-  for (const ChannelEntry* entry : channels.Alike(view, channel)) {
-    if (entry->address == channel) channels.ResetCounts(view, *entry);
-  }
-}
-
 StoreResult CListLoader::Load(const std::optional<std::string>& search, uint64_t generation) {
   // Only one loader passes at a time; a waiting one asks the running one to stop. A request
   // that a newer one superseded while it waited gives way, so that waiting loads cannot pass
@@ -89,6 +77,7 @@ StoreResult CListLoader::Load(const std::optional<std::string>& search, uint64_t
   SharedLocks& locks = context_.locks;
   ViewModels& views = context_.views;
   const std::string cutoff = Cutoff();
+  const bool starredOnly = StarredOnly();
   CChannelPaths paths;
   CRecordPipe pipe;
   // The rows are announced on a thread of their own while the next ones are read, one by one
@@ -111,16 +100,16 @@ StoreResult CListLoader::Load(const std::optional<std::string>& search, uint64_t
   } closing{pipe};
   std::vector<NewsItemRecord> batch;
   StoreResult result = ReadRows(
-      Filter(cutoff, search, channel),
+      Filter(cutoff, search, channel, starredOnly),
       [&](const NewsListRow& row) {
         if (batch.empty()) batch.reserve(CRecordPipe::kRecordsPerBatch);
         batch.push_back(MakeNewsItemRecord(row.title, row.source, row.url, row.pubtime, row.readflag));
         return batch.size() < CRecordPipe::kRecordsPerBatch || pipe.Put(std::exchange(batch, {}));
       },
       [&] {
-        // Items committed before the load are announced before it empties the list and counts.
+        // Items committed before the load are announced before it counts and empties the list.
         context_.awaitAnnouncements();
-        ResetCounts(channel);
+        PutCounts(cutoff);
         CLockGuard view(locks.view);
         views.newsList.DeleteAllRows();
       },
@@ -130,10 +119,6 @@ StoreResult CListLoader::Load(const std::optional<std::string>& search, uint64_t
         pipe.Close();
         announcer.join();
       });
-  {
-    CLockGuard view(locks.view);
-    paths.PutCounts(view, views.channels);
-  }
   views.newsList.RequestLayout();
   context_.ready = true;
   {
@@ -145,8 +130,17 @@ StoreResult CListLoader::Load(const std::optional<std::string>& search, uint64_t
   return result;
 }
 
-std::string CListLoader::Cutoff() const {
-  return FormatTimestamp(context_.now() - TimeWindowSeconds(context_.timeWindow));
+std::string CListLoader::Cutoff() const { return WindowCutoff(context_.now(), context_.timeWindow); }
+
+void CListLoader::PutCounts(const std::string& cutoff) {
+  CLockGuard database(context_.locks.database);
+  try {
+    EnsureNewsTables(database, context_.news, context_.diagnostics);
+    PutStoreCounts(database, context_.news, context_.locks.view, context_.views.channels, cutoff);
+  } catch (const Ovalith::SQLException& e) {
+    // The rows are read all the same; the counts stay as they were.
+    context_.failures.Record(e);
+  }
 }
 
 StoreResult CListLoader::ReadRows(const NewsListFilter& filter,
@@ -172,7 +166,7 @@ StoreResult CListLoader::ListNewsItems(const std::optional<std::string>& search,
   const std::string cutoff = Cutoff();
   CChannelPaths paths;
   const CChannelList& channels = context_.views.channels;
-  return ReadRows(Filter(cutoff, search, channel), [&](const NewsListRow& row) {
+  return ReadRows(Filter(cutoff, search, channel, StarredOnly()), [&](const NewsListRow& row) {
     // Through the record, so that every field is cut as the list's cells are.
     const NewsItemRecord record =
         MakeNewsItemRecord(row.title, row.source, row.url, row.pubtime, row.readflag);

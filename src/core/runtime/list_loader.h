@@ -26,7 +26,9 @@ namespace quorlane {
 int64_t TimeWindowSeconds(int index);
 
 // Refills the news list: the items of the current channel (or of all) younger than the time
-// window, newest first, optionally only those whose title contains a search text. A new load
+// window, or its starred items whatever their age, newest first, optionally only those whose
+// title contains a search text; before the rows, every channel's counts are set to the store's
+// for the window (the list may show one channel, the counts are those of all). A new load
 // stops a running one and supersedes every older one still waiting, so the list always ends
 // with the channel and window of the newest request; while a load runs the scheduler pauses.
 class CListLoader {
@@ -44,6 +46,8 @@ class CListLoader {
     // Waits until every item committed so far is in the list and the counts (called with the
     // store locked, so that no item can be both read by the load and announced after it).
     std::function<void()> awaitAnnouncements = [] {};
+    // When set and true, the loads list the starred items, whatever the window.
+    const std::atomic<bool>* starredOnly = nullptr;
   };
 
   explicit CListLoader(Context context) : context_(std::move(context)) {}
@@ -65,9 +69,11 @@ class CListLoader {
   void Shutdown();
 
  private:
-  uint64_t NewRequest();  // the generation of a new request
-  void ResetCounts(const std::string& channel);
+  uint64_t NewRequest();       // the generation of a new request
   std::string Cutoff() const;  // the window shows what was published after this
+  bool StarredOnly() const { return context_.starredOnly != nullptr && *context_.starredOnly; }
+  // The store's counts of every channel for the window after cutoff, under the store's lock.
+  void PutCounts(const std::string& cutoff);
   // Runs begin, hands every row to onRow until it returns false, then runs end, all with the
   // store locked.
   StoreResult ReadRows(const NewsListFilter& filter, const std::function<bool(const NewsListRow&)>& onRow,

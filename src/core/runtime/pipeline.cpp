@@ -117,8 +117,9 @@ void CNewsPipeline::StoreFailed(const Ovalith::SQLException& failure) { batch_.F
 void CNewsPipeline::Committed(const NewsItemRecord& record) {
   ++storedItems_;
   results_.ItemStored(record.source);
-  announcements_.Post(
-      [this, record] { quorlane::AnnounceNewsItem(w_.locks.view, w_.views, w_.current, record); });
+  announcements_.Post([this, record] {
+    quorlane::AnnounceNewsItem(w_.locks.view, w_.views, w_.current, record, nullptr, w_.countCutoff());
+  });
 }
 
 bool CNewsPipeline::CommitIfDue() {
@@ -137,7 +138,9 @@ std::vector<ChannelResult> CNewsPipeline::FinishChannelResults() {
   InChannelTransaction([&](const HeldLock<DatabaseLock>& guard) {
     for (const ChannelResult& result : finished) {
       try {
-        SaveChannelResult(guard, w_.channels, {result.url, DescribeChannelResult(result), result.at});
+        SaveChannelResult(
+            guard, w_.channels,
+            {result.url, DescribeChannelResult(result), result.at, result.kind, result.Failed()});
       } catch (const Ovalith::SQLException& e) {
         // The result stays in memory; the table keeps the one before.
         Diagnose(w_.diagnostics, "result of %s not saved: %s\n", MaskUrlPassword(result.url).c_str(),
@@ -145,6 +148,11 @@ std::vector<ChannelResult> CNewsPipeline::FinishChannelResults() {
       }
     }
   });
+  CLockGuard view(w_.locks.view);
+  for (const ChannelResult& result : finished) {
+    ShowChannelResult(view, w_.views.channels, result.url,
+                      StateImageAfterRefresh(result.kind, result.Failed()), DescribeChannelResult(result));
+  }
   return finished;
 }
 

@@ -50,6 +50,8 @@ class CNewsPipeline final : private DownloadHooks, private NewsAnnouncer {
     DiagnosticsSink& diagnostics;
     FeedClock now;
     std::optional<CStoreBatch::Holding> holdCommits;
+    // The start of the tree counts' time window: a new item published before it is not counted.
+    std::function<std::string()> countCutoff = [] { return std::string(); };
   };
 
   explicit CNewsPipeline(Wiring wiring);
@@ -67,7 +69,8 @@ class CNewsPipeline final : private DownloadHooks, private NewsAnnouncer {
   // Whether a refresh result waits for its end, and no held item for its commit.
   bool ResultsDue() const { return results_.HasOpen() && !batch_.Open(); }
   // Commits what is held, then ends the open channel results: each is kept as its channel's
-  // last and written to the channel database; returned in the order their channels were fetched.
+  // last, written to the channel database and shown on its tree rows (the failed state image
+  // for a failed one, and the result's text); returned in the order their channels were fetched.
   std::vector<ChannelResult> FinishChannelResults();
   const CRefreshResults& Results() const { return results_; }
   // Items stored and committed in this run.

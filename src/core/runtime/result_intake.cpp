@@ -22,6 +22,10 @@ int StateImageForResult(int result) {
   }
 }
 
+int StateImageAfterRefresh(int result, bool failed) {
+  return failed ? tree_image::kFailed : StateImageForResult(result);
+}
+
 bool IsSameChannelAddress(std::string_view address, std::string_view url) {
   if (address.empty()) return false;
   std::string adjusted(address);
@@ -38,6 +42,13 @@ void MarkChannelState(const HeldLock<ViewLock>& held, CChannelList& channels, st
   const int image = StateImageForResult(result);
   for (const ChannelEntry* channel : channels.Alike(held, url)) {
     if (IsSameChannelAddress(channel->address, url)) channels.SetState(held, *channel, image);
+  }
+}
+
+void ShowChannelResult(const HeldLock<ViewLock>& held, CChannelList& channels, std::string_view url,
+                       int image, std::string_view result) {
+  for (const ChannelEntry* channel : channels.Alike(held, url)) {
+    if (IsSameChannelAddress(channel->address, url)) channels.SetResult(held, *channel, image, result);
   }
 }
 

@@ -32,6 +32,12 @@ bool CScheduler::RefreshAllEnabled() const {
   return context_.downloads.Jobs(guard).Empty() && Idle();
 }
 
+bool CScheduler::CycleRunning() const {
+  if (refreshRequested_) return true;
+  CLockGuard guard(context_.locks.queue);
+  return !channelQueue_.empty() || !context_.downloads.Jobs(guard).Empty() || !Idle();
+}
+
 void CScheduler::ClearStatusColumn() {
   CLockGuard view(context_.locks.view);
   CChannelList& channels = context_.views.channels;
@@ -39,7 +45,7 @@ void CScheduler::ClearStatusColumn() {
 }
 
 void CScheduler::SchedulerTick() {
-  if (context_.listLoading()) return;
+  if (context_.paused()) return;
   const bool ready = context_.ready;
   if (ready && RefreshAllEnabled()) ClearStatusColumn();
   if (!ready) return;
@@ -64,7 +70,7 @@ void CScheduler::SchedulerTick() {
 }
 
 void CScheduler::HandOverChannel(const HeldLock<QueueLock>& queue) {
-  if (!context_.downloads.Jobs(queue).Empty() || context_.listLoading()) {
+  if (!context_.downloads.Jobs(queue).Empty() || context_.paused()) {
     // A cycle that is due but cannot fill yet stays due, so waiting jobs only defer it.
     if (channelQueue_.empty()) counter_ = -1;
     return;
@@ -117,7 +123,7 @@ void CScheduler::HandOverChannel(const HeldLock<QueueLock>& queue) {
 }
 
 void CScheduler::JobQueueTick() {
-  if (context_.listLoading()) return;
+  if (context_.paused()) return;
   // As many waiting jobs as channels may be handed over in one tick, while workers are free.
   const int atOnce = ReadSetting(context_.profile, settings::kChannelsAtOnce);
   for (int started = 0; started < atOnce; ++started) {

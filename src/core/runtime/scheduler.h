@@ -31,7 +31,8 @@ class CScheduler {
     CDownloadManager& downloads;
     StatusSink& sink;
     const std::atomic<bool>& ready;
-    std::function<bool()> listLoading;
+    // A list load or a removal of old news runs: no channel is handed over and no job started.
+    std::function<bool()> paused;
     CStoreFailureLog& failures;
   };
 
@@ -48,6 +49,9 @@ class CScheduler {
   void RefreshChannel(int treeRow);
 
   bool RefreshAllEnabled() const;  // nothing waits and no worker runs
+  // A cycle has been asked for or is under way: requested, channels queued, jobs or workers.
+  // Takes the queue lock.
+  bool CycleRunning() const;
   bool StopEnabled() const { return !RefreshAllEnabled(); }
 
   int64_t Counter() const { return counter_; }
@@ -69,7 +73,7 @@ class CScheduler {
   // Milliseconds since the last hand-over; -1: start a cycle. 64 bits, so that a period of
   // any length the settings allow never overflows it.
   int64_t counter_ = -1;
-  bool refreshRequested_ = false;
+  std::atomic<bool> refreshRequested_{false};  // read by other threads through CycleRunning
 };
 
 }  // namespace quorlane

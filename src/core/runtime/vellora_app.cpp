@@ -4,6 +4,7 @@
 #include "base/messages.h"
 #include "base/settings.h"
 #include "core/reports/channel_tree.h"
+#include "core/runtime/channel_counts.h"
 #include "core/runtime/vellora_app_parts.h"
 #include "feeds/feed_date.h"
 #include "store/channel_cache.h"
@@ -29,15 +30,25 @@ CVelloraApp::Parts::Parts(Profile& profileIn, StatusSink& statusIn, Options opti
       failures(diagnostics),
       timeWindow(ReadSetting(profile, settings::kSelectTimeType)),
       pipeline({locks, news, channels, profile, views, current, downloads, failures, diagnostics,
-                ClockOf(options.now), options.holdCommits}),
+                ClockOf(options.now), options.holdCommits, [this] { return Cutoff(); }}),
       downloads(locks, profile, statusQueue, status, pipeline.Hooks(), pipeline.Pages(), options.limits,
                 diagnostics),
       statusThread(downloads, statusQueue, status),
       loader({locks, news, views, current, timeWindow, ready, failures, diagnostics, ClockOf(options.now),
-              [this] { pipeline.AwaitAnnouncements(); }}),
-      display({locks, news, views, profile, {}, options.programPath}),
+              [this] { Settle(); }, &starredOnly}),
+      display({locks, news, views, profile, {}, options.programPath, [this] { return Cutoff(); }}),
+      upkeep({locks, news, channels, views, failures, ClockOf(options.now),
+              [this] { return timeWindow.load(); }, [this] { Settle(); },
+              [this] { return scheduler.CycleRunning(); }}),
       scheduler({locks, profile, channels, views, downloads, status, ready,
-                 [this] { return loader.Loading(); }, failures}) {}
+                 [this] { return loader.Loading() || upkeep.Cleaning(); }, failures}) {}
+
+std::string CVelloraApp::Parts::Cutoff() const { return WindowCutoff(ClockOf(options.now)(), timeWindow); }
+
+void CVelloraApp::Parts::Settle() {
+  pipeline.Flush();
+  pipeline.AwaitAnnouncements();
+}
 
 void CVelloraApp::Parts::OpenStore() {
   if (!EnsureFolder(options.folder.path, storeError)) return;
@@ -78,6 +89,8 @@ CVelloraApp::CVelloraApp(Profile& profile, StatusSink& status, Options options)
   if (p.tempFolder.empty()) Diagnose(p.diagnostics, "%s\n", error.c_str());
   p.display.SetTempFolder(p.tempFolder);
   p.statusThread.Start();
+  // A failure is recorded with the run's store failures; the store opens all the same.
+  if (p.storeError.empty()) (void)ApplyRetention();
 }
 
 CVelloraApp::~CVelloraApp() { Shutdown(); }
@@ -107,6 +120,13 @@ void CVelloraApp::SchedulerTick() {
   // does not cost a commit of its own.
   if (p.pipeline.ResultsDue() && p.scheduler.RefreshAllEnabled()) FinishChannelResults();
   p.scheduler.SchedulerTick();
+  // Old read news goes once a cycle has ended, never while one runs.
+  if (p.scheduler.CycleRunning()) {
+    p.cycleRan = true;
+  } else if (p.cycleRan) {
+    p.cycleRan = false;
+    (void)ApplyRetention();  // a failure is recorded with the run's store failures
+  }
 }
 
 void CVelloraApp::JobQueueTick() { parts_->scheduler.JobQueueTick(); }
@@ -174,7 +194,38 @@ int CVelloraApp::TimeWindow() const { return parts_->timeWindow; }
 
 StoreResult CVelloraApp::ReloadChannelTree() {
   Parts& p = *parts_;
-  return quorlane::ReloadChannelTree(p.channels, p.locks, p.views, p.failures);
+  StoreResult tree = quorlane::ReloadChannelTree(p.channels, p.locks, p.views, p.failures);
+  StoreResult counts = p.upkeep.Recount();
+  return tree.Ok() ? counts : tree;
+}
+
+StoreResult CVelloraApp::RecountChannels() { return parts_->upkeep.Recount(); }
+
+MarkResult CVelloraApp::MarkRead(const MarkTarget& target, bool read) {
+  return parts_->upkeep.Mark(target, read);
+}
+
+StoreRead<bool> CVelloraApp::StarItem(const std::string& url, bool star) {
+  return parts_->upkeep.Star(url, star);
+}
+
+StoreRead<bool> CVelloraApp::IsStarred(const std::string& url) { return parts_->upkeep.IsStarred(url); }
+
+void CVelloraApp::SetStarredOnly(bool starredOnly) { parts_->starredOnly = starredOnly; }
+bool CVelloraApp::StarredOnly() const { return parts_->starredOnly; }
+
+StoreRead<int> CVelloraApp::CountOldNews(int days) { return parts_->upkeep.CountOld(days); }
+
+CleanupResult CVelloraApp::RemoveOldNews(int days) {
+  Parts& p = *parts_;
+  CleanupResult result = p.upkeep.RemoveOld(days);
+  // The list shows stored items only.
+  if (result.removed > 0 && p.ready) p.loader.Start(std::nullopt);
+  return result;
+}
+
+CleanupResult CVelloraApp::ApplyRetention() {
+  return parts_->upkeep.RemoveOld(ReadSetting(parts_->profile, settings::kKeepReadDays));
 }
 
 StoreResult CVelloraApp::Parts::Write(const std::function<void(const HeldLock<DatabaseLock>&)>& writes) {
@@ -212,7 +263,8 @@ StoreResult CVelloraApp::ClearOfflineContent() {
     p.pipeline.ForgetValidators(guard);
   });
   p.EmptyList();
-  return result;
+  StoreResult counts = p.upkeep.Recount();
+  return result.Ok() ? counts : result;
 }
 
 StoreResult CVelloraApp::ClearAllChannels() {

@@ -20,6 +20,7 @@
 #include "core/runtime/listed_item.h"
 #include "core/runtime/refresh_results.h"
 #include "core/runtime/store_result.h"
+#include "core/runtime/upkeep_records.h"
 
 namespace quorlane {
 
@@ -99,17 +100,28 @@ class CVelloraApp final {
   StoreResult ListNewsItems(const std::optional<std::string>& search,
                             const std::function<void(const ListedItem&)>& onRow);
   bool Loading() const;
-  // The window of the next loads (the front end stores the user's choice).
+  // The window of the next loads and of the tree counts (the front end stores the user's choice).
   void SetTimeWindow(int index);
   int TimeWindow() const;
+  // A view filter for the next loads and listings: only starred items, whatever the window
+  // (still narrowed by the current channel and a search text). Off at start.
+  void SetStarredOnly(bool starredOnly);
+  bool StarredOnly() const;
   // The previous or next row of the news list, selected alone; -1 when there is none.
   int PreviousNewsRow();
   int NextNewsRow();
 
   // --- Channels and stored news.
+  // Rebuilds the tree from the channel database: each channel shows the state image and the text
+  // (ChannelEntry::lastResult) of its last kept refresh result, and the store's counts.
   StoreResult ReloadChannelTree();
-  // Delete a channel (its stored news stays) and clear every stored item; both forget what the
-  // channels' last downloads left for conditional requests.
+  // Every channel's total and unread counts in the tree set to the store's for the current
+  // window, whatever list is loaded (one grouped select). Loads, marks, deletes, clears and
+  // removals of old news do this themselves; a front end calls it when the window's start has
+  // moved on (the counts of new items are raised as they are announced).
+  StoreResult RecountChannels();
+  // Delete a channel (its stored news stays) and clear every stored item but the starred ones;
+  // both forget what the channels' last downloads left for conditional requests.
   StoreResult DeleteChannel(const std::string& url);
   StoreResult ClearOfflineContent();
   // Deletes every channel, directory and stored item, then reloads the tree.
@@ -118,6 +130,31 @@ class CVelloraApp final {
   ChannelsAccess& Channels();
   // Whether a page has been fetched before, by any channel.
   StoreRead<bool> IsPageRecorded(const std::string& url);
+
+  // --- Read marks, stars and old news. Each call may take long (a mark of all of a million
+  // items): a front end runs it off its own thread, never between the ticks' locks. Each waits
+  // for the store and keeps stores, list loads and displays out meanwhile.
+  // Marks the target's items read (or unread, read = false) in the store, in one transaction;
+  // then the list rows of the changed items show their new state (image, bold, preview depth, as
+  // a display marks one) and the tree counts become the store's. changed counts the items whose
+  // state changed.
+  MarkResult MarkRead(const MarkTarget& target, bool read = true);
+  // Stars or unstars a stored item (value: whether that changed anything: false for an item
+  // already so, or an address with no stored item). Stars live in a table of their own in the
+  // news database; a starred item is kept by ClearOfflineContent and by the removal of old news.
+  StoreRead<bool> StarItem(const std::string& url, bool star = true);
+  StoreRead<bool> IsStarred(const std::string& url);
+  // How many items RemoveOldNews(days) would remove now: the read, unstarred items published more
+  // than days days ago (0 for days <= 0).
+  StoreRead<int> CountOldNews(int days);
+  // Removes those items in one statement (the register of fetched pages keeps its rows, so none
+  // is fetched again) and recounts the tree; refused while a refresh cycle runs, and the scheduler
+  // starts none meanwhile. The news file is rebuilt smaller when more than a quarter of it is
+  // free. A loaded list is loaded again.
+  CleanupResult RemoveOldNews(int days);
+  // RemoveOldNews with the "KeepReadDays" setting (0: nothing). The runtime applies it at start
+  // and on the scheduler tick after each refresh cycle has ended.
+  CleanupResult ApplyRetention();
 
   // Shows one item; returns the outcome of the display.
   DisplayResult ShowNewsItem(const std::string& url, DisplaySink* sink);

@@ -14,6 +14,7 @@
 #include "core/display/display.h"
 #include "core/reports/views.h"
 #include "core/runtime/list_loader.h"
+#include "core/runtime/news_upkeep.h"
 #include "core/runtime/pipeline.h"
 #include "core/runtime/scheduler.h"
 #include "core/runtime/store_failures.h"
@@ -36,6 +37,10 @@ struct CVelloraApp::Parts {
   StoreResult Write(const std::function<void(const HeldLock<DatabaseLock>&)>& writes);
   // The list shows stored items only: after a delete it starts empty.
   void EmptyList();
+  // The start of the list's and the counts' time window.
+  std::string Cutoff() const;
+  // Commits the held items and waits for every announcement (with the database lock held).
+  void Settle();
 
   Profile& profile;
   StatusSink& status;
@@ -53,6 +58,8 @@ struct CVelloraApp::Parts {
   CCurrentChannel current;
   std::atomic<bool> ready{false};
   std::atomic<int> timeWindow;
+  std::atomic<bool> starredOnly{false};
+  bool cycleRan = false;  // a refresh cycle ran since the last retention
 
   CThreadMessageQueue statusQueue;
   CNewsPipeline pipeline;
@@ -60,6 +67,7 @@ struct CVelloraApp::Parts {
   CStatusThread statusThread;
   CListLoader loader;
   CNewsDisplay display;
+  CNewsUpkeep upkeep;
   CScheduler scheduler;
   bool shutDown = false;
 };

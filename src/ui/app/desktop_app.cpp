@@ -32,6 +32,7 @@ CDesktopApp::~CDesktopApp() {
   jobTimer_.stop();
   if (frame_) frame_->StopDisplays();
   if (core_) core_->Shutdown();
+  word_ = nullptr;
   frame_.reset();
   core_.reset();
   if (profile_ && !profile_->Sync()) {
@@ -47,8 +48,12 @@ bool CDesktopApp::Start() {
                                 : std::make_unique<CQtProfile>();
   core_ = std::make_unique<CVelloraApp>(
       *profile_, status_,
-      CVelloraApp::Options{
-          .folder = folder_, .programPath = options_.programPath.toStdString(), .diagnostics = &quiet_});
+      CVelloraApp::Options{.folder = folder_,
+                           .programPath = options_.programPath.toStdString(),
+                           .diagnostics = &quiet_,
+                           .onChannelResult = [this](const ChannelResult& result) {
+                             if (word_ != nullptr) word_->ChannelFinished(result);
+                           }});
   if (!core_->StoreOpen()) {
     // Without its store the window could show nothing and keep nothing.
     Diagnose(DefaultDiagnostics(), "quorlane: %s\n", core_->StoreError().c_str());
@@ -64,6 +69,7 @@ bool CDesktopApp::Start() {
   // The first list load runs while the window is made.
   core_->ShowAllNews();
   frame_ = std::make_unique<CMainFrame>(*core_, *profile_, status_, options_.programPath);
+  word_ = new CNewNewsWord(*frame_, *core_, *profile_);
   frame_->show();
   if (const auto damage = profile_->TakeDamage()) {
     // Said once, where the user looks and where a terminal keeps it; the program goes on.

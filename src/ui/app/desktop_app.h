@@ -12,6 +12,7 @@
 #include "core/runtime/data_folder.h"
 #include "core/runtime/vellora_app.h"
 #include "qtsettings/qt_profile.h"
+#include "ui/app/new_news_word.h"
 #include "ui/app/qt_translations.h"
 #include "ui/app/single_instance.h"
 #include "ui/frame/main_frame.h"
@@ -20,8 +21,8 @@
 namespace quorlane {
 
 // The desktop program around the core: Qt's Chinese texts and the program's icon, the single
-// instance, the settings, the core, the main window and the two 100 ms ticks, started and
-// ended in their order.
+// instance, the settings, the core, the main window with the word of new news, and the two
+// 100 ms ticks, started and ended in their order.
 class CDesktopApp : public QObject {
   Q_OBJECT
 
@@ -61,6 +62,7 @@ class CDesktopApp : public QObject {
   CStatusBridge status_;
   std::unique_ptr<CVelloraApp> core_;
   std::unique_ptr<CMainFrame> frame_;
+  CNewNewsWord* word_ = nullptr;  // the frame's
   QTimer schedulerTimer_;
   QTimer jobTimer_;
 };

@@ -90,6 +90,10 @@ CSettingsDlg::CSettingsDlg(Profile& profile, QWidget* parent)
   remoteImages_->setObjectName("remoteImages");
   remoteImages_->setChecked(ReadSetting(profile, settings::kLoadRemoteImages) != 0);
   grid->addWidget(remoteImages_, 5, 1, 1, 2);
+  notify_ = new QCheckBox(QStringLiteral("有新闻时在桌面上通知(&N)"), this);
+  notify_->setObjectName("notifyNewNews");
+  notify_->setChecked(ReadSetting(profile, settings::kNotifyNewNews) != 0);
+  grid->addWidget(notify_, 6, 1, 1, 2);
   auto* tips = new QLabel(
       QStringLiteral(
           "提示:\n\n． 如果软件运行时系统变慢，请将线程数目调小\n\n． 改变下载周期会改变软件更新新闻"
@@ -117,7 +121,8 @@ CSettingsDlg::CSettingsDlg(Profile& profile, QWidget* parent)
   layout->addLayout(panes);
   layout->addWidget(buttons);
   resize(560, 340);
-  ChainTabOrder({pages_, threads_, manual_, automatic_, period_, fullText_, length_, search_, remoteImages_});
+  ChainTabOrder(
+      {pages_, threads_, manual_, automatic_, period_, fullText_, length_, search_, remoteImages_, notify_});
 
   connect(manual_, &QRadioButton::clicked, this, &CSettingsDlg::OnModeClicked);
   connect(automatic_, &QRadioButton::clicked, this, &CSettingsDlg::OnModeClicked);
@@ -156,6 +161,7 @@ void CSettingsDlg::accept() {
   WriteSetting(profile_, settings::kRssMinLenValue, length);
   WriteSetting(profile_, settings::SearchServiceKey(), search_->currentData().toString().toStdString());
   WriteSetting(profile_, settings::kLoadRemoteImages, remoteImages_->isChecked() ? 1 : 0);
+  WriteSetting(profile_, settings::kNotifyNewNews, notify_->isChecked() ? 1 : 0);
   QDialog::accept();
 }
 

@@ -12,8 +12,8 @@
 
 namespace quorlane {
 
-// The download settings: the thread count, the refresh mode and period, the full-text rule; and
-// the item pages' search service and remote pictures.
+// The download settings: the thread count, the refresh mode and period, the full-text rule; the
+// item pages' search service and remote pictures; and the desktop notification of new news.
 // OK writes the values only when every check passes; each reader takes them at its next
 // use, so a change holds at once.
 class CSettingsDlg : public QDialog {
@@ -39,6 +39,7 @@ class CSettingsDlg : public QDialog {
   QLineEdit* length_;
   QComboBox* search_;
   QCheckBox* remoteImages_;
+  QCheckBox* notify_;
 };
 
 }  // namespace quorlane

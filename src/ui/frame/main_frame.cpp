@@ -75,6 +75,8 @@ constexpr MenuEntry kActionMenu[] = {
     {kSeparator, ""},
     {ID_PREV_NEWS, "前一条新闻(&P)\t\tCtrl+Up"},
     {ID_NEXT_NEWS, "后一条新闻(&N)\t\tCtrl+Down"},
+    {kSeparator, ""},
+    {ID_OPEN_IN_BROWSER, "在浏览器中打开(&B)\t\tCtrl+O"},
 };
 constexpr MenuEntry kHelpMenu[] = {
     {ID_HOME_PAGE, "Quorlane 互联网站点(&W)\t\tHome"},
@@ -117,6 +119,7 @@ const Accelerator kAccelerators[] = {
     {QKeyCombination(Qt::Key_F2), ID_ENLARGE_DISPLAY},
     {QKeyCombination(Qt::Key_F5), ID_REFRESH_ALL},
     {QKeyCombination(Qt::Key_Home), ID_HOME_PAGE},
+    {Qt::CTRL | Qt::Key_O, ID_OPEN_IN_BROWSER},  // no text box takes it, and other readers use it alike
 };
 
 // A box whose text the user types: the keys it takes for its text (caret moves, deletions) stay
@@ -195,6 +198,8 @@ QIcon TreeImage(int image, bool state) {
       return QIcon(":/icons/feed-rss.svg");
     case tree_image::kNotFeed:
       return QIcon(":/icons/feed-page.svg");
+    case tree_image::kFailed:
+      return QIcon(":/icons/feed-failed.svg");
     default:
       return QIcon(":/icons/feed-unknown.svg");
   }

@@ -13,6 +13,7 @@
 #include "ui/dialogs/settings_dlg.h"
 #include "ui/frame/command_ids.h"
 #include "ui/frame/main_frame.h"
+#include "ui/frame/outside_browser.h"
 #include "ui/views/res_scheme.h"
 
 namespace quorlane {
@@ -79,6 +80,14 @@ void CMainFrame::DefineCommands() {
                             const int selected = list.FirstSelected();
                             return selected >= 0 && selected < list.RowCount() - 1;
                           }});
+  c.Define(ID_OPEN_IN_BROWSER, {[this] {
+                                  const CReportModel& list = app_.Views().newsList;
+                                  const std::string address =
+                                      list.Text(list.FirstSelected(), list_column::kAddress);
+                                  const QString told = OpenInOutsideBrowser(FromGb(address));
+                                  if (!told.isEmpty()) statusBar_->showMessage(told);
+                                },
+                                [this] { return app_.Views().newsList.FirstSelected() >= 0; }});
   c.Define(ID_HOME_PAGE, {[this] { HomePage(); }});
   c.Define(ID_VERSION_INFO, {[this] { display_->ShowResource(kVersionPageResource); }});
   c.Define(ID_OPEN_MAIN_WINDOW, {[this] { BringBack(); }});
@@ -104,6 +113,8 @@ void CMainFrame::OnChannelClicked(int flatRow) {
   for (const std::string& directory : channel->directories) path += FromGb(directory) + QStringLiteral("│");
   path += FromGb(channel->name);
   SetCaption(path);
+  // A channel whose last refresh failed says why where the user looks next.
+  if (channel->state == tree_image::kFailed) statusBar_->SetPaneText(0, FromGb(channel->lastResult));
   toolBar_->ClearSearch();
   commands_->Update();
 }

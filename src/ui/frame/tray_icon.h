@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QMenu>
 #include <QObject>
+#include <QString>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <array>
@@ -27,6 +28,9 @@ class CTrayIcon : public QObject {
   void StopAnimation(int icon);
   bool Animating() const { return timer_.isActive(); }
   int Frame() const { return frame_; }
+  // The tooltip names the unread items of every channel.
+  void SetUnreadTotal(int unread);
+  const QString& ToolTip() const { return toolTip_; }
 
  signals:
   void OpenRequested();
@@ -39,7 +43,8 @@ class CTrayIcon : public QObject {
   QTimer timer_;
   QIcon idle_;
   std::array<QIcon, 3> frames_;
-  int frame_ = -1;  // -1: the idle picture
+  int frame_ = -1;   // -1: the idle picture
+  QString toolTip_;  // kept where the desktop has no tray as well
 };
 
 }  // namespace quorlane
