@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Takes docs/screenshot.png: the main window under Xvfb, with a few Chinese channels whose
 # news came from feeds served on 127.0.0.1; then, beside it, the channel dialog, the settings
-# dialog and the import dialog on a group with folders, opened with the keys a user presses.
+# dialog and the import dialog on a group with folders, opened with the keys a user presses;
+# then the list of starred items and the question of "删除旧新闻".
 # Needs a built tree (make build), ImageMagick's import for the grab, libXtst for the keys and
 # xdotool to type the group's path.
 set -euo pipefail
@@ -35,6 +36,11 @@ for key, (name, titles) in channels.items():
         date = email.utils.formatdate(time.time() - 600 * (i + 1), usegmt=True)
         items += (f"<item><title>{title}</title><link>http://127.0.0.1:{port}/{key}/{i}.htm</link>"
                   f"<description>{title}。这是一条示例新闻的正文。</description><pubDate>{date}</pubDate></item>")
+    # Older than every time window: only the removal of old news finds them.
+    for i in range(3):
+        date = email.utils.formatdate(time.time() - 86400 * (40 + i), usegmt=True)
+        items += (f"<item><title>{name}旧闻 {i}</title><link>http://127.0.0.1:{port}/{key}/old{i}.htm</link>"
+                  f"<description>旧闻。</description><pubDate>{date}</pubDate></item>")
     with open(f"{folder}/{key}.xml", "w", encoding="utf-8") as f:
         f.write(f'<?xml version="1.0" encoding="utf-8"?><rss version="2.0"><channel><title>{name}</title>{items}</channel></rss>')
 PY
@@ -48,6 +54,9 @@ q subscribe "http://127.0.0.1:$port/world.xml" --name 国际新闻 --dir 1
 q subscribe "http://127.0.0.1:$port/tech.xml" --name 科技 --dir 1
 q subscribe "http://127.0.0.1:$port/sports.xml" --name 体育
 q refresh 2>/dev/null
+for key in world tech sports; do q mark-read "http://127.0.0.1:$port/$key/old0.htm" "http://127.0.0.1:$port/$key/old1.htm"; done
+q star "http://127.0.0.1:$port/world/1.htm"
+q star "http://127.0.0.1:$port/tech/0.htm"
 q settings Width 960
 q settings Height 600
 
@@ -128,3 +137,15 @@ keys Down Down Down space
 sleep 1
 import -display "$display" -window root "$dir/import-dialog.png"
 echo "wrote $dir/import-dialog.png"
+# "只显示收藏" of the 视图 menu, opened by a click as the file menu is.
+keys Escape click:75,10 f
+sleep 2
+import -display "$display" -window root "$dir/starred-list.png"
+echo "wrote $dir/starred-list.png"
+# "删除旧新闻..." of the file menu, the days it offers, then its question.
+keys click:75,10 f click:28,10 l
+sleep 1
+keys Return
+sleep 2
+import -display "$display" -window root "$dir/delete-old-news.png"
+echo "wrote $dir/delete-old-news.png"

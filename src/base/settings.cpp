@@ -44,6 +44,7 @@ StringSetting TypedUrl(int place) {
 
 StringSetting SearchServiceKey() { return {"Search", "Service", "google"}; }
 StringSetting HomePage() { return {std::string(kSettings), "HomePage", ""}; }
+StringSetting ConvertTraditional() { return {std::string(kSettings), "ConvertTraditional", "off"}; }
 
 }  // namespace settings
 

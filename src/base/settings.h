@@ -78,6 +78,9 @@ StringSetting TypedUrl(int place);
 StringSetting SearchServiceKey();
 // The product home page shown by the home page command; empty shows the About page.
 StringSetting HomePage();
+// How a channel that chose no conversion of Traditional Chinese converts: "off", "t2s", "tw2s",
+// "tw2sp" or "hk2s" (the core's names; anything else reads as "off").
+StringSetting ConvertTraditional();
 
 }  // namespace settings
 

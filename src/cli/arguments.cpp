@@ -33,6 +33,29 @@ const std::vector<CommandInfo>& CommandTable() {
        "remove a directory; its channels move to the top level",
        "Only the directory itself is removed: its channels and subdirectories keep its id and\n"
        "show at the top level. A new directory never takes an id that is still named this way.\n"},
+      {"move",
+       1,
+       1,
+       {"dir", "from"},
+       {},
+       "move URL|NAME --dir ID [--from ID]",
+       "file a channel under another directory",
+       "A directory holds no two channels of one address or name, as for subscribe. A channel that\n"
+       "stands in several directories needs --from, the id of the one it leaves (0: the top level).\n"},
+      {"channel-options",
+       1,
+       1,
+       {"period", "convert"},
+       {},
+       "channel-options URL|NAME [--period MINUTES|default] [--convert off|t2s|tw2s|tw2sp|hk2s|default]",
+       "show or change a channel's own refresh period and Traditional Chinese conversion",
+       "Without an option it prints each option, its value and whether the channel chose it\n"
+       "(channel) or follows the settings (default). --period: the automatic refresh fetches the\n"
+       "channel every MINUTES minutes (1 or more) instead of every DownPeriod; a refresh cycle of\n"
+       "DownPeriod then leaves it out. --convert: its Traditional Chinese is stored as Simplified\n"
+       "(t2s the common standard, tw2s and hk2s also the Taiwan and Hong Kong variants, tw2sp\n"
+       "Taiwan's words besides); off stores it as it comes. default follows the settings\n"
+       "(DownPeriod, ConvertTraditional).\n"},
       {"dirs", 0, 0, {"format"}, {}, "dirs [--format tsv|json]", "the directories: id, parent id, name", {}},
       {"channels",
        0,
@@ -63,6 +86,26 @@ const std::vector<CommandInfo>& CommandTable() {
        "--window: 0 the last hour, 1 the last 6 hours, 2 the last day, 3 the last 7 days,\n"
        "4 the last year (default: the desktop program's choice). --unread lists unread items only.\n"
        "--starred lists the starred items, whatever their age.\n"},
+      {"search",
+       1,
+       kManyArguments,
+       {"window", "channel", "limit", "format"},
+       {},
+       "search TEXT... [--window 0-4] [--channel URL|NAME] [--limit N] [--format tsv|json]",
+       "find news by its title and text: read flag, title, channel path, time, url, snippet",
+       "Every word must be in the item's title or text; Chinese is matched within words, and quotes\n"
+       "and operators are plain text. The best matches come first (newer ones on ties), at most\n"
+       "--limit of them (default 100). --window as for 'list' (default: news of any age). The first\n"
+       "search after the index was lost or damaged rebuilds it first.\n"},
+      {"reindex",
+       0,
+       0,
+       {},
+       {},
+       "reindex",
+       "rebuild the full-text index of the stored news",
+       "The index (search.db in the data folder) is derived from the store; its progress goes to\n"
+       "standard error on a terminal (or with --verbose).\n"},
       {"show", 1, 1, {}, {}, "show URL", "write the composed page of an item and mark it read", {}},
       {"mark-read",
        0,
@@ -102,7 +145,8 @@ const std::vector<CommandInfo>& CommandTable() {
        {},
        "settings [NAME [VALUE]]",
        "show or change the settings",
-       "VALUE is a whole number within the setting's limits.\n"},
+       "VALUE is a whole number within the setting's limits; for ConvertTraditional one of off, t2s,\n"
+       "tw2s, tw2sp and hk2s.\n"},
       {"inspect",
        1,
        1,

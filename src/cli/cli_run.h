@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,6 +65,8 @@ class CCliRun {
   int MakeDirectory();
   int RemoveDirectory();
   int Directories();
+  int Move();
+  int Options();
   int Channels();
   int ImportOpml();
   int ExportOpml();
@@ -74,6 +77,12 @@ class CCliRun {
   // its work.
   bool ReportStoreFailures();
   int List();
+  // Full-text search and the rebuild of its index (search_commands.cpp).
+  int Search();
+  int Reindex();
+  // Rebuilds the index with a progress line on standard error: the items indexed, or nothing
+  // after saying why not.
+  std::optional<int64_t> RebuildIndex();
   int Show();
   int Clear();
   int Mark(bool read);
@@ -81,6 +90,8 @@ class CCliRun {
   int Cleanup();
 
   int Settings();
+  // The setting ConvertTraditional, the one that is no number.
+  int ConversionSetting();
   int Inspect();
   // What an article job would make of the page, on standard error.
   void ReportArticle(const ArticleJudgement& article, const std::string& url,

@@ -67,9 +67,13 @@ int CCliRun::RunStoreCommand() {
   if (c == "mkdir") return MakeDirectory();
   if (c == "rmdir") return RemoveDirectory();
   if (c == "dirs") return Directories();
+  if (c == "move") return Move();
+  if (c == "channel-options") return Options();
   if (c == "channels") return Channels();
   if (c == "refresh") return Refresh();
   if (c == "list") return List();
+  if (c == "search") return Search();
+  if (c == "reindex") return Reindex();
   if (c == "show") return Show();
   if (c == "import-opml") return ImportOpml();
   if (c == "export-opml") return ExportOpml();

@@ -44,12 +44,12 @@ void CCliRun::ChannelEnded(const ChannelResult& result) {
   (result.Failed() ? failedChannels_ : okChannels_)++;
   if (refreshRecords_) {
     const std::string url = MaskUrlPassword(result.url), stored = std::to_string(result.itemsStored);
-    const std::string text = DescribeChannelResult(result);
+    const std::string text = app_.ResultText(result);
     const std::array<std::string_view, 6> cells{result.name, url,  result.Failed() ? "N" : "Y",
                                                 stored,      text, result.at};
     refreshRecords_->Write(cells);
   } else {
-    status_.Report((result.name.empty() ? result.url : result.name) + ": " + DescribeChannelResult(result));
+    status_.Report((result.name.empty() ? result.url : result.name) + ": " + app_.ResultText(result));
   }
   status_.SetChannelProgress(okChannels_ + failedChannels_, dueChannels_);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <algorithm>
 #include <array>
 
 #include "cli/record_writer.h"
@@ -16,6 +17,14 @@ inline constexpr std::array<Field, 5> kListItem{{
     {"published"},
     {"url"},
 }};
+
+// A full-text search hit: a news list row and its title or text around the match.
+inline constexpr std::array<Field, kListItem.size() + 1> kFoundItem = [] {
+  std::array<Field, kListItem.size() + 1> fields{};
+  std::copy(kListItem.begin(), kListItem.end(), fields.begin());
+  fields.back() = {"snippet"};
+  return fields;
+}();
 
 // A channel tree row; the last two fields only with --results.
 inline constexpr std::array<Field, 8> kTreeRow{{

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "base/settings.h"
+#include "core/commands/channel_options.h"
 
 namespace quorlane::cli {
 
@@ -45,6 +46,10 @@ void AddLines(std::string& text, const Profile& profile, std::span<const Setting
 std::string SettingsListing(const Profile& profile) {
   std::string text;
   AddLines(text, profile, kBehaviour);
+  text +=
+      settings::ConvertTraditional().name + "\t" + EffectiveChannelOptions({}, profile).conversion +
+      "\tTraditional Chinese stored as Simplified for channels that chose nothing (off, t2s, tw2s, tw2sp, "
+      "hk2s)\n";
   text += "\nWindow of the desktop program (it keeps these itself):\n";
   AddLines(text, profile, kWindow);
   return text;

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <cstdio>
 
+#include "base/ascii.h"
 #include "base/settings.h"
 #include "cli/cli_run.h"
 #include "cli/settings_text.h"
+#include "core/commands/channel_options.h"
 #include "core/commands/document_source.h"
 #include "core/commands/settings_check.h"
 
@@ -14,6 +16,7 @@ int CCliRun::Settings() {
     Print(stdout, SettingsListing(profile_));
     return kExitOk;
   }
+  if (EqualsNoCase(Positional(0), settings::ConvertTraditional().name)) return ConversionSetting();
   const IntSetting* setting = settings::FindIntSetting(Positional(0));
   if (setting == nullptr) return Fail("unknown setting '" + Gb(Positional(0)) + "'", kExitUsage);
   if (args_.positional.size() == 1) {
@@ -24,6 +27,19 @@ int CCliRun::Settings() {
   if (!value) return Fail(Gb(Positional(1)) + " is not a whole number", kExitUsage);
   if (const auto message = CheckSetting(*setting, *value)) return Fail(*message, kExitUsage);
   WriteSetting(profile_, *setting, *value);
+  if (!profile_.Sync()) return Fail("the settings file " + Gb(profile_.FileName()) + " cannot be written");
+  return kExitOk;
+}
+int CCliRun::ConversionSetting() {
+  const StringSetting setting = settings::ConvertTraditional();
+  if (args_.positional.size() == 1) {
+    std::printf("%s\n", EffectiveChannelOptions({}, profile_).conversion.c_str());
+    return kExitOk;
+  }
+  if (!IsConversionName(Positional(1))) {
+    return Fail(setting.name + " is one of off, t2s, tw2s, tw2sp and hk2s", kExitUsage);
+  }
+  WriteSetting(profile_, setting, Positional(1));
   if (!profile_.Sync()) return Fail("the settings file " + Gb(profile_.FileName()) + " cannot be written");
   return kExitOk;
 }

@@ -51,8 +51,9 @@ bool LooksLikeFeed(std::string_view document) {
 }
 
 int ReadFeedDocument(std::string_view source, std::string_view address, std::string_view document,
-                     FeedItemSink& sink, const FeedClock& now, DiagnosticsSink& diagnostics) {
-  const std::optional<std::string> converted = FeedConvertedToUtf8(document);
+                     FeedItemSink& sink, const FeedClock& now, DiagnosticsSink& diagnostics,
+                     const Utf8Rewrite& rewrite) {
+  const std::optional<std::string> converted = FeedConvertedToUtf8(document, rewrite);
   const std::string_view feed = converted ? std::string_view(*converted) : document;
   if (!LooksLikeFeed(feed)) return dispatch_result::kOther;
   if (ReadRdfItems(source, feed, sink, now, diagnostics)) return dispatch_result::kRdf;
@@ -64,14 +65,15 @@ int ReadFeedDocument(std::string_view source, std::string_view address, std::str
 int CDocumentDispatcher::DispatchDocument(std::string_view title, std::string_view source,
                                           std::string_view url, std::string_view publicationTime,
                                           std::string_view document, std::string_view contentType) {
+  const Utf8Rewrite rewrite = context_.rewriteFor ? context_.rewriteFor(source) : Utf8Rewrite();
   // A feed is never searched for links and never stored as a page.
-  if (const int kind =
-          ReadFeedDocument(source, url, document, context_.store, context_.now, context_.diagnostics);
+  if (const int kind = ReadFeedDocument(source, url, document, context_.store, context_.now,
+                                        context_.diagnostics, rewrite);
       kind != dispatch_result::kOther) {
     return kind;
   }
   // Every page is read in code page 936 from here on.
-  const std::string converted = PageToCodePage936(document, contentType);
+  const std::string converted = PageToCodePage936(document, contentType, rewrite);
   document = converted;
   std::string published(publicationTime.substr(0, kLongestPublicationTime));
   bool article = !published.empty();

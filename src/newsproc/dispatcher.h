@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "base/diagnostics.h"
 #include "feeds/atom_items.h"
+#include "feeds/charset.h"
 #include "feeds/date_finder.h"
 #include "feeds/feed_items.h"
 #include "newsproc/harvest_links.h"
@@ -29,6 +31,9 @@ class CDocumentDispatcher {
     StartDownloadFn startDownload;  // for harvested links
     FeedClock now = CurrentTimeValue;
     DiagnosticsSink& diagnostics = DefaultDiagnostics();
+    // What a channel's documents (by the job's source) do to their UTF-8 text on the way to
+    // code page 936; none, or an empty rewrite, leaves it as it is.
+    std::function<Utf8Rewrite(std::string_view source)> rewriteFor = {};
   };
 
   explicit CDocumentDispatcher(Context context) : context_(std::move(context)) {}
@@ -44,9 +49,11 @@ class CDocumentDispatcher {
 
 // The feed test, then the RDF, the RSS 2.0 and the Atom reader in turn, handing the items to
 // sink: kRdf, kRss2 or kAtom for the reader that took the document, kOther when none did.
-// Relative Atom links are resolved against address, where the document came from.
+// Relative Atom links are resolved against address, where the document came from. A feed read
+// as UTF-8 passes through rewrite first.
 int ReadFeedDocument(std::string_view source, std::string_view address, std::string_view document,
-                     FeedItemSink& sink, const FeedClock& now, DiagnosticsSink& diagnostics);
+                     FeedItemSink& sink, const FeedClock& now, DiagnosticsSink& diagnostics,
+                     const Utf8Rewrite& rewrite = {});
 
 // Whether a document is worth offering to the feed readers: "?xml", "<rdf:rdf", "<rss" and
 // white space, or "<feed", in any letter case.

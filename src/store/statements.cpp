@@ -309,6 +309,17 @@ void MarkNewsItemRead(const HeldLock<DatabaseLock>&, Database& news, std::string
   news.Executor().Execute("update news_cont set readflag = ? where url = ?", {"Y", url});
 }
 
+std::vector<std::string> SelectLastStoredTexts(const HeldLock<DatabaseLock>&, Database& news,
+                                               std::string_view source, int count, int textBytes) {
+  // Walks the table from its end, where the items just stored are, and stops at the count.
+  return CollectRows<std::string>(
+      news,
+      "select title || ' ' || substr(cast(content as blob), 1, ?) from news_cont where source = ? "
+      "order by rowid desc limit ?",
+      {std::to_string(textBytes), source, std::to_string(count)},
+      [](const ResultSet& rows) { return rows.FieldText(1); });
+}
+
 std::vector<ChannelCountRow> SelectChannelCounts(const HeldLock<DatabaseLock>&, Database& news,
                                                  std::string_view cutoff) {
   return CollectRows<ChannelCountRow>(
@@ -414,6 +425,13 @@ bool AddChannel(Database& channels, DatabaseLock& database, std::string_view url
       channels, database, "select url from channels where (url = ? or desc = ?) and disp_tree_id = ?",
       {url, desc, directoryId}, "insert into channels (url, desc, disp_tree_id) values (?, ?, ?)",
       {url, desc, directoryId});
+}
+
+void MoveChannelRows(const HeldLock<DatabaseLock>&, Database& channels, std::string_view url,
+                     std::string_view fromId, std::string_view toId) {
+  channels.Executor().Execute(
+      "update channels set disp_tree_id = ? where url = ? and ifnull(disp_tree_id, '') = ?",
+      {toId, url, fromId});
 }
 
 void DeleteDirectory(const HeldLock<DatabaseLock>&, Database& channels, std::string_view id) {

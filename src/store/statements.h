@@ -158,6 +158,12 @@ void DeleteChannel(const HeldLock<DatabaseLock>&, Ovalith::Database& channels, s
                                                         Ovalith::Database& news, std::string_view url);
 void MarkNewsItemRead(const HeldLock<DatabaseLock>&, Ovalith::Database& news, std::string_view url);
 
+// --- Refresh results: the title and the first textBytes bytes of the content of the last count
+// items stored for source, the last stored first.
+[[nodiscard]] std::vector<std::string> SelectLastStoredTexts(const HeldLock<DatabaseLock>&,
+                                                             Ovalith::Database& news, std::string_view source,
+                                                             int count, int textBytes);
+
 // --- Channel counts: per source, the items published after cutoff and the unread ones among
 // them, in one grouped select. Sources without such items are left out.
 struct ChannelCountRow {
@@ -207,6 +213,10 @@ bool VacuumWhenWorthIt(const HeldLock<DatabaseLock>&, Ovalith::Database& databas
 // a schema reload. Returns true when inserted.
 [[nodiscard]] bool AddChannel(Ovalith::Database& channels, DatabaseLock& database, std::string_view url,
                               std::string_view desc, std::string_view directoryId);
+// Files the channel rows of url that stand in directory fromId (empty: NULL or empty, the top
+// level) under toId.
+void MoveChannelRows(const HeldLock<DatabaseLock>&, Ovalith::Database& channels, std::string_view url,
+                     std::string_view fromId, std::string_view toId);
 // The directory's own row only, then a schema reload.
 void DeleteDirectory(const HeldLock<DatabaseLock>&, Ovalith::Database& channels, std::string_view id);
 // Every channel and directory, then every news item, each database reloaded.

@@ -17,8 +17,10 @@
 #include <csignal>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -1266,6 +1268,206 @@ TEST_F(CliTest, AnUnknownOptionOrFormatIsSaidAsSuch) {
     EXPECT_EQ(result.err, c.err);
     EXPECT_EQ(result.out, "");
   }
+}
+
+TEST_F(CliTest, MoveFilesAChannelUnderAnotherDirectoryByTheRulesOfSubscribing) {
+  Serve("/a.xml", RssFeed("甲", {}));
+  server.Start();
+  const std::string a = server.Url("/a.xml"), b = server.Url("/b.xml");
+  Ok({"mkdir", "国内"});
+  Ok({"mkdir", "国际"});
+  Ok({"subscribe", a, "--name", "新闻"});
+  Ok({"subscribe", b, "--name", "新闻", "--dir", "2"});  // unreachable, subscribed with a warning
+  const struct {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string message;
+  } cases[] = {
+      {{"move", a, "--dir", "1"}, 0, ""},
+      {{"move", a, "--dir", "2"}, 1, "相同名称或描述的频道已存在，请重新编辑。"},
+      {{"move", a, "--dir", "9"}, 2, "no directory has the id 9"},
+      {{"move", a}, 2, "move needs --dir ID"},
+      {{"move", "新闻", "--dir", "1"}, 1, "the name 新闻 names 2 channels"},
+      {{"move", server.Url("/none.xml"), "--dir", "1"}, 1, "no channel has the address or name"},
+      {{"subscribe", a, "--name", "甲", "--dir", "2"}, 0, ""},
+      {{"move", a, "--dir", "0"}, 2, "the channel stands in several directories; name the one it leaves"},
+      {{"move", a, "--dir", "0", "--from", "0"}, 2, "stands in no directory 0"},
+      {{"move", a, "--dir", "0", "--from", "2"}, 0, ""},
+  };
+  for (const auto& c : cases) {
+    const CliResult result = Run(c.args);
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.args.size() << " " << c.args.back() << ": " << result.err;
+    EXPECT_THAT(result.err, HasSubstr(c.message));
+  }
+  using Row = std::vector<std::string>;
+  EXPECT_EQ(Rows(Ok({"channels"})), (std::vector<Row>{
+                                        {"0", "国内", "", "", "", ""},
+                                        {"1", "新闻", "", "", "", a},
+                                        {"0", "国际", "", "", "", ""},
+                                        {"1", "新闻", "", "", "", b},
+                                        {"0", "甲", "", "", "", a},
+                                    }));
+}
+
+TEST_F(CliTest, ChannelOptionsSetAPeriodAndAConversionAndTheHintSuggestsIt) {
+  // One Traditional item in UTF-8, its description long enough to measure.
+  std::string description;
+  for (int i = 0; i < 8; ++i) description += "香港的經濟會議今天開幕，與會者討論貿易問題。";
+  const auto feed = [&](const std::string& link) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rss version=\"2.0\"><channel><title>t</title>"
+           "<item><title>經濟發展與國際貿易</title><link>" +
+           Article(link) + "</link><pubDate>" + RfcDateBefore(60) + "</pubDate><description>" + description +
+           "</description></item></channel></rss>";
+  };
+  Serve("/t.xml", feed("/t/1.htm"));
+  Serve("/u.xml", feed("/u/1.htm"));
+  server.Start();
+  const std::string t = server.Url("/t.xml"), u = server.Url("/u.xml");
+  Ok({"subscribe", t, "--name", "繁体"});
+  Ok({"subscribe", u, "--name", "原文"});
+
+  EXPECT_EQ(Ok({"channel-options", "繁体"}), "period\t10\tdefault\nconvert\toff\tdefault\n");
+  Ok({"channel-options", "繁体", "--period", "30", "--convert", "tw2s"});
+  EXPECT_EQ(Ok({"channel-options", t}), "period\t30\tchannel\nconvert\ttw2s\tchannel\n");
+  Ok({"channel-options", "繁体", "--convert", "t2s"});  // the period stays
+  EXPECT_EQ(Ok({"channel-options", t}), "period\t30\tchannel\nconvert\tt2s\tchannel\n");
+  Ok({"channel-options", "繁体", "--period", "default"});
+  EXPECT_EQ(Ok({"channel-options", t}), "period\t10\tdefault\nconvert\tt2s\tchannel\n");
+  const struct {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string message;
+  } refused[] = {
+      {{"channel-options", "繁体", "--period", "0"}, 2, "--period takes a whole number of minutes"},
+      {{"channel-options", "繁体", "--period", "often"}, 2, "--period takes a whole number of minutes"},
+      {{"channel-options", "繁体", "--convert", "s2t"},
+       2,
+       "--convert takes off, t2s, tw2s, tw2sp, hk2s or default"},
+      {{"channel-options", "无此频道"}, 1, "no channel has the address or name 无此频道"},
+      {{"settings", "ConvertTraditional", "s2t"},
+       2,
+       "ConvertTraditional is one of off, t2s, tw2s, tw2sp and hk2s"},
+  };
+  for (const auto& c : refused) {
+    const CliResult result = Run(c.args);
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.args.back() << ": " << result.err;
+    EXPECT_THAT(result.err, HasSubstr(c.message));
+  }
+  // The global default, for the channels that chose nothing.
+  EXPECT_EQ(Ok({"settings", "ConvertTraditional"}), "off\n");
+  Ok({"settings", "convertTraditional", "hk2s"});
+  EXPECT_EQ(Ok({"channel-options", "原文"}), "period\t10\tdefault\nconvert\thk2s\tdefault\n");
+  EXPECT_THAT(Ok({"settings"}), HasSubstr("ConvertTraditional\thk2s\t"));
+  Ok({"settings", "ConvertTraditional", "off"});
+
+  EXPECT_THAT(Run({"refresh"}).err,
+              HasSubstr("原文: 1 new, mostly Traditional Chinese: try --convert t2s\n"));
+  std::map<std::string, std::string> titles;
+  for (const auto& row : Rows(Ok({"list"}))) titles[row.at(2)] = row.at(1);
+  EXPECT_EQ(titles["繁体"], "经济发展与国际贸易");
+  EXPECT_EQ(titles["原文"], "經濟發展與國際貿易");
+  std::map<std::string, std::string> results;
+  for (const auto& row : Rows(Ok({"channels", "--results"}))) results[row.at(1)] = row.at(6);
+  EXPECT_EQ(results["繁体"], "1 new");
+  EXPECT_EQ(results["原文"], "1 new, mostly Traditional Chinese: try --convert t2s");
+}
+
+// Full-text search over what the refresh stored: by a word only in an item's text, in both
+// formats, narrowed by window, channel and limit; what a user types is never query syntax.
+TEST_F(CliTest, SearchFindsNewsByItsText) {
+  Serve("/energy.xml", RssFeed("能源", {{"山西新闻", Article("/e/1.htm"), 600, "今年山西煤炭产量增长"},
+                                        {"旧闻", Article("/e/2.htm"), 3 * 86400, "去年的煤炭价格"}}));
+  Serve("/weather.xml",
+        RssFeed("天气", {{"北京天气", Article("/w/1.htm"), 600, "北京明天有雨，煤炭需求上升"}}));
+  server.Start();
+  Ok({"subscribe", server.Url("/energy.xml")});
+  Ok({"subscribe", server.Url("/weather.xml")});
+  Ok({"refresh"});
+  std::map<std::string, std::vector<std::string>> listed;
+  for (auto& row : Rows(Ok({"list", "--window", "4"}))) listed[row.at(4)] = row;
+
+  const auto rows = Rows(Ok({"search", "产量"}));
+  ASSERT_EQ(rows.size(), 1u);
+  const std::vector<std::string>& listedRow = listed[Article("/e/1.htm")];
+  EXPECT_EQ(std::vector<std::string>(rows[0].begin(), rows[0].begin() + 5), listedRow);
+  EXPECT_EQ(rows[0].at(5), "今年山西煤炭产量增长");
+  EXPECT_EQ(Ok({"search", "产量", "--format", "json"}),
+            "[\n{\"read\":false,\"title\":\"山西新闻\",\"channel\":\"能源\",\"published\":\"" +
+                listedRow.at(3) + "\",\"url\":\"" + Article("/e/1.htm") +
+                "\",\"snippet\":\"今年山西煤炭产量增长\"}\n]\n");
+
+  const auto urls = [&](const std::vector<std::string>& args) {
+    std::set<std::string> found;
+    for (const auto& row : Rows(Ok(args))) found.insert(row.at(4));
+    return found;
+  };
+  const std::set<std::string> all{Article("/e/1.htm"), Article("/e/2.htm"), Article("/w/1.htm")};
+  EXPECT_EQ(urls({"search", "煤炭"}), all);
+  EXPECT_EQ(urls({"search", "煤炭", "--window", "2"}),
+            (std::set<std::string>{Article("/e/1.htm"), Article("/w/1.htm")}));
+  EXPECT_EQ(urls({"search", "煤炭", "--channel", "天气"}), std::set<std::string>{Article("/w/1.htm")});
+  EXPECT_EQ(urls({"search", "煤炭", "--limit", "2"}).size(), 2u);
+  EXPECT_EQ(urls({"search", "北京", "煤炭"}), std::set<std::string>{Article("/w/1.htm")});
+  EXPECT_EQ(Ok({"search", "没有的词"}), "");
+  EXPECT_EQ(Ok({"search", "没有的词", "--format", "json"}), "[\n]\n");
+  for (const char* typed : {"\"煤炭", "煤炭 OR", "NEAR(煤炭", "煤* ^北京", "title:煤炭", "(煤炭))"}) {
+    const CliResult result = Run({"search", typed});
+    EXPECT_EQ(result.exitCode, 0) << typed << ": " << result.err;
+    EXPECT_EQ(result.err, "") << typed;
+  }
+  EXPECT_EQ(urls({"search", "\"煤炭\""}), all);
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } refused[] = {
+      {{"search", "煤炭", "--limit", "0"}, "--limit takes a whole number, 1 or more"},
+      {{"search", "煤炭", "--window", "5"}, "--window takes 0 to 4"},
+      {{"search", "  "}, "give the words to search for"},
+  };
+  for (const auto& c : refused) {
+    const CliResult result = Run(c.args);
+    EXPECT_EQ(result.exitCode, 2) << c.err;
+    EXPECT_THAT(result.err, HasSubstr(c.err));
+  }
+}
+
+// The index is derived data: deleted or damaged, no command fails, and the next search or
+// reindex builds it again from the store.
+TEST_F(CliTest, ADeletedOrDamagedSearchIndexIsRebuilt) {
+  Serve("/energy.xml", RssFeed("能源", {{"山西新闻", Article("/e/1.htm"), 600, "今年山西煤炭产量增长"},
+                                        {"北京新闻", Article("/e/2.htm"), 700, "北京的煤炭"}}));
+  server.Start();
+  Ok({"subscribe", server.Url("/energy.xml")});
+  Ok({"refresh"});
+  const std::filesystem::path index = std::filesystem::path(dataDir) / "search.db";
+  ASSERT_TRUE(std::filesystem::exists(index));
+
+  std::filesystem::remove(index);
+  EXPECT_EQ(Rows(Ok({"list", "--window", "4"})).size(), 2u);
+  const CliResult searched = Run({"search", "煤炭"});
+  EXPECT_EQ(searched.exitCode, 0) << searched.err;
+  EXPECT_THAT(searched.err, HasSubstr("the search index is being rebuilt"));
+  EXPECT_EQ(Rows(searched.out).size(), 2u);
+  EXPECT_EQ(Run({"search", "煤炭"}).err, "");  // built once
+
+  WriteFileBytes(index, std::string(8192, '\x5a'));
+  EXPECT_EQ(Rows(Ok({"search", "北京"})).size(), 1u);
+
+  const CliResult reindexed = Run({"--verbose", "reindex"});
+  EXPECT_EQ(reindexed.exitCode, 0) << reindexed.err;
+  EXPECT_EQ(reindexed.out, "2 items indexed\n");
+  EXPECT_THAT(reindexed.err, HasSubstr("indexed 2 of 2 items"));
+  EXPECT_EQ(Ok({"reindex"}), "2 items indexed\n");
+  EXPECT_EQ(Rows(Ok({"search", "山西"})).size(), 1u);
+
+  // A folder where the index would be: every command but search works.
+  std::filesystem::remove(index);
+  std::filesystem::create_directory(index);
+  Ok({"refresh"});
+  EXPECT_EQ(Rows(Ok({"list", "--window", "4"})).size(), 2u);
+  const CliResult unavailable = Run({"search", "煤炭"});
+  EXPECT_EQ(unavailable.exitCode, 1);
+  EXPECT_THAT(unavailable.err, HasSubstr("quorlane-cli: the search index is "));
 }
 
 }  // namespace

@@ -75,7 +75,8 @@ TEST_F(CompletionTest, EveryCommandAndOptionOfTheHelpIsOffered) {
     commands.insert(usage.substr(0, usage.find(' ')));
   ASSERT_FALSE(commands.empty());
   EXPECT_EQ(Complete({""}), commands);
-  EXPECT_EQ(Complete({"ch"}), Offers{"channels"});
+  EXPECT_EQ(Complete({"chan"}), (Offers{"channel-options", "channels"}));
+  EXPECT_EQ(Complete({"channels"}), Offers{"channels"});
 
   const Offers global{"--data-dir", "--help", "--verbose", "--version"};
   EXPECT_EQ(Complete({"--"}), global);

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -58,6 +59,7 @@ class SettingsDlgTest : public QObject {
   void checksComeInOrderAndSaveNothing();
   void cancelWritesNothing();
   void automaticModeStartsACycleAtOnce();
+  void keepReadDaysShowsForEverAsZeroAndIsWritten();
 };
 
 void SettingsDlgTest::showsTheStoredValuesAndTheirRules() {
@@ -190,6 +192,28 @@ void SettingsDlgTest::automaticModeStartsACycleAtOnce() {
   QVERIFY(shown);
   QCOMPARE(ReadSetting(h.App().Settings(), settings::kAutomatic), 1);
   QTRY_VERIFY_WITH_TIMEOUT(server.Hits("/a.xml") >= 1, 30000);
+}
+
+void SettingsDlgTest::keepReadDaysShowsForEverAsZeroAndIsWritten() {
+  CMemoryProfile profile;
+  {
+    Dialog d(profile);
+    auto* days = d.Find<QSpinBox>("keepReadDays");
+    QCOMPARE(days->value(), 0);
+    QCOMPARE(days->text(), QString("永久"));
+    days->setFocus();
+    QTest::keyClick(days, Qt::Key_Up);
+    QCOMPARE(days->text(), QString("1 天"));
+    days->setValue(45);
+    d.Ok();
+    QCOMPARE(ReadSetting(profile, settings::kKeepReadDays), 45);
+  }
+  Dialog d(profile);
+  QCOMPARE(d.Find<QSpinBox>("keepReadDays")->text(), QString("45 天"));
+  // Back to 0: kept for ever again.
+  d.Find<QSpinBox>("keepReadDays")->setValue(0);
+  d.Ok();
+  QCOMPARE(ReadSetting(profile, settings::kKeepReadDays), 0);
 }
 
 QUORLANE_UI_TEST_MAIN(SettingsDlgTest)

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <deque>
 #include <map>
+#include <set>
 
 #include "base/ascii.h"
 #include "base/codepage.h"
@@ -291,6 +292,71 @@ ChannelLookup FindChannel(const ChannelsAccess& channels, std::string_view urlOr
     }
   }
   return lookup;
+}
+
+MoveResult MoveChannel(const ChannelsAccess& channels, std::string_view url, int to,
+                       std::optional<int> from) {
+  MoveResult result;
+  const StoreResult store = Guarded(channels, [&] {
+    // The checks and the update under one hold and in one transaction, as subscribing does.
+    CLockGuard guard(channels.lock);
+    std::vector<ChannelRow> rows;
+    BeginTransaction(guard, channels.database);
+    try {
+      SelectChannels(guard, channels.database, rows);
+      std::vector<const ChannelRow*> own;
+      for (const ChannelRow& row : rows) {
+        if (row.url == url && (!from || DirectoryNumber(row.directoryId) == *from)) own.push_back(&row);
+      }
+      std::set<int> standsIn;
+      for (const ChannelRow* row : own) standsIn.insert(DirectoryNumber(row->directoryId));
+      if (!DirectoryRowExists(guard, channels.database, to)) {
+        result.status = MoveStatus::kNoDirectory;
+      } else if (own.empty()) {
+        result.status = MoveStatus::kNoChannel;
+      } else if (standsIn.size() > 1) {
+        result.status = MoveStatus::kAmbiguous;
+      } else if (*standsIn.begin() != to) {
+        const std::string& name = own.front()->desc;
+        const bool taken = std::any_of(rows.begin(), rows.end(), [&](const ChannelRow& row) {
+          return DirectoryNumber(row.directoryId) == to && (row.url == url || row.desc == name);
+        });
+        if (taken) {
+          result.status = MoveStatus::kDuplicate;
+        } else {
+          // Rows of one directory may spell its id differently (NULL, empty, "00000000").
+          std::set<std::string> ids;
+          for (const ChannelRow* row : own) ids.insert(row->directoryId);
+          for (const std::string& id : ids)
+            MoveChannelRows(guard, channels.database, url, id, DirectoryIdText(to));
+        }
+      }
+      CommitTransaction(guard, channels.database);
+    } catch (const Ovalith::SQLException&) {
+      EndFailedTransaction(guard, channels.database);
+      throw;
+    }
+  });
+  if (!store.Ok()) result = {MoveStatus::kStoreFailed, store.error};
+  return result;
+}
+
+std::string DescribeMoveFailure(const MoveResult& result) {
+  switch (result.status) {
+    case MoveStatus::kMoved:
+      return {};
+    case MoveStatus::kNoChannel:
+      return "no such channel";
+    case MoveStatus::kNoDirectory:
+      return "no such directory";
+    case MoveStatus::kAmbiguous:
+      return "the channel stands in several directories; name the one it leaves";
+    case MoveStatus::kDuplicate:
+      return Utf8ToGb("相同名称或描述的频道已存在，请重新编辑。");
+    case MoveStatus::kStoreFailed:
+      return Utf8ToGb(result.message);
+  }
+  return {};
 }
 
 namespace {

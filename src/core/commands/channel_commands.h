@@ -128,6 +128,28 @@ struct [[nodiscard]] ChannelLookup {
 // one address in several directories are one match.
 ChannelLookup FindChannel(const ChannelsAccess& channels, std::string_view urlOrName);
 
+// --- Moving a channel to another directory.
+enum class MoveStatus {
+  kMoved,        // also when it stands there already
+  kNoChannel,    // no channel has the address (in the directory it is to leave, when given)
+  kNoDirectory,  // no directory has the number it is to go to
+  kAmbiguous,    // the channel stands in several directories and none was given to leave
+  kDuplicate,    // the directory holds a channel of that address or name
+  kStoreFailed,  // a statement failed (message says why)
+};
+struct [[nodiscard]] MoveResult {
+  MoveStatus status = MoveStatus::kMoved;
+  std::string message;  // for kStoreFailed
+};
+// Files the channel of url that stands in directory from (the one directory it stands in when
+// from is not given) under directory to, by the duplicate rule of subscribing: a directory holds
+// no two channels of one address or name. The front end reloads the tree (CVelloraApp::MoveChannel
+// does).
+MoveResult MoveChannel(const ChannelsAccess& channels, std::string_view url, int to,
+                       std::optional<int> from = std::nullopt);
+// One line for the user about a move that did not happen.
+std::string DescribeMoveFailure(const MoveResult& result);
+
 // --- Refresh results.
 
 // The result that each channel's last refresh left in the store ("3 new", "HTTP 404 Not Found",

@@ -15,6 +15,8 @@ struct DataFolder {
 
   std::filesystem::path ChannelDatabase() const { return path / "vellora.ncx"; }
   std::filesystem::path NewsDatabase() const { return path / "webhtml.ncx"; }
+  // The full-text index of the stored news: derived from the news database, made again at will.
+  std::filesystem::path SearchIndex() const { return path / "search.db"; }
   std::filesystem::path SettingsFile() const { return path / "Quorlane.ini"; }
 };
 

@@ -9,6 +9,7 @@
 #include "core/reports/channel_tree.h"
 #include "core/runtime/announce.h"
 #include "core/runtime/channel_counts.h"
+#include "core/runtime/list_stars.h"
 #include "store/statements.h"
 
 namespace quorlane {
@@ -101,23 +102,7 @@ void CNewsUpkeep::ShowMarks(const std::function<bool(std::string_view url)>& cha
     ShowReadState(row, !read);
     return true;
   };
-  uint64_t moves = list.Moves();
-  for (int first = 0;;) {
-    int offered = 0;
-    {
-      CLockGuard view(context_.locks.view);
-      offered = list.ChangeRows(first, kRowsPerStep, change);
-    }
-    // Rows that moved between two steps (a sort) may have been passed over: start again, which
-    // changes only the rows left.
-    if (const uint64_t now = list.Moves(); now != moves) {
-      moves = now;
-      first = 0;
-      continue;
-    }
-    if (offered == 0) return;
-    first += offered;
-  }
+  ChangeEveryRow(context_.locks.view, list, change);
 }
 
 MarkResult CNewsUpkeep::Mark(const MarkTarget& target, bool read) {

@@ -39,9 +39,6 @@ class CNewsUpkeep {
     std::function<bool()> refreshing;
   };
 
-  // List rows changed under one hold of the view lock.
-  static constexpr int kRowsPerStep = 4096;
-
   explicit CNewsUpkeep(Context context) : context_(std::move(context)) {}
 
   // Every channel's counts from the store, for the current window.

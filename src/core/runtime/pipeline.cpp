@@ -4,6 +4,7 @@
 #include "base/url_credentials.h"
 #include "core/runtime/announce.h"
 #include "core/runtime/result_intake.h"
+#include "core/runtime/traditional_text.h"
 #include "feeds/feed_date.h"
 #include "store/channel_cache.h"
 #include "store/statements.h"
@@ -20,7 +21,10 @@ CNewsPipeline::CNewsPipeline(Wiring wiring)
           [this](const std::function<void()>& work) {
             InChannelTransaction([&](const HeldLock<DatabaseLock>&) { work(); });
           },
-          [this](const NewsItemRecord& record) { results_.ItemLost(record.source); }),
+          [this](const NewsItemRecord& record) {
+            results_.ItemLost(record.source);
+            if (w_.search != nullptr) w_.search->Lost(CLockGuard(w_.locks.database), FieldText(record.url));
+          }),
       store_({.locks = w_.locks,
               .news = w_.news,
               .profile = w_.profile,
@@ -39,7 +43,26 @@ CNewsPipeline::CNewsPipeline(Wiring wiring)
                      results_.LinkHarvested(source);
                      w_.downloads.StartDownload(title, source, url, time);
                    },
-                   w_.now, w_.diagnostics}) {}
+                   w_.now, w_.diagnostics, [this](std::string_view source) { return RewriteFor(source); }}) {}
+
+Utf8Rewrite CNewsPipeline::RewriteFor(std::string_view source) {
+  std::optional<ChineseConversion> conversion;
+  CLockGuard guard(w_.locks.database);
+  try {
+    conversion = ChannelConversion(guard, w_.channels, w_.profile, source);
+  } catch (const Ovalith::SQLException& e) {
+    // Read as it stands, as before the channel chose.
+    Diagnose(w_.diagnostics, "conversion of %s not read: %s\n", MaskUrlPassword(source).c_str(), e.what());
+  }
+  return ConversionRewrite(conversion);
+}
+
+std::string CNewsPipeline::ResultText(const ChannelResult& result) const {
+  std::string text = DescribeChannelResult(result);
+  std::lock_guard lock(hintedMutex_);
+  if (hinted_.contains(result.url)) text += kTraditionalHint;
+  return text;
+}
 
 void CNewsPipeline::TakeDocument(DownloadJob& job) {
   const std::string_view body = job.body ? std::string_view(*job.body) : kTransferErrorText;
@@ -110,11 +133,17 @@ void CNewsPipeline::AfterDownload(DownloadJob& job) {
   w_.downloads.StartQueueHead();
 }
 
-void CNewsPipeline::AnnounceNewsItem(const NewsItemRecord& record) { batch_.Stored(record); }
+void CNewsPipeline::AnnounceNewsItem(const NewsItemRecord& record) {
+  // Called by the item store with the database lock held, inside the store's transaction.
+  if (w_.search != nullptr) w_.search->Stored(CLockGuard(w_.locks.database), FieldText(record.url));
+  batch_.Stored(record);
+}
 
 void CNewsPipeline::StoreFailed(const Ovalith::SQLException& failure) { batch_.Failed(failure); }
 
 void CNewsPipeline::Committed(const NewsItemRecord& record) {
+  // With the database lock held, just after the store's commit.
+  if (w_.search != nullptr) w_.search->Committed(CLockGuard(w_.locks.database));
   ++storedItems_;
   results_.ItemStored(record.source);
   announcements_.Post([this, record] {
@@ -137,10 +166,25 @@ std::vector<ChannelResult> CNewsPipeline::FinishChannelResults() {
       });
   InChannelTransaction([&](const HeldLock<DatabaseLock>& guard) {
     for (const ChannelResult& result : finished) {
+      bool hint = false;
       try {
-        SaveChannelResult(
-            guard, w_.channels,
-            {result.url, DescribeChannelResult(result), result.at, result.kind, result.Failed()});
+        hint = !ChannelConversion(guard, w_.channels, w_.profile, result.url) &&
+               LastStoredMostlyTraditional(guard, w_.news, result.url, result.itemsStored);
+      } catch (const Ovalith::SQLException& e) {
+        Diagnose(w_.diagnostics, "text of %s not measured: %s\n", MaskUrlPassword(result.url).c_str(),
+                 e.what());
+      }
+      {
+        std::lock_guard lock(hintedMutex_);
+        if (hint) {
+          hinted_.insert(result.url);
+        } else if (const auto it = hinted_.find(result.url); it != hinted_.end()) {
+          hinted_.erase(it);
+        }
+      }
+      try {
+        SaveChannelResult(guard, w_.channels,
+                          {result.url, ResultText(result), result.at, result.kind, result.Failed()});
       } catch (const Ovalith::SQLException& e) {
         // The result stays in memory; the table keeps the one before.
         Diagnose(w_.diagnostics, "result of %s not saved: %s\n", MaskUrlPassword(result.url).c_str(),
@@ -151,7 +195,7 @@ std::vector<ChannelResult> CNewsPipeline::FinishChannelResults() {
   CLockGuard view(w_.locks.view);
   for (const ChannelResult& result : finished) {
     ShowChannelResult(view, w_.views.channels, result.url,
-                      StateImageAfterRefresh(result.kind, result.Failed()), DescribeChannelResult(result));
+                      StateImageAfterRefresh(result.kind, result.Failed()), ResultText(result));
   }
   return finished;
 }

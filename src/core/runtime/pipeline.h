@@ -3,7 +3,10 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <set>
+#include <string>
 #include <string_view>
 
 #include "base/diagnostics.h"
@@ -12,6 +15,7 @@
 #include "base/serial_thread.h"
 #include "core/reports/views.h"
 #include "core/runtime/refresh_results.h"
+#include "core/runtime/search_keeper.h"
 #include "core/runtime/store_batch.h"
 #include "core/runtime/store_failures.h"
 #include "feeds/feed_items.h"
@@ -52,6 +56,8 @@ class CNewsPipeline final : private DownloadHooks, private NewsAnnouncer {
     std::optional<CStoreBatch::Holding> holdCommits;
     // The start of the tree counts' time window: a new item published before it is not counted.
     std::function<std::string()> countCutoff = [] { return std::string(); };
+    // Indexes each stored item in the store's transaction; null: no full-text index.
+    CSearchKeeper* search = nullptr;
   };
 
   explicit CNewsPipeline(Wiring wiring);
@@ -73,6 +79,10 @@ class CNewsPipeline final : private DownloadHooks, private NewsAnnouncer {
   // for a failed one, and the result's text); returned in the order their channels were fetched.
   std::vector<ChannelResult> FinishChannelResults();
   const CRefreshResults& Results() const { return results_; }
+  // The text a finished result is kept and shown with: DescribeChannelResult, and the hint to
+  // convert when the channel converts nothing and its items of that refresh are mostly
+  // Traditional Chinese.
+  std::string ResultText(const ChannelResult& result) const;
   // Items stored and committed in this run.
   int StoredItems() const { return storedItems_; }
   // Whether a page has been fetched before, by any channel.
@@ -100,8 +110,13 @@ class CNewsPipeline final : private DownloadHooks, private NewsAnnouncer {
   // Many small writes of the channel database with one disk sync instead of one each.
   void InChannelTransaction(const std::function<void(const HeldLock<DatabaseLock>&)>& writes);
 
+  // The text of a channel's documents on its way to code page 936.
+  Utf8Rewrite RewriteFor(std::string_view source);
+
   Wiring w_;
   CRefreshResults results_;
+  mutable std::mutex hintedMutex_;
+  std::set<std::string, std::less<>> hinted_;  // channels whose last result gives the hint
   std::atomic<int> storedItems_{0};
   CPageRegister pages_;
   CSerialThread announcements_;  // every announcement in turn, never on the storing worker

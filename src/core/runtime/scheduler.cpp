@@ -5,6 +5,7 @@
 
 #include "base/codepage.h"
 #include "base/settings.h"
+#include "store/channel_options_table.h"
 #include "store/statements.h"
 
 namespace quorlane {
@@ -53,41 +54,111 @@ void CScheduler::SchedulerTick() {
   if (!automatic && !refreshRequested_) return;
 
   CLockGuard queue(context_.locks.queue);
+  if (automatic) QueueOwnPeriods(queue);
+  // Channels queued for their own periods neither start nor defer a cycle of the global one.
+  const bool cycleQueued = CycleQueued(queue);
   if (counter_ < 0) {
     counter_ = 0;
-  } else {
-    counter_ += kTickMilliseconds;
-    const int64_t period = static_cast<int64_t>(ReadSetting(context_.profile, settings::kDownPeriod)) * 60000;
-    const bool due = automatic && counter_ >= period;
-    if (!due && channelQueue_.empty()) {
-      if (Idle()) ClearStatusColumn();
-      refreshRequested_ = false;
-      return;
-    }
-    counter_ = 0;
-  }
-  HandOverChannel(queue);
-}
-
-void CScheduler::HandOverChannel(const HeldLock<QueueLock>& queue) {
-  if (!context_.downloads.Jobs(queue).Empty() || context_.paused()) {
-    // A cycle that is due but cannot fill yet stays due, so waiting jobs only defer it.
-    if (channelQueue_.empty()) counter_ = -1;
+    // Asked for while a cycle runs: its channels go on, and those of their own periods join.
+    if (cycleQueued && fullCycle_) QueueAllOwnPeriods(queue);
+    HandOverChannel(queue, !cycleQueued);
     return;
   }
-  if (channelQueue_.empty()) {
-    std::vector<ChannelRow> rows;
-    {
-      CLockGuard database(context_.locks.database);
-      try {
-        SelectChannelNames(database, context_.channels, rows);
-      } catch (const Ovalith::SQLException& e) {
-        // The channels read before the failure are queued.
-        context_.failures.Record(e);
-      }
+  counter_ += kTickMilliseconds;
+  const int64_t period = static_cast<int64_t>(ReadSetting(context_.profile, settings::kDownPeriod)) * 60000;
+  const bool due = automatic && counter_ >= period;
+  if (!due && channelQueue_.empty()) {
+    if (Idle()) ClearStatusColumn();
+    refreshRequested_ = false;
+    return;
+  }
+  if (due || cycleQueued) counter_ = 0;
+  HandOverChannel(queue, due && !cycleQueued);
+}
+
+bool CScheduler::Queued(const HeldLock<QueueLock>&, std::string_view url) const {
+  return std::any_of(channelQueue_.begin(), channelQueue_.end(),
+                     [&](const QueuedChannel& queued) { return queued.url == url; });
+}
+
+bool CScheduler::CycleQueued(const HeldLock<QueueLock>&) const {
+  return std::any_of(channelQueue_.begin(), channelQueue_.end(),
+                     [](const QueuedChannel& queued) { return !queued.own; });
+}
+
+void CScheduler::ReadPeriods() {
+  CLockGuard queue(context_.locks.queue);
+  std::vector<ChannelRow> rows;
+  ReadPeriods(queue, rows);
+}
+
+void CScheduler::ReadPeriods(const HeldLock<QueueLock>&, std::vector<ChannelRow>& rows) {
+  periodsRead_ = true;
+  std::vector<ChannelOptionsRow> options;
+  {
+    CLockGuard database(context_.locks.database);
+    try {
+      SelectChannelNames(database, context_.channels, rows);
+      options = SelectAllChannelOptions(database, context_.channels);
+    } catch (const Ovalith::SQLException& e) {
+      // The channels read before the failure are queued; without the options each follows the
+      // global period.
+      context_.failures.Record(e);
     }
-    for (ChannelRow& channel : rows)
-      channelQueue_.push_back({std::move(channel.url), std::move(channel.desc)});
+  }
+  std::map<std::string, OwnPeriod, std::less<>> read;
+  for (const ChannelOptionsRow& option : options) {
+    if (!option.period) continue;
+    const auto channel =
+        std::find_if(rows.begin(), rows.end(), [&](const ChannelRow& row) { return row.url == option.url; });
+    if (channel == rows.end()) continue;  // no channel of that address any more
+    OwnPeriod& own = read[option.url];
+    own = {channel->desc, static_cast<int64_t>(*option.period) * 60000, 0};
+    // A period that stays, or changes, still counts from the last hand-over.
+    if (const auto known = ownPeriods_.find(option.url); known != ownPeriods_.end())
+      own.since = known->second.since;
+  }
+  ownPeriods_ = std::move(read);
+}
+
+void CScheduler::QueueOwnPeriods(const HeldLock<QueueLock>& queue) {
+  if (!periodsRead_) {
+    std::vector<ChannelRow> rows;
+    ReadPeriods(queue, rows);
+  }
+  for (auto& [url, own] : ownPeriods_) {
+    own.since += kTickMilliseconds;
+    if (own.since >= own.period && !Queued(queue, url)) channelQueue_.push_back({url, own.name, true});
+  }
+}
+
+void CScheduler::QueueAllOwnPeriods(const HeldLock<QueueLock>& queue) {
+  fullCycle_ = false;
+  for (const auto& [url, own] : ownPeriods_) {
+    if (!Queued(queue, url)) channelQueue_.push_back({url, own.name, true});
+  }
+}
+
+void CScheduler::FillCycle(const HeldLock<QueueLock>& queue) {
+  std::vector<ChannelRow> rows;
+  ReadPeriods(queue, rows);
+  for (ChannelRow& channel : rows) {
+    // A cycle of the global period leaves the channels of their own periods to them.
+    if (!fullCycle_ && ownPeriods_.contains(channel.url)) continue;
+    if (fullCycle_ && Queued(queue, channel.url)) continue;
+    channelQueue_.push_back({std::move(channel.url), std::move(channel.desc)});
+  }
+  fullCycle_ = false;
+}
+
+void CScheduler::HandOverChannel(const HeldLock<QueueLock>& queue, bool startCycle) {
+  if (!context_.downloads.Jobs(queue).Empty() || context_.paused()) {
+    // A cycle that is due but cannot fill yet stays due, so waiting jobs only defer it.
+    if (startCycle) counter_ = -1;
+    return;
+  }
+  if (startCycle) {
+    FillCycle(queue);
     return;  // the first channel is handed over at a later tick
   }
   // One channel at a time waits until everything the one before caused has ended; more
@@ -100,6 +171,7 @@ void CScheduler::HandOverChannel(const HeldLock<QueueLock>& queue) {
   while (static_cast<int>(handed.size()) < std::min(atOnce, freeWorkers) && !channelQueue_.empty()) {
     handed.push_back(std::move(channelQueue_.front()));
     channelQueue_.pop_front();
+    if (const auto own = ownPeriods_.find(handed.back().url); own != ownPeriods_.end()) own->second.since = 0;
     context_.downloads.Jobs(queue).Append({"", handed.back().url, handed.back().url, ""});
   }
   if (handed.empty()) return;
@@ -144,6 +216,10 @@ void CScheduler::JobQueueTick() {
 
 void CScheduler::RefreshAll() {
   counter_ = -1;
+  {
+    CLockGuard queue(context_.locks.queue);
+    fullCycle_ = true;
+  }
   refreshRequested_ = true;
   context_.sink.StartTrayAnimation();
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "base/locks.h"
@@ -14,6 +15,7 @@
 #include "core/runtime/store_failures.h"
 #include "retrieval/download_manager.h"
 #include "store/database.h"
+#include "store/statements.h"
 
 namespace quorlane {
 
@@ -47,6 +49,11 @@ class CScheduler {
   void Stop();
   // Queues the channel of a tree row (ignored for a row without name or address).
   void RefreshChannel(int treeRow);
+  // Reads again which channels have a refresh period of their own (the automatic refresh
+  // fetches each of them when its period has passed since its last hand-over, and a cycle of
+  // the global period leaves them out; a cycle asked for by RefreshAll, and the first, takes
+  // them too). Also done at the start of every cycle. Takes the queue and the database lock.
+  void ReadPeriods();
 
   bool RefreshAllEnabled() const;  // nothing waits and no worker runs
   // A cycle has been asked for or is under way: requested, channels queued, jobs or workers.
@@ -62,9 +69,24 @@ class CScheduler {
   struct QueuedChannel {
     std::string url;
     std::string name;
+    bool own = false;  // queued because its own period had passed, not by a cycle
+  };
+  struct OwnPeriod {
+    std::string name;
+    int64_t period = 0;  // milliseconds
+    int64_t since = 0;   // milliseconds since its last hand-over
   };
 
-  void HandOverChannel(const HeldLock<QueueLock>& queue);
+  // startCycle: fill the queue with a cycle's channels instead of handing one over.
+  void HandOverChannel(const HeldLock<QueueLock>& queue, bool startCycle);
+  void FillCycle(const HeldLock<QueueLock>& queue);
+  void ReadPeriods(const HeldLock<QueueLock>& queue, std::vector<ChannelRow>& rows);
+  // Counts the tick for each channel of its own period and queues those whose period has passed.
+  void QueueOwnPeriods(const HeldLock<QueueLock>& queue);
+  // Queues every channel of its own period that waits in no queue yet.
+  void QueueAllOwnPeriods(const HeldLock<QueueLock>& queue);
+  bool Queued(const HeldLock<QueueLock>& queue, std::string_view url) const;
+  bool CycleQueued(const HeldLock<QueueLock>& queue) const;
   void ClearStatusColumn();
   bool Idle() const;
 
@@ -74,6 +96,11 @@ class CScheduler {
   // any length the settings allow never overflows it.
   int64_t counter_ = -1;
   std::atomic<bool> refreshRequested_{false};  // read by other threads through CycleRunning
+  // Guarded by the queue lock: the channels of a period of their own, by address, and whether
+  // the next cycle takes them too (the first one, and those asked for by RefreshAll).
+  std::map<std::string, OwnPeriod, std::less<>> ownPeriods_;
+  bool periodsRead_ = false;
+  bool fullCycle_ = true;
 };
 
 }  // namespace quorlane

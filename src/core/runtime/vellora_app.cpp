@@ -5,9 +5,11 @@
 #include "base/settings.h"
 #include "core/reports/channel_tree.h"
 #include "core/runtime/channel_counts.h"
+#include "core/runtime/list_stars.h"
 #include "core/runtime/vellora_app_parts.h"
 #include "feeds/feed_date.h"
 #include "store/channel_cache.h"
+#include "store/channel_options_table.h"
 #include "store/statements.h"
 #include "store/store_failure.h"
 
@@ -29,8 +31,9 @@ CVelloraApp::Parts::Parts(Profile& profileIn, StatusSink& statusIn, Options opti
       diagnostics(options.diagnostics != nullptr ? *options.diagnostics : DefaultDiagnostics()),
       failures(diagnostics),
       timeWindow(ReadSetting(profile, settings::kSelectTimeType)),
+      search({news, locks.database, locks.view, views.channels, failures, diagnostics}),
       pipeline({locks, news, channels, profile, views, current, downloads, failures, diagnostics,
-                ClockOf(options.now), options.holdCommits, [this] { return Cutoff(); }}),
+                ClockOf(options.now), options.holdCommits, [this] { return Cutoff(); }, &search}),
       downloads(locks, profile, statusQueue, status, pipeline.Hooks(), pipeline.Pages(), options.limits,
                 diagnostics),
       statusThread(downloads, statusQueue, status),
@@ -80,6 +83,7 @@ CVelloraApp::CVelloraApp(Profile& profile, StatusSink& status, Options options)
     : parts_(std::make_unique<Parts>(profile, status, std::move(options))) {
   Parts& p = *parts_;
   p.OpenStore();
+  if (p.storeError.empty()) p.search.Open(CLockGuard(p.locks.database), p.options.folder.SearchIndex());
   // The list's columns and order as the window will show them, so that a list load may start
   // before the window is made.
   p.views.newsList.ApplyLayoutString(ReadSetting(p.profile, settings::ListView()));
@@ -109,6 +113,7 @@ void CVelloraApp::Shutdown() {
   p.pipeline.Stop();
   p.statusThread.Stop();
   CLockGuard guard(p.locks.database);
+  p.search.Close(guard);
   p.channels.Close();
   p.news.Close();
 }
@@ -149,6 +154,10 @@ void CVelloraApp::FinishChannelResults() {
 
 std::optional<ChannelResult> CVelloraApp::LastResult(std::string_view url) const {
   return parts_->pipeline.Results().Last(url);
+}
+
+std::string CVelloraApp::ResultText(const ChannelResult& result) const {
+  return parts_->pipeline.ResultText(result);
 }
 
 int CVelloraApp::StoredItems() const { return parts_->pipeline.StoredItems(); }
@@ -195,6 +204,8 @@ int CVelloraApp::TimeWindow() const { return parts_->timeWindow; }
 StoreResult CVelloraApp::ReloadChannelTree() {
   Parts& p = *parts_;
   StoreResult tree = quorlane::ReloadChannelTree(p.channels, p.locks, p.views, p.failures);
+  // Another program on the folder may have changed the channels' periods.
+  p.scheduler.ReadPeriods();
   StoreResult counts = p.upkeep.Recount();
   return tree.Ok() ? counts : tree;
 }
@@ -211,21 +222,42 @@ StoreRead<bool> CVelloraApp::StarItem(const std::string& url, bool star) {
 
 StoreRead<bool> CVelloraApp::IsStarred(const std::string& url) { return parts_->upkeep.IsStarred(url); }
 
+StoreResult CVelloraApp::ShowListStars() {
+  Parts& p = *parts_;
+  return quorlane::ShowListStars(p.locks, p.news, p.views.newsList, p.failures, kStarredImage);
+}
+
 void CVelloraApp::SetStarredOnly(bool starredOnly) { parts_->starredOnly = starredOnly; }
 bool CVelloraApp::StarredOnly() const { return parts_->starredOnly; }
 
 StoreRead<int> CVelloraApp::CountOldNews(int days) { return parts_->upkeep.CountOld(days); }
 
+CleanupResult CVelloraApp::Parts::RemoveOld(int days) {
+  if (days <= 0) return {};
+  // Listed a little later than the removal's cutoff, which is taken after this: the list holds
+  // every item it may delete, and Forget keeps what the store still has.
+  constexpr int64_t kMargin = 3600;
+  std::vector<std::string> candidates;
+  {
+    CLockGuard guard(locks.database);
+    candidates = search.RemovalCandidates(
+        guard, FormatTimestamp(ClockOf(options.now)() + kMargin - static_cast<int64_t>(days) * 86400));
+  }
+  CleanupResult result = upkeep.RemoveOld(days);
+  if (result.removed > 0) search.Forget(CLockGuard(locks.database), candidates);
+  return result;
+}
+
 CleanupResult CVelloraApp::RemoveOldNews(int days) {
   Parts& p = *parts_;
-  CleanupResult result = p.upkeep.RemoveOld(days);
+  CleanupResult result = p.RemoveOld(days);
   // The list shows stored items only.
   if (result.removed > 0 && p.ready) p.loader.Start(std::nullopt);
   return result;
 }
 
 CleanupResult CVelloraApp::ApplyRetention() {
-  return parts_->upkeep.RemoveOld(ReadSetting(parts_->profile, settings::kKeepReadDays));
+  return parts_->RemoveOld(ReadSetting(parts_->profile, settings::kKeepReadDays));
 }
 
 StoreResult CVelloraApp::Parts::Write(const std::function<void(const HeldLock<DatabaseLock>&)>& writes) {
@@ -248,6 +280,7 @@ StoreResult CVelloraApp::DeleteChannel(const std::string& url) {
   // On a failure nothing is deleted; the tree is reloaded all the same.
   const StoreResult result = p.Write([&](const HeldLock<DatabaseLock>& guard) {
     quorlane::DeleteChannel(guard, p.channels, url);
+    ForgetChannelOptions(guard, p.channels, url);
     p.pipeline.ForgetValidators(guard, url);
   });
   StoreResult reload = ReloadChannelTree();
@@ -260,6 +293,7 @@ StoreResult CVelloraApp::ClearOfflineContent() {
   // On a failure the news table stays as it was.
   StoreResult result = p.Write([&](const HeldLock<DatabaseLock>& guard) {
     quorlane::ClearOfflineContent(guard, p.news);
+    p.search.Cleared(guard);
     p.pipeline.ForgetValidators(guard);
   });
   p.EmptyList();
@@ -272,6 +306,8 @@ StoreResult CVelloraApp::ClearAllChannels() {
   // On a failure what was deleted stays deleted; the tree shows what is left.
   const StoreResult result = p.Write([&](const HeldLock<DatabaseLock>& guard) {
     DeleteEverything(guard, p.channels, p.news);
+    p.search.Emptied(guard);
+    ForgetChannelOptions(guard, p.channels);
     p.pipeline.ForgetValidators(guard);
   });
   StoreResult reload = ReloadChannelTree();
@@ -281,6 +317,23 @@ StoreResult CVelloraApp::ClearAllChannels() {
 
 ChannelsAccess& CVelloraApp::Channels() { return parts_->channelsAccess; }
 
+MoveResult CVelloraApp::MoveChannel(const std::string& url, int directory, std::optional<int> from) {
+  MoveResult result = quorlane::MoveChannel(parts_->channelsAccess, url, directory, from);
+  if (const StoreResult reload = ReloadChannelTree(); !reload.Ok() && result.status == MoveStatus::kMoved)
+    result = {MoveStatus::kStoreFailed, reload.error};
+  return result;
+}
+
+StoreRead<ChannelOptions> CVelloraApp::ChannelOptionsOf(const std::string& url) {
+  return ReadChannelOptions(parts_->channelsAccess, url);
+}
+
+OptionsResult CVelloraApp::SetChannelOptions(const std::string& url, const ChannelOptions& options) {
+  OptionsResult result = WriteChannelOptions(parts_->channelsAccess, url, options);
+  if (result.status == OptionsStatus::kSaved) parts_->scheduler.ReadPeriods();
+  return result;
+}
+
 StoreRead<bool> CVelloraApp::IsPageRecorded(const std::string& url) {
   StoreRead<bool> read;
   try {
@@ -289,6 +342,22 @@ StoreRead<bool> CVelloraApp::IsPageRecorded(const std::string& url) {
     read.store.error = parts_->failures.Record(e);
   }
   return read;
+}
+
+SearchResult CVelloraApp::SearchNews(const NewsSearch& search) {
+  Parts& p = *parts_;
+  std::optional<std::string> since;
+  if (search.window) since = WindowCutoff(ClockOf(p.options.now)(), *search.window);
+  return p.search.Search(search, since);
+}
+
+RebuildResult CVelloraApp::RebuildSearchIndex(const RebuildProgress& progress) {
+  return parts_->search.Rebuild(progress);
+}
+
+SearchIndexState CVelloraApp::SearchState() {
+  Parts& p = *parts_;
+  return p.search.State(CLockGuard(p.locks.database));
 }
 
 DisplayResult CVelloraApp::ShowNewsItem(const std::string& url, DisplaySink* sink) {

@@ -13,12 +13,15 @@
 #include "base/profile.h"
 #include "base/status_sink.h"
 #include "base/transfer_limits.h"
+#include "core/commands/channel_commands.h"
+#include "core/commands/channel_options.h"
 #include "core/display/display_sink.h"
 #include "core/reports/views.h"
 #include "core/runtime/commit_holding.h"
 #include "core/runtime/data_folder.h"
 #include "core/runtime/listed_item.h"
 #include "core/runtime/refresh_results.h"
+#include "core/runtime/search_records.h"
 #include "core/runtime/store_result.h"
 #include "core/runtime/upkeep_records.h"
 
@@ -80,6 +83,10 @@ class CVelloraApp final {
   void FinishChannelResults();
   // The last result of a channel refreshed in this run.
   std::optional<ChannelResult> LastResult(std::string_view url) const;
+  // The text a finished result is kept and shown with in the tree: DescribeChannelResult, with
+  // ", mostly Traditional Chinese: try --convert t2s" added when the channel converts nothing
+  // and the items that refresh stored are mostly Traditional Chinese.
+  std::string ResultText(const ChannelResult& result) const;
   // Items that this run's downloads stored and committed.
   int StoredItems() const;
   // Every store failure of this run, one line per cause.
@@ -128,6 +135,15 @@ class CVelloraApp final {
   StoreResult ClearAllChannels();
   // The channel database for the subscription commands (core/commands/channel_commands.h).
   ChannelsAccess& Channels();
+  // Files a channel under another directory (core/commands/channel_commands.h, MoveChannel),
+  // then reloads the tree.
+  MoveResult MoveChannel(const std::string& url, int directory, std::optional<int> from = std::nullopt);
+  // What a channel chose for itself: its refresh period and its conversion of Traditional
+  // Chinese (nothing chosen: the settings). Setting them tells the scheduler at once, and the
+  // next document of the channel is converted so; a channel's options go with the channel when
+  // it is deleted.
+  StoreRead<ChannelOptions> ChannelOptionsOf(const std::string& url);
+  OptionsResult SetChannelOptions(const std::string& url, const ChannelOptions& options);
   // Whether a page has been fetched before, by any channel.
   StoreRead<bool> IsPageRecorded(const std::string& url);
 
@@ -144,6 +160,11 @@ class CVelloraApp final {
   // news database; a starred item is kept by ClearOfflineContent and by the removal of old news.
   StoreRead<bool> StarItem(const std::string& url, bool star = true);
   StoreRead<bool> IsStarred(const std::string& url);
+  // The state image of a list row whose item is starred.
+  static constexpr int kStarredImage = 1;
+  // Every row of the news list shows whether its item is starred (kStarredImage or none); a front
+  // end runs it after each list load and each star, off its own thread.
+  StoreResult ShowListStars();
   // How many items RemoveOldNews(days) would remove now: the read, unstarred items published more
   // than days days ago (0 for days <= 0).
   StoreRead<int> CountOldNews(int days);
@@ -155,6 +176,18 @@ class CVelloraApp final {
   // RemoveOldNews with the "KeepReadDays" setting (0: nothing). The runtime applies it at start
   // and on the scheduler tick after each refresh cycle has ended.
   CleanupResult ApplyRetention();
+
+  // --- Full-text search over the titles and texts of the stored news, in an index of its own
+  // beside the store (DataFolder::SearchIndex), kept in step with it. Each call may take long (a
+  // rebuild of a million items): a front end runs it off its own thread.
+  // The stored items whose title or text holds every word of search.text, best first (bm25,
+  // newer first on ties). An index that is missing, damaged, old or unfinished is rebuilt first.
+  SearchResult SearchNews(const NewsSearch& search);
+  // Empties the index and indexes every stored item again; progress hears how far it is, on
+  // the calling thread, with no lock held.
+  RebuildResult RebuildSearchIndex(const RebuildProgress& progress = {});
+  // Whether the index is ready, wants the rebuild that the next search runs, or is unavailable.
+  SearchIndexState SearchState();
 
   // Shows one item; returns the outcome of the display.
   DisplayResult ShowNewsItem(const std::string& url, DisplaySink* sink);

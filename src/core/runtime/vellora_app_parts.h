@@ -17,6 +17,7 @@
 #include "core/runtime/news_upkeep.h"
 #include "core/runtime/pipeline.h"
 #include "core/runtime/scheduler.h"
+#include "core/runtime/search_keeper.h"
 #include "core/runtime/store_failures.h"
 #include "core/runtime/vellora_app.h"
 #include "retrieval/download_manager.h"
@@ -41,6 +42,8 @@ struct CVelloraApp::Parts {
   std::string Cutoff() const;
   // Commits the held items and waits for every announcement (with the database lock held).
   void Settle();
+  // Removes old read news, and the same items from the search index.
+  CleanupResult RemoveOld(int days);
 
   Profile& profile;
   StatusSink& status;
@@ -62,6 +65,7 @@ struct CVelloraApp::Parts {
   bool cycleRan = false;  // a refresh cycle ran since the last retention
 
   CThreadMessageQueue statusQueue;
+  CSearchKeeper search;
   CNewsPipeline pipeline;
   CDownloadManager downloads;
   CStatusThread statusThread;

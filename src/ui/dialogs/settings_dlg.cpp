@@ -94,6 +94,14 @@ CSettingsDlg::CSettingsDlg(Profile& profile, QWidget* parent)
   notify_->setObjectName("notifyNewNews");
   notify_->setChecked(ReadSetting(profile, settings::kNotifyNewNews) != 0);
   grid->addWidget(notify_, 6, 1, 1, 2);
+  keepDays_ = new QSpinBox(this);
+  keepDays_->setObjectName("keepReadDays");
+  keepDays_->setRange(settings::kKeepReadDays.minimum, settings::kKeepReadDays.maximum);
+  keepDays_->setSpecialValueText(QStringLiteral("永久"));  // 0: read news is never removed
+  keepDays_->setSuffix(QStringLiteral(" 天"));
+  keepDays_->setValue(ReadSetting(profile, settings::kKeepReadDays));
+  grid->addWidget(BuddyLabel(QStringLiteral("已读新闻保留天数(&R):"), keepDays_), 7, 0);
+  grid->addWidget(keepDays_, 7, 1);
   auto* tips = new QLabel(
       QStringLiteral(
           "提示:\n\n． 如果软件运行时系统变慢，请将线程数目调小\n\n． 改变下载周期会改变软件更新新闻"
@@ -121,8 +129,8 @@ CSettingsDlg::CSettingsDlg(Profile& profile, QWidget* parent)
   layout->addLayout(panes);
   layout->addWidget(buttons);
   resize(560, 340);
-  ChainTabOrder(
-      {pages_, threads_, manual_, automatic_, period_, fullText_, length_, search_, remoteImages_, notify_});
+  ChainTabOrder({pages_, threads_, manual_, automatic_, period_, fullText_, length_, search_, remoteImages_,
+                 notify_, keepDays_});
 
   connect(manual_, &QRadioButton::clicked, this, &CSettingsDlg::OnModeClicked);
   connect(automatic_, &QRadioButton::clicked, this, &CSettingsDlg::OnModeClicked);
@@ -162,6 +170,7 @@ void CSettingsDlg::accept() {
   WriteSetting(profile_, settings::SearchServiceKey(), search_->currentData().toString().toStdString());
   WriteSetting(profile_, settings::kLoadRemoteImages, remoteImages_->isChecked() ? 1 : 0);
   WriteSetting(profile_, settings::kNotifyNewNews, notify_->isChecked() ? 1 : 0);
+  WriteSetting(profile_, settings::kKeepReadDays, keepDays_->value());
   QDialog::accept();
 }
 

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTreeWidget>
 
 #include "base/profile.h"
@@ -13,7 +14,8 @@
 namespace quorlane {
 
 // The download settings: the thread count, the refresh mode and period, the full-text rule; the
-// item pages' search service and remote pictures; and the desktop notification of new news.
+// item pages' search service and remote pictures; the desktop notification of new news; and how
+// long read news is kept.
 // OK writes the values only when every check passes; each reader takes them at its next
 // use, so a change holds at once.
 class CSettingsDlg : public QDialog {
@@ -40,6 +42,7 @@ class CSettingsDlg : public QDialog {
   QComboBox* search_;
   QCheckBox* remoteImages_;
   QCheckBox* notify_;
+  QSpinBox* keepDays_;
 };
 
 }  // namespace quorlane

@@ -41,6 +41,7 @@ constexpr MenuEntry kFileMenu[] = {
     {ID_OPML_EXPORT, "导出频道组(&E)..."},
     {kSeparator, ""},
     {ID_CLEAR_OFFLINE, "清除所有脱机内容(&C)"},
+    {ID_DELETE_OLD_NEWS, "删除旧新闻(&L)..."},
     {ID_FILE_PRINT, "打印(&P)...\tCtrl+P"},
     {ID_SETTINGS, "设置(&O)..."},
     {kSeparator, ""},
@@ -65,6 +66,7 @@ constexpr MenuEntry kViewMenu[] = {
     {kSubMenuEnd, ""},
     {ID_EXPAND_ALL, "目录全部展开(&E)"},
     {ID_SHOW_ALL_NEWS, "显示全部新闻(&A)"},
+    {ID_STARRED_ONLY, "只显示收藏(&F)"},
     {kSeparator, ""},
     {ID_HIDE_WINDOW, "隐藏主窗口(&H)\t\tEsc"},
     {ID_ENLARGE_DISPLAY, "新闻内容显示窗口最大化(&M)\t\tF2"},
@@ -75,6 +77,14 @@ constexpr MenuEntry kActionMenu[] = {
     {kSeparator, ""},
     {ID_PREV_NEWS, "前一条新闻(&P)\t\tCtrl+Up"},
     {ID_NEXT_NEWS, "后一条新闻(&N)\t\tCtrl+Down"},
+    {ID_NEXT_UNREAD, "下一条未读新闻(&U)\t\tCtrl+Shift+Down"},
+    {kSeparator, ""},
+    {ID_MARK_READ, "标记为已读(&M)\t\tCtrl+M"},
+    {ID_MARK_UNREAD, "标记为未读(&K)\t\tCtrl+Shift+M"},
+    {ID_MARK_CHANNEL_READ, "当前频道标记为已读(&C)"},
+    {ID_MARK_DIRECTORY_READ, "当前目录标记为已读(&D)"},
+    {ID_MARK_ALL_READ, "全部标记为已读(&A)\t\tCtrl+Shift+A"},
+    {ID_STAR, "收藏(&T)\t\tCtrl+I"},
     {kSeparator, ""},
     {ID_OPEN_IN_BROWSER, "在浏览器中打开(&B)\t\tCtrl+O"},
 };
@@ -90,12 +100,21 @@ constexpr MenuEntry kTreeMenu[] = {
     {kSeparator, ""},
     {ID_REFRESH_CHANNEL, "刷新当前频道(&C)"},
     {kSeparator, ""},
+    {ID_MARK_CHANNEL_READ, "当前频道标记为已读(&M)"},
+    {ID_MARK_DIRECTORY_READ, "当前目录标记为已读(&I)"},
+    {ID_MARK_ALL_READ, "全部标记为已读(&A)\tCtrl+Shift+A"},
+    {kSeparator, ""},
     {ID_REFRESH_ALL, "刷新全部频道(&R)\tF5"},
     {ID_STOP, "停止(&S)"},
 };
 constexpr MenuEntry kListMenu[] = {
     {ID_PREV_NEWS, "前一条新闻(&P)\t\tCtrl+Up"},
     {ID_NEXT_NEWS, "后一条新闻(&N)\t\tCtrl+Down"},
+    {ID_NEXT_UNREAD, "下一条未读新闻(&U)\t\tCtrl+Shift+Down"},
+    {kSeparator, ""},
+    {ID_MARK_READ, "标记为已读(&M)\t\tCtrl+M"},
+    {ID_MARK_UNREAD, "标记为未读(&K)\t\tCtrl+Shift+M"},
+    {ID_STAR, "收藏(&T)\t\tCtrl+I"},
     {kSeparator, ""},
     {ID_REFRESH_CHANNEL, "刷新当前频道(&C)"},
     {kSeparator, ""},
@@ -120,6 +139,13 @@ const Accelerator kAccelerators[] = {
     {QKeyCombination(Qt::Key_F5), ID_REFRESH_ALL},
     {QKeyCombination(Qt::Key_Home), ID_HOME_PAGE},
     {Qt::CTRL | Qt::Key_O, ID_OPEN_IN_BROWSER},  // no text box takes it, and other readers use it alike
+    // Neither the text boxes nor the web view edit with these; Ctrl+M and Ctrl+I as mail readers
+    // mark and flag, Ctrl+Shift+A as readers mark everything read.
+    {Qt::CTRL | Qt::Key_M, ID_MARK_READ},
+    {Qt::CTRL | Qt::SHIFT | Qt::Key_M, ID_MARK_UNREAD},
+    {Qt::CTRL | Qt::SHIFT | Qt::Key_A, ID_MARK_ALL_READ},
+    {Qt::CTRL | Qt::Key_I, ID_STAR},
+    {Qt::CTRL | Qt::SHIFT | Qt::Key_Down, ID_NEXT_UNREAD},
 };
 
 // A box whose text the user types: the keys it takes for its text (caret moves, deletions) stay
@@ -161,6 +187,10 @@ QIcon CommandIcon(int id) {
       return ThemeIcon("folder-new", "directory");
     case ID_APP_ABOUT:
       return ThemeIcon("help-about", "quorlane");
+    case ID_MARK_ALL_READ:
+      return ThemeIcon("mail-mark-read", "all-read");
+    case ID_STAR:
+      return ThemeIcon("starred", "star");
     default:
       return {};
   }
@@ -184,7 +214,9 @@ void FillMenu(QMenu& menu, std::span<const MenuEntry> entries, CCommandTable& co
   }
 }
 
-QIcon ListImage(int image) {
+// The read state in the first column; a starred item's star before its title.
+QIcon ListImage(int image, bool state) {
+  if (state) return ThemeIcon("starred", "star");
   return image == list_image::kUnread ? ThemeIcon("mail-unread", "unread") : ThemeIcon("mail-read", "read");
 }
 
@@ -214,7 +246,8 @@ CMainFrame::CMainFrame(CVelloraApp& app, Profile& profile, CStatusBridge& status
       toolBar_(new CNewsToolBar(this)),
       caption_(new CCaptionBar(this)),
       statusBar_(new CPaneStatusBar(this)),
-      tray_(new CTrayIcon(this)) {
+      tray_(new CTrayIcon(this)),
+      work_(new CStoreWork(*statusBar_, this)) {
   setObjectName("mainFrame");
   setWindowIcon(QIcon(":/icons/quorlane.svg"));
   DefineCommands();
@@ -245,6 +278,7 @@ CMainFrame::CMainFrame(CVelloraApp& app, Profile& profile, CStatusBridge& status
 CMainFrame::~CMainFrame() {
   QApplication::instance()->removeEventFilter(this);
   displays_.JoinAll();
+  listStars_.JoinAll();
 }
 
 void CMainFrame::BuildMenus() {
@@ -271,6 +305,7 @@ void CMainFrame::BuildToolBar() {
                                                  {kSeparator, ""},
                                                  {ID_PREV_NEWS, "前一条新闻"},
                                                  {ID_NEXT_NEWS, "后一条新闻"},
+                                                 {ID_MARK_ALL_READ, "全部标记为已读"},
                                                  {ID_ENLARGE_DISPLAY, "新闻内容显示窗口最大化"},
                                                  {kSeparator, ""}};
   for (const auto& [id, caption] : buttons) {
@@ -325,7 +360,13 @@ void CMainFrame::BuildPanes(const QString& programPath) {
     }
     return tip;
   });
-  list_->Model().SetImages([](int image, bool) { return ListImage(image); }, -1);
+  list_->Model().SetImages(ListImage, list_column::kTitle);
+  connect(&list_->Model(), &CReportItemModel::LayoutRequested, this, [this] {
+    // A list load has ended.
+    ShowListStars();
+    loadEnded_ = true;
+  });
+  ShowListStars();  // the first load may have ended before the list's mirror began to listen
   connect(tree_, &CNewsTreeView::ChannelClicked, this, &CMainFrame::OnChannelClicked);
   connect(tree_, &CReportView::MenuRequested, this, [this](QPoint at) { treeMenu_.popup(at); });
   connect(list_, &CReportView::MenuRequested, this, [this](QPoint at) { listMenu_.popup(at); });
@@ -372,7 +413,7 @@ void CMainFrame::SaveState() {
   SavePosition();
 }
 
-bool CMainFrame::Busy() { return app_.Busy(); }
+bool CMainFrame::Busy() { return app_.Busy() || work_->Running(); }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
   app_.StopRefresh();

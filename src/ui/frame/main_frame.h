@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QTimer>
+#include <optional>
 #include <string>
 
 #include "base/profile.h"
@@ -14,6 +15,7 @@
 #include "ui/frame/news_tool_bar.h"
 #include "ui/frame/pane_status_bar.h"
 #include "ui/frame/status_bridge.h"
+#include "ui/frame/store_work.h"
 #include "ui/frame/tray_icon.h"
 #include "ui/views/news_display_view.h"
 #include "ui/views/news_list_view.h"
@@ -57,8 +59,10 @@ class CMainFrame : public QMainWindow {
   // Brings every command's state in line with its rule; run at every tick.
   void UpdateCommands();
   bool HasClosed() const { return closed_; }
-  // Downloads run or a list load is under way.
+  // Downloads run, a list load is under way or a long store command runs.
   bool Busy();
+  // A read mark, star or removal of old news runs.
+  bool StoreWorkRunning() const { return work_->Running(); }
   // Waits for the display threads (at shutdown, and in tests).
   void WaitForDisplays() { displays_.Wait(); }
   void StopDisplays() { displays_.JoinAll(); }
@@ -77,6 +81,8 @@ class CMainFrame : public QMainWindow {
   void BuildToolBar();
   void BuildPanes(const QString& programPath);
   void DefineCommands();
+  // The read marks, stars, next unread item and removal of old news (main_frame_reading.cpp).
+  void DefineReadingCommands();
   void RestorePosition();
   void SavePosition();
   void SaveState();
@@ -98,6 +104,21 @@ class CMainFrame : public QMainWindow {
   // The tray's "打开主画面": the window comes back at its stored place.
   void BringBack();
   bool TreeRowIsChannel(int minimumRow) const;
+  // The directory number of the selected tree row; none when it is not a directory.
+  std::optional<int> SelectedDirectory() const;
+  void RunMark(MarkTarget target, bool read);
+  void ToggleStar();
+  void ToggleStarredOnly();
+  // The rows' stars after a list load, on a worker.
+  void ShowListStars();
+  // Shows the next unread item after the selected one, in the next channel with unread items
+  // when the list has no more.
+  void NextUnread();
+  bool ShowUnreadAfter(int row);
+  // Shows the list's first unread item once the load that a move to another channel started has ended.
+  void ShowUnreadAfterLoad();
+  void DeleteOldNews();
+  void RemoveOldNews(int days, const StoreRead<int>& count);
 
   CVelloraApp& app_;
   Profile& profile_;
@@ -118,6 +139,10 @@ class CMainFrame : public QMainWindow {
   bool closed_ = false;
   std::string displayAddress_;  // the item last handed to the display
   CThreadGroup displays_;
+  CStoreWork* work_;
+  CThreadGroup listStars_;
+  bool unreadAfterLoad_ = false;  // NextUnread moved to another channel, whose list is loading
+  bool loadEnded_ = false;        // a list load has ended since then
 };
 
 }  // namespace quorlane

@@ -91,9 +91,11 @@ void CMainFrame::DefineCommands() {
   c.Define(ID_HOME_PAGE, {[this] { HomePage(); }});
   c.Define(ID_VERSION_INFO, {[this] { display_->ShowResource(kVersionPageResource); }});
   c.Define(ID_OPEN_MAIN_WINDOW, {[this] { BringBack(); }});
+  DefineReadingCommands();
 }
 
 void CMainFrame::UpdateCommands() {
+  ShowUnreadAfterLoad();
   commands_->Update();
   if (app_.RefreshAllEnabled()) statusBar_->Progress()->setValue(0);
 }

@@ -33,6 +33,11 @@ void CPaneStatusBar::SetPaneText(int pane, const QString& text) {
   }
 }
 
+void CPaneStatusBar::SetBusy(bool busy) {
+  progress_->setRange(0, busy ? 0 : 100);
+  if (!busy) progress_->setValue(0);
+}
+
 void CPaneStatusBar::resizeEvent(QResizeEvent* event) {
   QStatusBar::resizeEvent(event);
   const int width = event->size().width();

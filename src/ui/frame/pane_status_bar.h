@@ -23,6 +23,8 @@ class CPaneStatusBar : public QStatusBar {
   void SetPaneText(int pane, const QString& text);
   QString PaneText(int pane) const { return pane >= 0 && pane < kPanes ? texts_[pane] : QString(); }
   QProgressBar* Progress() { return progress_; }
+  // The progress bar as a busy bar (no end known), or back to its percentage.
+  void SetBusy(bool busy);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -3,6 +3,7 @@
 
 #include <QHeaderView>
 #include <QStyle>
+#include <algorithm>
 
 #include "core/reports/views.h"
 
@@ -17,6 +18,8 @@ CNewsListView::CNewsListView(CReportModel& list, Profile& profile, QWidget* pare
   setObjectName("newsList");
   setRootIsDecorated(false);
   setItemsExpandable(false);
+  // Read marks and stars take several rows at once (Shift and Ctrl with a click or an arrow).
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
   header()->setSectionsClickable(true);
   if (!RestoreLayout()) {
     const int w = width();
@@ -31,6 +34,17 @@ CNewsListView::CNewsListView(CReportModel& list, Profile& profile, QWidget* pare
   SortNewestFirst(Core());
   Model().ApplyPending();
   connect(header(), &QHeaderView::sectionClicked, this, [this](int column) { Core().SortBy(column); });
+}
+
+std::vector<std::string> CNewsListView::SelectedAddresses() const {
+  std::vector<int> rows;
+  const CReportItemModel& mirror = *static_cast<const CReportItemModel*>(model());
+  for (const QModelIndex& index : selectionModel()->selectedRows()) rows.push_back(mirror.FlatRow(index));
+  std::sort(rows.begin(), rows.end());
+  std::vector<std::string> addresses;
+  addresses.reserve(rows.size());
+  for (int row : rows) addresses.push_back(mirror.Cell(row, list_column::kAddress));
+  return addresses;
 }
 
 void CNewsListView::FitColumns() {

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "ui/views/report_view.h"
 
 namespace quorlane {
@@ -14,6 +17,8 @@ class CNewsListView : public CReportView {
 
   // The core's address of a row (its hidden last column).
   std::string Address(int flatRow) { return Core().Text(flatRow, 4); }
+  // The addresses of the selected rows, in the list's order.
+  std::vector<std::string> SelectedAddresses() const;
 
  protected:
   void FitColumns() override;

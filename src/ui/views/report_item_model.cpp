@@ -317,6 +317,12 @@ QVariant CReportItemModel::data(const QModelIndex& index, int role) const {
   }
 }
 
+std::string CReportItemModel::Cell(int flatRow, int column) const {
+  if (flatRow < 0 || flatRow >= static_cast<int>(rows_.size())) return {};
+  const CellTexts& cells = rows_[flatRow].cells;
+  return column >= 0 && column < static_cast<int>(cells.size()) ? std::string(cells[column]) : std::string();
+}
+
 QVariant CReportItemModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
   if (section < 0 || section >= static_cast<int>(columns_.size())) return {};

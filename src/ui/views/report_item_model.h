@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "core/reports/report_event_queue.h"
@@ -40,6 +41,8 @@ class CReportItemModel : public QAbstractItemModel, private ReportListener {
   int FlatRow(const QModelIndex& index) const;
   QModelIndex IndexOf(int flatRow, int column = 0) const;
   int MirroredRows() const { return static_cast<int>(rows_.size()); }
+  // A cell of the mirrored row, as the core holds it (GB2312); empty for a bad row or column.
+  std::string Cell(int flatRow, int column) const;
 
   const std::vector<ReportColumn>& Columns() const { return columns_; }
   const std::vector<int>& Shown() const { return shown_; }

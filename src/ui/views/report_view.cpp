@@ -44,7 +44,12 @@ CReportView::CReportView(CReportModel& model, Profile& profile, StringSetting la
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
     if (syncing_ || model_->Applying()) return;
     const QModelIndexList rows = selectionModel()->selectedRows();
-    const int row = rows.isEmpty() ? -1 : model_->FlatRow(rows.front());
+    // Of several selected rows, the core's is the current one.
+    const QModelIndex current = currentIndex();
+    const bool currentSelected =
+        current.isValid() && selectionModel()->isRowSelected(current.row(), current.parent());
+    const int row = rows.isEmpty() ? -1 : model_->FlatRow(currentSelected ? current : rows.front());
+    if (Core().FirstSelected() != row) told_.push_back(row);  // the core will echo it
     Core().SelectOnly(row);
     if (row >= 0) emit RowChosen(row);
   });
@@ -104,6 +109,12 @@ void CReportView::ApplyColumns() {
 }
 
 void CReportView::OnSelectionRequested(int flatRow) {
+  // The core echoing a row the view told it leaves the other selected rows selected.
+  if (!told_.empty() && told_.front() == flatRow) {
+    told_.pop_front();
+    return;
+  }
+  told_.clear();
   syncing_ = true;
   const QModelIndex index = model_->IndexOf(flatRow);
   if (index.isValid()) {

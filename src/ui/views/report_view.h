@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QTreeView>
+#include <deque>
 
 #include "base/profile.h"
 #include "base/settings.h"
@@ -56,6 +57,7 @@ class CReportView : public QTreeView {
   StringSetting layoutSetting_;
   bool syncing_ = false;    // the header or selection is being set from the core
   bool ownWidths_ = false;  // the widths are the view's own choice, not yet the user's
+  std::deque<int> told_;    // the rows handed to the core's selection that it has not echoed yet
 };
 
 }  // namespace quorlane

@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quorlane {
+
+// The text the full-text index keeps of an item's stored content (GB2312 HTML), in UTF-8: what a
+// reader sees of it. Comments and tags, but those of inline elements (b, span, font, a, ...), part
+// words as a blank; scripts, styles and the title element go with their content; runs of white
+// space are one blank; the references of the five XML characters and "&nbsp;" are decoded, and
+// every other reference stays for the tokenizer to read.
+std::string SearchableText(std::string_view content);
+
+}  // namespace quorlane
