@@ -137,8 +137,11 @@ class DesktopKills:
             desktop = self.import_through_dialogs(profile, x, opml)
             pressed = time.monotonic()
             x.key("o", "Alt_L")
-            self.wait_for_close(x, "订阅频道组", 120)
+            # The import ends with its summary, which the dialog waits for.
+            expect(x.wait_for_window("提示信息", 120), "the import said nothing within 120 s")
             seconds = time.monotonic() - pressed
+            x.key("Return")
+            self.wait_for_close(x, "订阅频道组", 10)
             desktop.expect_running("after the import")
             rss = desktop.rss_kb()
             desktop.kill()

@@ -155,8 +155,10 @@ class StoreFaults:
         before = digest(profile.channels_file)
         size = os.path.getsize(news)
         pages = size // 1024
+        # One page in four from the third on: wherever the tables and indexes lie in the file, the
+        # refresh's lookups and inserts meet some of them.
         with open(news, "r+b") as f:
-            for page in (pages // 4, pages // 2, 3 * pages // 4):
+            for page in range(2, pages, 4):
                 f.seek(page * 1024)
                 f.write(os.urandom(1024))
         ok, findings = profile.check_store()
@@ -177,7 +179,7 @@ class StoreFaults:
         expect(digest(profile.channels_file) == before or subprocess_check(profile, profile.channels_file)[0],
                "the channel file was damaged")
         desktop = self.desktop(profile)
-        self.row(f"store-faults: 3 pages of webhtml.ncx overwritten with noise: quorlane-cli {', '.join(outcomes)}; "
+        self.row(f"store-faults: one page in four of webhtml.ncx overwritten with noise: quorlane-cli {', '.join(outcomes)}; "
                  f"{desktop}; vellora.ncx intact; says: {last_line(run)}")
         profile.close()
 
