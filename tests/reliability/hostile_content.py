@@ -11,8 +11,8 @@ import html
 import os
 import time
 
-from harness import (Desktop, FeedServer, NewsListOnScreen, Profile, XServer, channel_line, desktop_settings, expect,
-                     rss_document, run_script, stored_count)
+from harness import (Desktop, Failure, FeedServer, NewsListOnScreen, Profile, XServer, channel_line, desktop_settings,
+                     expect, rss_document, run_script, stored_count)
 
 CASES = ("entities", "deep_nesting", "huge_feed", "links_to_one_page", "inspect_http_charset")
 FAULTS = ("links_to_one_page", "inspect_http_charset")
@@ -184,11 +184,20 @@ class HostileContent:
             profile.write_settings(desktop_settings("Automatic=1\n"))
             started = time.monotonic()
             desktop = Desktop(profile, x)
-            while len(profile.news_links()) < HUGE:
+            # The feed's items go in as one transaction: while it writes, an outside reader may be
+            # locked out, and is counted as having seen nothing new.
+            stored, locked = 0, 0.0
+            while stored < HUGE:
                 desktop.expect_running(f"while storing {HUGE:,} items")
-                expect(time.monotonic() - started < 300, f"the desktop program stored {len(profile.news_links())} "
-                                                         f"of {HUGE:,} items in 300 s")
+                expect(time.monotonic() - started < 300, f"the desktop program stored {stored} of {HUGE:,} items "
+                                                         f"in 300 s")
                 time.sleep(1)
+                looked = time.monotonic()
+                try:
+                    stored = len(profile.news_links())
+                except Failure as failure:
+                    expect("locked" in str(failure), str(failure))
+                    locked += time.monotonic() - looked
             stored_in = time.monotonic() - started
             refresh_peak = desktop.process.status_kb("VmHWM")
             desktop.kill()
@@ -205,8 +214,8 @@ class HostileContent:
                 f"stored all in {first.seconds:.0f} s, peak {first.peak_kb} kB; the next found none new in "
                 f"{again.seconds:.0f} s, peak {again.peak_kb} kB; list of all in {listed.seconds:.1f} s, peak "
                 f"{listed.peak_kb} kB; store {size} MB",
-                f"hostile-content: the same feed, desktop program: stored all within {stored_in:.0f} s of its start, "
-                f"peak {refresh_peak} kB; started again over them, the list showed within {shown_in:.1f} s, peak "
+                f"hostile-content: the same feed, desktop program: stored all within {stored_in:.0f} s of its start "
+                f"(an outside reader locked out for {locked:.0f} s of it), peak {refresh_peak} kB; started again over them, the list showed within {shown_in:.1f} s, peak "
                 f"{restart_peak} kB"]
 
     def links_to_one_page(self):
