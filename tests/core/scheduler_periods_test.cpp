@@ -14,6 +14,7 @@
 #include "support/http_server.h"
 #include "support/recording_sink.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 namespace quorlane {
 namespace {
@@ -72,14 +73,7 @@ class SchedulerPeriodsTest : public ::testing::Test {
       ASSERT_TRUE(WaitFor([&] { return InsideOf(app).scheduler.RefreshAllEnabled(); }));
     }
   }
-  static bool WaitFor(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + kDeadline;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      std::this_thread::sleep_for(1ms);
-    }
-    return true;
-  }
+  static bool WaitFor(const std::function<bool()>& done) { return testing::WaitUntil(done, kDeadline); }
   // The ticks at which the channel was handed over.
   std::vector<int> TicksOf(const std::string& channel) const {
     std::vector<int> ticks;

@@ -20,6 +20,7 @@
 #include "support/http_server.h"
 #include "support/recording_sink.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 namespace quorlane {
 namespace {
@@ -150,14 +151,7 @@ class SchedulerTest : public ::testing::Test {
     }
     return true;
   }
-  static bool WaitFor(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + kDeadline;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      std::this_thread::sleep_for(1ms);
-    }
-    return true;
-  }
+  static bool WaitFor(const std::function<bool()>& done) { return testing::WaitUntil(done, kDeadline); }
   // Nothing waits and no worker runs.
   bool Idle() { return Scheduler().RefreshAllEnabled(); }
   bool CycleEnded() { return !Scheduler().RefreshRequested() && Idle(); }

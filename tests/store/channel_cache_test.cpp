@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "plain_connection.h"
-#include "store/header_vfs.h"
 #include "support/store_fixture.h"
 
 namespace quorlane {
@@ -48,10 +47,7 @@ TEST_F(ChannelCacheTest, TheFileStaysAStandardDatabaseWithTheTableInIt) {
   EXPECT_FALSE(
       EnsureTable(CLockGuard(locks.database), channels, kChannelCacheTable));  // nothing left to create
   channels.Close();
-  std::string bytes = testing::ReadFileBytes(dir.File("vellora.ncx"));
-  bytes.replace(0, 16, kEngineHeader);
-  testing::WriteFileBytes(dir.File("copy.db"), bytes);
-  testing::PlainConnection plain(dir.File("copy.db"));
+  testing::PlainConnection plain(testing::StandardCopyOf(dir.File("vellora.ncx"), dir.File("copy.db")));
   EXPECT_EQ(plain.SelectText("pragma integrity_check"), "ok");
   EXPECT_EQ(plain.SelectText("select etag from channel_cache where url = 'http://a/feed.xml'"), "\"v1\"");
 }

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "plain_connection.h"
-#include "store/header_vfs.h"
 #include "support/store_fixture.h"
 
 namespace quorlane {
@@ -62,10 +61,7 @@ TEST_F(ChannelOptionsTableTest, ATableMadeByAnotherConnectionIsSeen) {
 TEST_F(ChannelOptionsTableTest, TheFileStaysAStandardDatabaseWithTheFourTablesAsTheyWere) {
   Save({"http://a/", 15, "hk2s"});
   channels.Close();
-  std::string bytes = testing::ReadFileBytes(dir.File("vellora.ncx"));
-  bytes.replace(0, 16, kEngineHeader);
-  testing::WriteFileBytes(dir.File("copy.db"), bytes);
-  testing::PlainConnection plain(dir.File("copy.db"));
+  testing::PlainConnection plain(testing::StandardCopyOf(dir.File("vellora.ncx"), dir.File("copy.db")));
   EXPECT_EQ(plain.SelectText("pragma integrity_check"), "ok");
   EXPECT_EQ(plain.SelectText("select conversion from channel_options where url = 'http://a/'"), "hk2s");
   EXPECT_EQ(plain.SelectText("select group_concat(name) from pragma_table_info('channels')"),

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "store/engine.h"
+#include "store/header_vfs.h"
 
 namespace quorlane::testing {
 
@@ -31,6 +35,15 @@ std::string PlainConnection::SelectText(const char* sql) {
   }
   sqlite3_finalize(statement);
   return text;
+}
+
+std::string StandardCopyOf(const std::string& storeFile, const std::string& copyPath) {
+  std::ifstream in(storeFile, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_GE(bytes.size(), kEngineHeader.size()) << storeFile;
+  bytes.replace(0, kEngineHeader.size(), kEngineHeader);
+  std::ofstream(copyPath, std::ios::binary) << bytes;
+  return copyPath;
 }
 
 }  // namespace quorlane::testing

@@ -24,4 +24,8 @@ class PlainConnection {
   sqlite3* connection_ = nullptr;
 };
 
+// Writes a copy of a closed store file with the engine's own header in its first 16 bytes, so
+// that a plain connection reads it as a standard engine would; returns the copy's path.
+std::string StandardCopyOf(const std::string& storeFile, const std::string& copyPath);
+
 }  // namespace quorlane::testing
