@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 #include "base/ascii.h"
 #include "base/url_credentials.h"
@@ -19,7 +18,8 @@ namespace quorlane::cli {
 namespace {
 
 // The same two ticks as the desktop program's 100 ms timers; a terminal run need not wait as
-// long between them, and the cycle counts ticks, not time.
+// long between them, and the cycle counts ticks, not time. The wait ends early when the last
+// download ends, so the next channel is handed over at once.
 constexpr auto kTick = std::chrono::milliseconds(10);
 
 // The page goes out as UTF-8, so its declarations must say so; a stored whole document may
@@ -79,7 +79,7 @@ int CCliRun::Refresh() {
   do {
     app_.SchedulerTick();
     app_.JobQueueTick();
-    std::this_thread::sleep_for(kTick);
+    status_.AwaitDownloadsIdle(kTick);
   } while (!app_.RefreshAllEnabled() || (!one && app_.RefreshRequested()));
   app_.FinishChannelResults();
   app_.Shutdown();

@@ -118,6 +118,18 @@ void CTerminalStatus::Redraw() {
   drawn_ = true;
 }
 
+void CTerminalStatus::StopTrayAnimation(int) {
+  std::lock_guard lock(mutex_);
+  ++idleTimes_;
+  idle_.notify_all();
+}
+
+void CTerminalStatus::AwaitDownloadsIdle(std::chrono::milliseconds limit) {
+  std::unique_lock lock(mutex_);
+  idle_.wait_for(lock, limit, [this] { return idleTimes_ != idleSeen_; });
+  idleSeen_ = idleTimes_;
+}
+
 bool CTerminalCredentials::AskCredentials(std::string_view server, Credentials& credentials) {
   std::FILE* tty = std::fopen("/dev/tty", "r+");
   if (tty == nullptr) return false;

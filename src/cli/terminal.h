@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -32,7 +35,11 @@ class CTerminalStatus final : public StatusSink {
   void Report(std::string_view gb);
   void SetChannelProgress(int done, int due);
   void StartTrayAnimation() override {}
-  void StopTrayAnimation(int) override {}
+  // Told by the status thread once no download worker runs any more.
+  void StopTrayAnimation(int) override;
+  // Waits until the downloads have gone idle since the last wait, or for limit at most: the
+  // refresh loop's next tick then hands over the next channel at once.
+  void AwaitDownloadsIdle(std::chrono::milliseconds limit);
 
  private:
   void Redraw();  // with mutex_ held
@@ -46,6 +53,9 @@ class CTerminalStatus final : public StatusSink {
   int done_ = 0;
   int due_ = 0;
   bool drawn_ = false;
+  std::condition_variable idle_;
+  uint64_t idleTimes_ = 0;  // how often the downloads went idle
+  uint64_t idleSeen_ = 0;   // as the last wait saw it
 };
 
 // Asks for a name and password on the terminal; cancels when there is none.

@@ -201,8 +201,8 @@ FeedPass ReadFeedPass(FeedKind kind, std::string_view address, std::string_view 
   std::optional<XmlEncoding> itemEncoding;  // the one all items so far were read in
   std::string decoded;
   // Decoded and converted, the texts take no more bytes than they do in the document, so the
-  // buffer moves only for links made longer by their base; room that is reserved but never
-  // written is only address space.
+  // buffer moves only for links made longer by their base and for characters kept as references;
+  // room that is reserved but never written is only address space.
   pass.text.reserve(document.size());
   while (reader.NextToken()) {
     const XmlEncoding encoding = fixed.value_or(watch.kind.Encoding());

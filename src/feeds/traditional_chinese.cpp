@@ -8,6 +8,10 @@
 #include <exception>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <ranges>
+#include <string>
+#include <vector>
 
 #include "base/codepage.h"
 #include "feeds/charset.h"
@@ -49,6 +53,48 @@ std::map<uint32_t, size_t> ChineseCharacterCounts(std::string_view utf8) {
     at += length > 0 ? length : 1;
   }
   return counts;
+}
+
+// Whether t2s changes each character, from one conversion of them all: a character a line, so
+// that no phrase spans two of them.
+template <typename CodePoints>
+std::vector<bool> ChangedCharacters(const CodePoints& codePoints) {
+  std::string characters;
+  for (const uint32_t codePoint : codePoints) {
+    AppendUtf8(characters, codePoint);
+    characters.push_back('\n');
+  }
+  const std::string converted = ToSimplified(characters, ChineseConversion::kT2s);
+  std::vector<bool> changed;
+  size_t at = 0;
+  for (const uint32_t codePoint : codePoints) {
+    const size_t end = converted.find('\n', at);
+    std::string original;
+    AppendUtf8(original, codePoint);
+    changed.push_back(std::string_view(converted).substr(at, end - at) != original);
+    at = end == std::string::npos ? converted.size() : end + 1;
+  }
+  return changed;
+}
+
+// The basic plane's ideographs, where nearly all news text is, are classified once for the
+// process, so measuring a refresh's items costs a lookup per character; none for the rest.
+constexpr uint32_t kTableStart = 0x3400;
+constexpr uint32_t kTableEnd = 0xFB00;
+
+std::optional<bool> ChangedByT2s(uint32_t codePoint) {
+  if (codePoint < kTableStart || codePoint >= kTableEnd) return std::nullopt;
+  static const std::vector<bool> table = [] {
+    std::vector<uint32_t> all;
+    for (uint32_t c = kTableStart; c < kTableEnd; ++c) {
+      if (IsChinese(c)) all.push_back(c);
+    }
+    const std::vector<bool> changed = ChangedCharacters(all);
+    std::vector<bool> byCodePoint(kTableEnd - kTableStart);
+    for (size_t i = 0; i < all.size(); ++i) byCodePoint[all[i] - kTableStart] = changed[i];
+    return byCodePoint;
+  }();
+  return table[codePoint - kTableStart];
 }
 
 }  // namespace
@@ -126,24 +172,18 @@ std::string ToSimplified(std::string_view utf8, ChineseConversion conversion) {
 TraditionalShare MeasureTraditional(std::string_view storedGb) {
   const std::map<uint32_t, size_t> counts =
       ChineseCharacterCounts(DecodeXmlEntities(GbToUtf8(storedGb), '\0', XmlEncoding::kUtf8));
-  // Each distinct character once, a line each, so that one call converts them all and no
-  // phrase spans two of them.
-  std::string characters;
-  for (const auto& [codePoint, count] : counts) {
-    AppendUtf8(characters, codePoint);
-    characters.push_back('\n');
-  }
-  const std::string converted = ToSimplified(characters, ChineseConversion::kT2s);
   TraditionalShare share;
-  size_t at = 0;
+  std::map<uint32_t, size_t> rare;
   for (const auto& [codePoint, count] : counts) {
     share.chinese += count;
-    const size_t end = converted.find('\n', at);
-    const std::string_view line = std::string_view(converted).substr(at, end - at);
-    std::string original;
-    AppendUtf8(original, codePoint);
-    if (line != original) share.traditional += count;
-    at = end == std::string::npos ? converted.size() : end + 1;
+    if (const std::optional<bool> changed = ChangedByT2s(codePoint)) {
+      if (*changed) share.traditional += count;
+    } else {
+      rare.emplace(codePoint, count);
+    }
+  }
+  for (const auto& [codePoint, count] : rare) {
+    if (ChangedCharacters(std::views::single(codePoint)).front()) share.traditional += count;
   }
   return share;
 }

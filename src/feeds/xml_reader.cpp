@@ -2,7 +2,9 @@
 #include "feeds/xml_reader.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -395,6 +397,46 @@ std::string CXmlReader::GetAttrValue(uint32_t i) const {
 
 namespace {
 
+// Whether a character that code page 936 lacks is kept as a numeric reference: every character
+// from U+00A0 on but surrogates and the two non-characters that XML refuses.
+bool IsReferable(uint32_t codePoint) {
+  return codePoint >= 0xA0 && codePoint <= 0x10FFFF && (codePoint < 0xD800 || codePoint > 0xDFFF) &&
+         codePoint != 0xFFFE && codePoint != 0xFFFF;
+}
+
+void AppendReference(std::string& out, uint32_t codePoint) {
+  char digits[8];
+  const char* const end = std::to_chars(std::begin(digits), std::end(digits), codePoint).ptr;
+  out.append("&#").append(std::string_view(digits, static_cast<size_t>(end - digits))).push_back(';');
+}
+
+// The GB2312 bytes of a code point, or its reference when it has none.
+void AppendGbCode(std::string& out, uint32_t codePoint) {
+  const int32_t code = UnicodeToGbCode(codePoint);
+  if (code >= 0x100) {
+    const char bytes[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+    out.append(bytes, 2);
+  } else if (code >= 0) {
+    out.push_back(static_cast<char>(code));
+  } else if (IsReferable(codePoint)) {
+    AppendReference(out, codePoint);
+  }
+}
+
+// The code point of a GB18030 four-byte sequence above U+FFFF, whose bytes follow one another
+// in order from U+10000 on; nothing for the sequences of the basic plane.
+std::optional<uint32_t> SupplementaryCodePoint(std::string_view bytes) {
+  const auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])); };
+  if (byte(0) < 0x90) return std::nullopt;
+  const uint32_t index =
+      (((byte(0) - 0x90) * 10 + byte(1) - 0x30) * 126 + byte(2) - 0x81) * 10 + byte(3) - 0x30;
+  return index <= 0x10FFFF - 0x10000 ? std::optional<uint32_t>(0x10000 + index) : std::nullopt;
+}
+
+}  // namespace
+
+namespace {
+
 // The code point of a character reference whose "&#" has been read, and the bytes it takes up to
 // its ';'; nothing when the bytes are no reference.
 std::optional<std::pair<uint32_t, size_t>> CharacterReference(std::string_view rest) {
@@ -429,7 +471,7 @@ void AppendCharacter(std::string& out, uint32_t codePoint, XmlEncoding encoding)
   if (encoding == XmlEncoding::kUtf8) {
     AppendUtf8(out, codePoint);
   } else {
-    AppendGbCharacter(out, codePoint);
+    AppendGbCode(out, codePoint);
   }
 }
 
@@ -474,14 +516,65 @@ void AppendDecodedXmlEntities(std::string& out, std::string_view bytes, XmlEncod
 }
 
 std::string DocumentText(std::string_view text, XmlEncoding encoding) {
-  return encoding == XmlEncoding::kUtf8 ? Utf8ToGb(text) : WithoutFourByteSequences(text);
+  std::string out;
+  AppendDocumentText(out, text, encoding);
+  return out;
 }
+
+namespace {
+
+void AppendUtf8AsDocumentGb(std::string& out, std::string_view utf8) {
+  out.reserve(out.size() + utf8.size());
+  size_t at = 0;
+  while (at < utf8.size()) {
+    const size_t ascii = at;
+    while (at < utf8.size() && static_cast<unsigned char>(utf8[at]) < 0x80) ++at;
+    out.append(utf8.substr(ascii, at - ascii));
+    if (at == utf8.size()) return;
+    uint32_t codePoint = 0;
+    const size_t length = DecodeUtf8(utf8, at, codePoint);
+    if (length == 0) {
+      // The rest goes as the code page conversion takes it: up to the first invalid sequence.
+      AppendUtf8AsGb(out, utf8.substr(at));
+      return;
+    }
+    at += length;
+    AppendGbCode(out, codePoint);
+  }
+}
+
+void AppendGbAsDocumentGb(std::string& out, std::string_view gb) {
+  const auto lead = [&](size_t i) {
+    return i < gb.size() && static_cast<unsigned char>(gb[i]) >= 0x81 &&
+           static_cast<unsigned char>(gb[i]) <= 0xFE;
+  };
+  const auto digit = [&](size_t i) { return i < gb.size() && gb[i] >= '0' && gb[i] <= '9'; };
+  out.reserve(out.size() + gb.size());
+  size_t done = 0;  // the bytes before it are written
+  size_t i = 0;
+  while (i < gb.size()) {
+    if (!lead(i)) {
+      ++i;
+    } else if (digit(i + 1) && lead(i + 2) && digit(i + 3)) {
+      out.append(gb.substr(done, i - done));
+      if (const auto codePoint = SupplementaryCodePoint(gb.substr(i, 4))) AppendReference(out, *codePoint);
+      i += 4;
+      done = i;
+    } else {
+      // A double-byte character (or a stray lead byte with whatever follows it) stays whole.
+      i = std::min(i + 2, gb.size());
+    }
+  }
+  out.append(gb.substr(done));
+}
+
+}  // namespace
 
 void AppendDocumentText(std::string& out, std::string_view text, XmlEncoding encoding) {
   if (encoding == XmlEncoding::kUtf8) {
-    AppendUtf8AsGb(out, text);
+    AppendUtf8AsDocumentGb(out, text);
   } else {
-    AppendWithoutFourByteSequences(out, text);
+    AppendGbAsDocumentGb(out, text);
   }
 }
 

@@ -124,8 +124,8 @@ class CXmlReader {
 
 // Copies bytes up to the terminator (or the end), turning "&gt;", "&lt;", "&amp;" and "&quot;"
 // into their characters and a character reference ("&#NNN;", "&#xHHHH;") into its character,
-// written in UTF-8 or as its GB2312 code (dropped when it has none); every other ampersand
-// stays as it is.
+// written in UTF-8 or as its GB2312 code (a decimal reference again when it has none); every
+// other ampersand stays as it is.
 std::string DecodeXmlEntities(std::string_view bytes, char terminator = '\0',
                               XmlEncoding encoding = XmlEncoding::kUtf8);
 // The same decoding of all of bytes, appended to out.
@@ -134,7 +134,9 @@ void AppendDecodedXmlEntities(std::string& out, std::string_view bytes, XmlEncod
 void AppendXmlEscaped(std::string& out, std::string_view text);
 
 // A text or value of a document as GB2312 bytes: UTF-8 converted; GB2312 text as it is, but
-// without GB18030's four-byte sequences, which code page 936 does not hold.
+// without GB18030's four-byte sequences, which code page 936 does not hold. A character that
+// code page 936 lacks (an emoji, say) is kept as a decimal reference ("&#128512;"); a four-byte
+// sequence of the basic plane is dropped.
 std::string DocumentText(std::string_view text, XmlEncoding encoding);
 // The same text appended to out.
 void AppendDocumentText(std::string& out, std::string_view text, XmlEncoding encoding);

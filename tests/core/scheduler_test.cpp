@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -233,6 +234,29 @@ TEST_F(SchedulerTest, ManualModeWaitsForRefreshAllThenDownloadsEachChannelOnceIn
   Ticks(20);
   EXPECT_EQ(FeedRequests().size(), 3u);
   EXPECT_EQ(Scheduler().ChannelQueueSize(), 0u);
+}
+
+// A front end's tick loop waits for the tray's stop, which comes once no worker runs: the one tick
+// after it hands the next channel over, so no tick is spent waiting between channels.
+TEST_F(SchedulerTest, TheTickAfterTheLastDownloadEndsHandsOverTheNextChannel) {
+  const auto stops = [&] {
+    const std::vector<int> events = sink.TrayEvents();
+    return std::count_if(events.begin(), events.end(), [](int icon) { return icon >= 0; });
+  };
+  Start({"a", "b", "c"});
+  Scheduler().RefreshAll();
+  app.SchedulerTick();  // fills the channel queue
+  for (const std::string name : {"a", "b", "c"}) {
+    SCOPED_TRACE(name);
+    const auto before = stops();
+    Tick();
+    ASSERT_TRUE(server.WaitForHits("/" + name + ".xml", 1));
+    ASSERT_TRUE(WaitFor([&] { return stops() > before; }));
+    EXPECT_EQ(FeedRequests().size(), static_cast<size_t>(name[0] - 'a' + 1));
+  }
+  Tick();
+  EXPECT_TRUE(CycleEnded());
+  EXPECT_EQ(FeedRequests(), (std::vector<std::string>{"/a.xml", "/b.xml", "/c.xml"}));
 }
 
 TEST_F(SchedulerTest, EmptyOrUnreadableChannelTableEndsTheCycleAtTheNextTick) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "feeds/atom_items.h"
 #include "feeds/opml.h"
 #include "support/shared_corpus.h"
 
@@ -228,12 +229,13 @@ TEST_F(FeedItemsTest, ReadsFeedsDeclaredInCodePage936) {
     EXPECT_EQ(item.title, "\xD0\xC2\xCE\xC5\x81\x40") << name;
     EXPECT_EQ(item.description, "\xD6\xD0\xB9\xFA") << name;
   }
-  // GB18030's four-byte sequences are outside the table and are cut; references are written in it.
+  // GB18030's four-byte sequences of the basic plane are outside the table and are cut;
+  // references are written in it, and one to a character it lacks stays a reference.
   EXPECT_EQ(OnlyItem("<?xml version=\"1.0\" encoding=\"gb18030\"?><rss version=\"2.0\"><item>"
                      "<title>a\x81\x30\x81\x30"
                      "b\xD6\xD0&#x534E;&#x1F600;</title></item></rss>")
                 .title,
-            "ab\xD6\xD0\xBB\xAA");
+            "ab\xD6\xD0\xBB\xAA&#128512;");
 }
 
 // Items are read while the document is scanned: a declaration that comes after them still
@@ -319,13 +321,13 @@ TEST_F(FeedItemsTest, TheDateLinesOfADocumentFormOneBatch) {
 }
 
 TEST_F(FeedItemsTest, ConvertsUtf8Texts) {
-  // No declaration: UTF-8. The euro sign is one byte; U+1F600 has no code and vanishes.
+  // No declaration: UTF-8. The euro sign is one byte; U+1F600 has no code and stays a reference.
   EXPECT_TRUE(
       Rss("<rss version=\"2.0\"><item><title>\xE4\xB8\xAD\xE2\x82\xAC\xF0\x9F\x98\x80!</title>"
           "<description>a\xFF"
           "b</description></item></rss>"));
   ASSERT_EQ(sink_.items.size(), 1u);
-  EXPECT_EQ(sink_.items[0].title, "\xD6\xD0\x80!");
+  EXPECT_EQ(sink_.items[0].title, "\xD6\xD0\x80&#128512;!");
   EXPECT_EQ(sink_.items[0].description, "a");
   // A GB2312 feed without a declaration is read as UTF-8: each text is cut at its first Chinese byte.
   sink_.items.clear();
@@ -334,6 +336,40 @@ TEST_F(FeedItemsTest, ConvertsUtf8Texts) {
           "cd</title></item></rss>"));
   ASSERT_EQ(sink_.items.size(), 1u);
   EXPECT_EQ(sink_.items[0].title, "ab");
+}
+
+// U+1F600 and U+20000, which code page 936 lacks, written as themselves and as references.
+TEST_F(FeedItemsTest, CharactersOutsideCodePage936StayAsReferencesInEveryKindOfFeed) {
+  const std::string kept = "&#128512;&#131072;";
+  const std::string utf8 = "\xF0\x9F\x98\x80&#x20000;";
+  const std::string link = "http://h.test/" + utf8;
+  struct Case {
+    const char* kind;
+    std::string document;
+  };
+  const Case cases[] = {
+      {"RSS", Rss2("<item><title>t" + utf8 + "</title><link>" + link + "</link><description>d" + utf8 +
+                   "</description></item>")},
+      {"RDF", "<rdf:RDF><item><title>t" + utf8 + "</title><link>" + link + "</link><description>d" + utf8 +
+                  "</description></item></rdf:RDF>"},
+      {"Atom",
+       "<?xml version=\"1.0\" encoding=\"utf-8\"?><feed xmlns=\"http://www.w3.org/2005/Atom\"><entry>"
+       "<title>t" +
+           utf8 + "</title><link href=\"" + link + "\"/><summary>d" + utf8 + "</summary></entry></feed>"},
+  };
+  for (const Case& c : cases) {
+    sink_.items.clear();
+    const std::string_view kind = c.kind;
+    const bool read = kind == "RSS" ? Rss(c.document)
+                      : kind == "RDF"
+                          ? Rdf(c.document)
+                          : ReadAtomItems("src", "http://h.test/atom.xml", c.document, sink_, Now(), silent_);
+    EXPECT_TRUE(read) << c.kind;
+    ASSERT_EQ(sink_.items.size(), 1u) << c.kind;
+    EXPECT_EQ(sink_.items[0].title, "t" + kept) << c.kind;
+    EXPECT_EQ(sink_.items[0].link, "http://h.test/" + kept) << c.kind;
+    EXPECT_EQ(sink_.items[0].description, "d" + kept) << c.kind;
+  }
 }
 
 TEST_F(FeedItemsTest, StructureBreaksEndThePass) {

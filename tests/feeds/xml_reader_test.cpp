@@ -137,11 +137,11 @@ TEST(XmlReaderTest, DecodesTheFourEntitiesAndCharacterReferences) {
       {"&#65;&#x41;&#x0041;&#9;", "AAA\t", "AAA\t"},
       // One level: what a reference or an entity gives is not read again.
       {"&#38;lt; &amp;#38;", "&lt; &#38;", "&lt; &#38;"},
-      // Outside code page 936, or no character at all: dropped.
+      // Outside code page 936: a decimal reference again; no character at all: dropped.
       {"a&#x1F600;&#xE9;b",
        "a\xF0\x9F\x98\x80\xC3\xA9"
        "b",
-       "a\xA8\xA6"
+       "a&#128512;\xA8\xA6"
        "b"},
       {"&#0;&#20;&#xD800;&#xFFFE;&#1114112;&#99999999999999999999;", "", ""},
       // No reference: copied as written.
@@ -164,6 +164,37 @@ TEST(XmlReaderTest, ReferencesInTextsAndValuesFollowTheReadersEncoding) {
   reader.SetEncoding(XmlEncoding::kUtf8);
   ASSERT_TRUE(reader.NextToken());
   EXPECT_EQ(reader.GetText(), "\xE4\xB8\xAD");
+}
+
+TEST(XmlReaderTest, DocumentTextKeepsWhatCodePage936LacksAsReferences) {
+  struct Case {
+    const char* what;
+    std::string text;
+    XmlEncoding encoding;
+    std::string gb;
+  };
+  const Case cases[] = {
+      {"an emoji", "a\xF0\x9F\x98\x80z", XmlEncoding::kUtf8, "a&#128512;z"},
+      {"a letter of the basic plane (Thai)", "\xE0\xB8\x81", XmlEncoding::kUtf8, "&#3585;"},
+      {"beside characters the code page has", "\xE4\xB8\xAD\xF0\xA0\x80\x80\xE2\x82\xAC", XmlEncoding::kUtf8,
+       "\xD6\xD0&#131072;\x80"},
+      // No character: a surrogate written as UTF-8, and U+0080, stay dropped.
+      {"no character", "a\xED\xA0\x80\xC2\x80z", XmlEncoding::kUtf8, "az"},
+      {"an invalid sequence still ends the text",
+       "a\xF0\x9F\x98\x80\xFF"
+       "b",
+       XmlEncoding::kUtf8, "a&#128512;"},
+      // GB18030's four bytes of U+1F600; those of the basic plane (U+0080 here) have no such order.
+      {"a four-byte emoji", "\xD6\xD0\x94\x39\xFC\x36!", XmlEncoding::kGb2312, "\xD6\xD0&#128512;!"},
+      {"a four-byte character of the basic plane", "a\x81\x30\x81\x30z", XmlEncoding::kGb2312, "az"},
+      {"past U+10FFFF", "a\xFE\x39\xFE\x39z", XmlEncoding::kGb2312, "az"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DocumentText(c.text, c.encoding), c.gb) << c.what;
+    std::string appended = "x";
+    AppendDocumentText(appended, c.text, c.encoding);
+    EXPECT_EQ(appended, "x" + c.gb) << c.what;
+  }
 }
 
 XmlEncoding Detect(std::string_view document) {
