@@ -14,6 +14,7 @@
 #include "cli/terminal.h"
 #include "core/commands/channel_commands.h"
 #include "core/commands/document_probe.h"
+#include "core/reports/title_text.h"
 #include "core/runtime/vellora_app.h"
 #include "qtsettings/qt_profile.h"
 
@@ -23,7 +24,8 @@
 // (tool_commands.cpp).
 namespace quorlane::cli {
 
-inline std::string Gb(std::string_view utf8) { return Utf8ToGb(utf8); }
+// What the user typed, as the store keeps text: characters GB2312 lacks as references.
+inline std::string Gb(std::string_view utf8) { return KeptText(utf8); }
 
 // A failure the user must hear of: a GB2312 message (paths and arguments, which come as UTF-8,
 // converted into it) and the exit code.

@@ -15,7 +15,7 @@ inline constexpr std::array<Field, 5> kListItem{{
     {"title"},
     {"channel"},
     {"published"},
-    {"url"},
+    {"url", FieldKind::kAddress},
 }};
 
 // A full-text search hit: a news list row and its title or text around the match.
@@ -33,7 +33,7 @@ inline constexpr std::array<Field, 8> kTreeRow{{
     {"total", FieldKind::kNumber},
     {"unread", FieldKind::kNumber},
     {"status"},
-    {"url"},
+    {"url", FieldKind::kAddress},
     {"result"},
     {"result_at"},
 }};
@@ -44,7 +44,7 @@ inline constexpr std::array<Field, 3> kDirectory{{{"id"}, {"parent"}, {"name"}}}
 // One channel's refresh result; "ok" is Y unless the channel failed.
 inline constexpr std::array<Field, 6> kChannelResult{{
     {"name"},
-    {"url"},
+    {"url", FieldKind::kAddress},
     {"ok", FieldKind::kFlag},
     {"new", FieldKind::kNumber},
     {"result"},

@@ -2,9 +2,10 @@
 #include "cli/record_writer.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "base/codepage.h"
-#include "cli/terminal.h"
+#include "core/reports/title_text.h"
 
 namespace quorlane::cli {
 
@@ -67,12 +68,24 @@ CRecordWriter::~CRecordWriter() {
   if (format_ == RecordFormat::kJson) std::fputs(written_ ? "\n]\n" : "[\n]\n", stream_);
 }
 
+std::string CRecordWriter::Utf8Cell(size_t field, std::string_view cell) const {
+  const bool text = field >= fields_.size() || fields_[field].kind == FieldKind::kText;
+  return text ? ShownText(cell) : GbToUtf8(cell);
+}
+
 void CRecordWriter::Write(std::span<const std::string_view> cells) {
   line_.clear();
   if (format_ == RecordFormat::kTsv) {
-    for (size_t i = 0; i < cells.size(); ++i) line_.append(i > 0 ? 1 : 0, '\t').append(cells[i]);
+    for (size_t i = 0; i < cells.size(); ++i) {
+      if (i > 0) line_ += '\t';
+      const size_t start = line_.size();
+      line_ += Utf8Cell(i, cells[i]);
+      std::replace_if(
+          line_.begin() + static_cast<std::ptrdiff_t>(start), line_.end(),
+          [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
+    }
     line_ += '\n';
-    Print(stream_, line_);
+    std::fwrite(line_.data(), 1, line_.size(), stream_);
     written_ = true;
     return;
   }
@@ -83,7 +96,8 @@ void CRecordWriter::Write(std::span<const std::string_view> cells) {
     line_ += ':';
     switch (fields_[i].kind) {
       case FieldKind::kText:
-        AppendJsonString(line_, GbToUtf8(cells[i]));
+      case FieldKind::kAddress:
+        AppendJsonString(line_, Utf8Cell(i, cells[i]));
         break;
       case FieldKind::kNumber:
         line_ += cells[i].empty() ? "0" : IsJsonNumber(cells[i]) ? cells[i] : "null";

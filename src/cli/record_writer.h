@@ -16,11 +16,12 @@ enum class RecordFormat { kTsv, kJson };
 // The format --format names; nothing for a name it does not know.
 std::optional<RecordFormat> RecordFormatNamed(std::string_view name);
 
-// What a field's GB2312 cell is in JSON.
+// What a field's GB2312 cell is when written, in JSON its type.
 enum class FieldKind {
-  kText,    // a string
-  kNumber,  // a whole number; an empty cell, as the tree shows a count of none, is 0
-  kFlag,    // true for "Y", false otherwise
+  kText,     // a string, its character references shown as their characters
+  kAddress,  // a string as it stands, an address above all
+  kNumber,   // a whole number; an empty cell, as the tree shows a count of none, is 0
+  kFlag,     // true for "Y", false otherwise
 };
 
 struct Field {
@@ -38,10 +39,14 @@ class CRecordWriter {
   // stays a whole document.
   ~CRecordWriter();
 
-  // One record: a GB2312 cell for each field, in the fields' order.
+  // One record: a GB2312 cell for each field, in the fields' order. In tab-separated lines, a tab
+  // or line break that a text's reference stands for is written as a blank.
   void Write(std::span<const std::string_view> cells);
 
  private:
+  // A cell in UTF-8 as its field shows it.
+  std::string Utf8Cell(size_t field, std::string_view cell) const;
+
   std::FILE* stream_;
   RecordFormat format_;
   std::span<const Field> fields_;

@@ -1372,6 +1372,31 @@ TEST_F(CliTest, ChannelOptionsSetAPeriodAndAConversionAndTheHintSuggestsIt) {
   EXPECT_EQ(results["原文"], "1 new, mostly Traditional Chinese: try --convert t2s");
 }
 
+// Stored texts keep what GB2312 lacks as references ("&amp;#128512;" in the feed); the records
+// show the characters, in both formats, and a reference that the text only shows stays as it is.
+TEST_F(CliTest, ReferencesInStoredTextsAreWrittenAsTheirCharacters) {
+  Serve("/r.xml", RssFeed("频道&amp;#128512;&amp;#9;甲",
+                          {{"笑&amp;#x1F600;", Article("/r/1.htm"), 600, "开心地笑&amp;#128512;"},
+                           {"&amp;amp;#128512; 搭&amp;#164578;", Article("/r/2.htm"), 1200, "电梯"}}));
+  server.Start();
+  Ok({"subscribe", server.Url("/r.xml")});
+  Ok({"refresh"});
+
+  const auto rows = Rows(Ok({"list"}));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].at(1), "笑😀");
+  EXPECT_EQ(rows[1].at(1), "&#128512; 搭𨋢");
+  EXPECT_EQ(rows[0].at(2), "频道😀 甲");  // a tab would part the record
+  EXPECT_THAT(Ok({"list", "--format", "json"}),
+              HasSubstr("{\"read\":false,\"title\":\"笑😀\",\"channel\":\"频道😀\\t甲\","));
+  EXPECT_EQ(Rows(Ok({"channels"})).at(0).at(1), "频道😀 甲");
+
+  const auto found = Rows(Ok({"search", "开心"}));
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].at(1), "笑😀");
+  EXPECT_EQ(found[0].at(5), "开心地笑😀");
+}
+
 // Full-text search over what the refresh stored: by a word only in an item's text, in both
 // formats, narrowed by window, channel and limit; what a user types is never query syntax.
 TEST_F(CliTest, SearchFindsNewsByItsText) {

@@ -83,6 +83,19 @@ TEST(RecordWriterTest, OneDocumentHoweverManyRecords) {
   EXPECT_EQ(Written(RecordFormat::kTsv, fields, {{"", Utf8ToGb("新闻")}, {"x", ""}}), "\t新闻\nx\t\n");
 }
 
+// A text's references are its characters; an address stands as it is stored.
+TEST(RecordWriterTest, TextsShowWhatTheirReferencesNameAddressesStayAsTheyAre) {
+  constexpr std::array<Field, 2> fields{{{"t"}, {"u", FieldKind::kAddress}}};
+  const Rows rows{{Utf8ToGb("笑&#x1F600;&#128512; &amp;#128512; &#0;"), "http://a/?b=1&amp;c=&#38;"},
+                  {"a&#9;b&#10;c\td", "x&#9;"}};
+  EXPECT_EQ(Written(RecordFormat::kJson, fields, rows),
+            "[\n{\"t\":\"笑😀😀 &#128512; &#0;\",\"u\":\"http://a/?b=1&amp;c=&#38;\"},\n"
+            "{\"t\":\"a\\tb\\nc\\td\",\"u\":\"x&#9;\"}\n]\n");
+  // Tab-separated, a tab or line break inside a cell would part the record.
+  EXPECT_EQ(Written(RecordFormat::kTsv, fields, rows),
+            "笑😀😀 &#128512; &#0;\thttp://a/?b=1&amp;c=&#38;\na b c d\tx&#9;\n");
+}
+
 TEST(RecordWriterTest, FormatsByName) {
   EXPECT_EQ(RecordFormatNamed("tsv"), RecordFormat::kTsv);
   EXPECT_EQ(RecordFormatNamed("json"), RecordFormat::kJson);

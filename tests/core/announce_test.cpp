@@ -168,6 +168,49 @@ TEST_F(AnnounceTest, ALoadCountsNothingAndANewItemCountsOnEveryRowOfItsAddressWh
   EXPECT_EQ(tree.Text(3, tree_column::kTotal), "");
 }
 
+TEST_F(AnnounceTest, ALoadsBatchLandsAsItsItemsOneByOneAndStopsAfterTheRowThatStopSays) {
+  const StoredChannelTree stored = {{{"A", "00000001", "00000000"}},
+                                    {{"http://a/", "a", "00000001"}, {"http://b/", "b", ""}}};
+  ShowTree(stored);
+  current.Set("http://a/");
+  // Out of the list's order, equal times, a read item, and another channel's item in between.
+  const std::vector<NewsItemRecord> records = {
+      MakeNewsItemRecord("one", "http://a/", "http://a/1", "2005-03-01 10:00:00", "N"),
+      MakeNewsItemRecord("two", "http://a/", "http://a/2", "2005-03-01 12:00:00", "Y"),
+      MakeNewsItemRecord("other", "http://b/", "http://b/1", "2005-03-01 11:00:00", "N"),
+      MakeNewsItemRecord("<b>three</b>", "http://a/", "http://a/3", "2005-03-01 10:00:00", "N"),
+      MakeNewsItemRecord("four", "http://a/", "http://a/4", "2005-03-01 09:00:00", "N"),
+  };
+  const auto rows = [](const CReportModel& list) {
+    std::vector<ReportRow> all;
+    for (int i = 0; i < list.RowCount(); ++i) all.push_back(list.Row(i));
+    return all;
+  };
+  ViewModels oneByOne;
+  ShowChannelTree(CLockGuard(lock), oneByOne, stored);
+  CChannelPaths singlePaths;
+  for (const NewsItemRecord& record : records)
+    AnnounceNewsItem(lock, oneByOne, current, record, &singlePaths);
+  CChannelPaths paths;
+  AnnounceListedItems(lock, views, current, records, paths);
+  const std::vector<ReportRow> batch = rows(views.newsList);
+  ASSERT_EQ(batch.size(), 4u);
+  const std::vector<ReportRow> single = rows(oneByOne.newsList);
+  ASSERT_EQ(single.size(), batch.size());
+  for (size_t i = 0; i < batch.size(); ++i) {
+    EXPECT_EQ(batch[i].cells, single[i].cells) << i;
+    EXPECT_EQ(batch[i].itemData, single[i].itemData) << i;
+    EXPECT_EQ(batch[i].image, single[i].image) << i;
+    EXPECT_EQ(batch[i].bold, single[i].bold) << i;
+  }
+  EXPECT_EQ(views.channelTree.Text(1, tree_column::kTotal), "");  // a load counts nothing
+
+  views.newsList.DeleteAllRows();
+  int asked = 0;
+  AnnounceListedItems(lock, views, current, records, paths, [&] { return ++asked == 2; });
+  EXPECT_EQ(ListColumn(list_column::kTitle), (std::vector<std::string>{"two", "one"}));
+}
+
 TEST_F(AnnounceTest, ColumnsCarryTheirCaptions) {
   EXPECT_EQ(views.channelTree.Column(tree_column::kName).caption, Utf8ToGb("描述"));
   EXPECT_EQ(views.newsList.Column(list_column::kPublished).caption, Utf8ToGb("发布日期"));

@@ -149,5 +149,60 @@ TEST(NewsPageTest, WrittenPagesCarryNoRefreshDirective) {
   EXPECT_NE(composed.find("<meta http-equiv=\"Content-Type\""), std::string::npos);
 }
 
+// The words of a full-text search are marked in the text a reader sees, and nowhere else.
+TEST(NewsPageTest, SearchWordsAreMarkedInThePagesTextOnly) {
+  struct Case {
+    const char* page;  // UTF-8, as the words and the marked page
+    const char* words;
+    const char* marked;
+  };
+  const Case cases[] = {
+      // Chinese runs wherever the text holds them, in longer runs and in the header too.
+      {"<h1>煤炭</h1><p>今年煤炭价格，煤炭。</p>", "煤炭",
+       "<h1><mark>煤炭</mark></h1><p>今年<mark>煤炭</mark>价格，<mark>煤炭</mark>。</p>"},
+      {"<p>煤和炭</p>", "煤", "<p><mark>煤</mark>和炭</p>"},
+      {"<p>北京大学</p>", "北京 京大", "<p><mark>北京大</mark>学</p>"},  // overlapping matches are one mark
+      {"<p>北京，大学</p>", "北京大学", "<p>北京，大学</p>"},  // a run does not match across a comma
+      // Latin words as whole words in any letter case, full-width forms as their ASCII.
+      {"<p>Coal, coals and COAL; ＣＯＡＬ.</p>", "coal",
+       "<p><mark>Coal</mark>, coals and <mark>COAL</mark>; <mark>ＣＯＡＬ</mark>.</p>"},
+      {"<p>coal 煤炭 2024</p>", "2024 COAL 煤炭",
+       "<p><mark>coal</mark> <mark>煤炭</mark> <mark>2024</mark></p>"},
+      // Tags, attributes, comments, scripts, styles, text areas stay as they are.
+      {"<coal class=coal title=\"煤炭\">coal</coal>", "coal 煤炭",
+       "<coal class=coal title=\"煤炭\"><mark>coal</mark></coal>"},
+      {"<img alt=\"a>coal\" src='煤炭.png'>coal", "coal 煤炭",
+       "<img alt=\"a>coal\" src='煤炭.png'><mark>coal</mark>"},
+      {"<!-- coal --><SCRIPT>var coal;</SCRIPT><style>.coal{}</style><textarea>coal</textarea>coal", "coal",
+       "<!-- coal --><SCRIPT>var "
+       "coal;</SCRIPT><style>.coal{}</style><textarea>coal</textarea><mark>coal</mark>"},
+      {"a < coal <b>x</b>", "coal", "a < <mark>coal</mark> <b>x</b>"},  // a '<' that opens no tag is text
+      // References are read as their characters and marked whole; a named one holds no word.
+      {"<p>&#29028;炭 &#x7164;&#x70AD;</p>", "煤炭",
+       "<p><mark>&#29028;炭</mark> <mark>&#x7164;&#x70AD;</mark></p>"},
+      {"<p>&amp;amp &nbsp;</p>", "amp nbsp", "<p>&amp;<mark>amp</mark> &nbsp;</p>"},
+      // Nothing to mark: the page as it was.
+      {"<p>煤炭</p>", "石油", "<p>煤炭</p>"},
+      {"<p>煤炭</p>", " ，。", "<p>煤炭</p>"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(GbToUtf8(WithMarkedWords(Utf8ToGb(c.page), Utf8ToGb(c.words))), c.marked) << c.page;
+  }
+}
+
+// In a composed page the title element keeps its text, and the mark's style comes with a mark.
+TEST(NewsPageTest, AMarkedComposedPageStylesItsMarks) {
+  const std::string page =
+      ComposeNewsPage(Utf8ToGb("煤炭新闻"), "/p", Utf8ToGb("<p>煤炭</p>"), "http://n/1", {});
+  const std::string marked = GbToUtf8(WithMarkedWords(page, Utf8ToGb("煤炭")));
+  EXPECT_NE(marked.find("<title>煤炭新闻</title>"), std::string::npos);
+  EXPECT_NE(marked.find("<h1><mark>煤炭</mark>新闻</h1>"), std::string::npos);
+  EXPECT_NE(marked.find("<p><mark>煤炭</mark></p>"), std::string::npos);
+  const size_t style = marked.find("<style type=\"text/css\">mark {");
+  ASSERT_NE(style, std::string::npos);
+  EXPECT_EQ(marked.find("</style>", style) + 8, marked.find("</head>"));
+  EXPECT_EQ(WithMarkedWords(page, Utf8ToGb("石油")), page);
+}
+
 }  // namespace
 }  // namespace quorlane

@@ -14,6 +14,7 @@
 #include "base/codepage.h"
 #include "base/news_item_record.h"
 #include "base/settings.h"
+#include "core/reports/title_text.h"
 #include "core/runtime/vellora_app.h"
 #include "search/search_index.h"
 #include "store/statements.h"
@@ -170,6 +171,36 @@ TEST_F(SearchKeeperTest, AStoredItemIsFoundByWhatItsTextSays) {
   const SearchResult read = app->SearchNews({.text = Gb("煤炭")});
   ASSERT_EQ(read.items.size(), 1u);
   EXPECT_FALSE(read.items[0].unread);
+}
+
+// What GB2312 lacks is stored as a reference; the index reads the character it names, and a
+// reference that the text only shows ("&amp;#20013;") or that is no character names nothing.
+TEST_F(SearchKeeperTest, ACharacterStoredAsAReferenceIsFoundByItself) {
+  Start();
+  ASSERT_TRUE(AddChannel(Inside().channels, Inside().locks.database, kChannel, Gb("要闻"), "0"));
+  ASSERT_TRUE(app->ReloadChannelTree().Ok());
+  const Item lift{"电梯", "http://news.example/3", 1,
+                  "<p>搭&#x282E2;上頂樓，&ldquo;写作&amp;#20013;&rdquo; &#12<b>8512; &#0;</p>"};
+  Take(kChannel, {lift});
+
+  // A front end hands over what GB2312 lacks as a reference too.
+  const SearchResult found =
+      app->SearchNews({.text = KeptText("搭\xF0\xA8\x8B\xA2"), .matchStart = "[", .matchEnd = "]"});
+  ASSERT_EQ(found.items.size(), 1u) << found.reason;
+  EXPECT_NE(
+      ShownText(found.items[0].snippet).find("[搭\xF0\xA8\x8B\xA2]上頂樓，“写作&#20013;” &#128512; &#0;"),
+      std::string::npos)
+      << ShownText(found.items[0].snippet);
+  const struct {
+    const char* text;
+    std::vector<std::string> found;
+  } cases[] = {
+      {"頂樓", {lift.link}},                // Traditional characters that GB2312 holds
+      {"写作", {lift.link}},   {"中", {}},  // shown as a reference, not meant as one
+      {"ldquo", {}},                        // a named reference is no word
+      {"128512", {lift.link}}, {"amp", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Found(c.text), c.found) << c.text;
 }
 
 TEST_F(SearchKeeperTest, WindowChannelAndLimitNarrowTheSearch) {

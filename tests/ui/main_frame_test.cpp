@@ -159,9 +159,10 @@ void MainFrameTest::menusCaptionsAndAccelerators() {
   for (const QAction* menu : menus) titles << menu->text();
   QCOMPARE(titles, QStringList({"文件(&F)", "视图(&V)", "动作(&A)", "帮助(&H)"}));
   const QStringList expected[] = {
-      {"32772 新建频道(&N)...\tCtrl+N", "32792 删除当前频道(&D)\tCtrl+Del", "-", "32826 新建目录(&F)...", "-",
-       "32799 订阅频道组(&I)...", "32800 导出频道组(&E)...", "-", "32776 清除所有脱机内容(&C)",
-       "32838 删除旧新闻(&L)...", "57607 打印(&P)...\tCtrl+P", "32796 设置(&O)...", "-", "57665 退出(&X)"},
+      {"32772 新建频道(&N)...\tCtrl+N", "32792 删除当前频道(&D)\tCtrl+Del", "32846 移动当前频道(&V)...",
+       "32845 频道属性(&T)...\tAlt+Enter", "-", "32826 新建目录(&F)...", "-", "32799 订阅频道组(&I)...",
+       "32800 导出频道组(&E)...", "-", "32776 清除所有脱机内容(&C)", "32838 删除旧新闻(&L)...",
+       "57607 打印(&P)...\tCtrl+P", "32796 设置(&O)...", "-", "57665 退出(&X)"},
       {"59392 工具栏(&T)",
        "59393 信息栏(&S)",
        "-",
@@ -196,7 +197,8 @@ void MainFrameTest::menusCaptionsAndAccelerators() {
            QStringList({"32772 新建新闻频道(&N)...\tCtrl+N", "32792 删除当前频道(&D)\tCtrl+Del", "-",
                         "32797 刷新当前频道(&C)", "-", "32832 当前频道标记为已读(&M)",
                         "32833 当前目录标记为已读(&I)", "32834 全部标记为已读(&A)\tCtrl+Shift+A", "-",
-                        "32779 刷新全部频道(&R)\tF5", "32780 停止(&S)"}));
+                        "32779 刷新全部频道(&R)\tF5", "32780 停止(&S)", "-", "32846 移动到(&V)...",
+                        "32845 属性(&T)...\tAlt+Enter"}));
   QCOMPARE(MenuLines(&frame.ListMenu()),
            QStringList({"32786 前一条新闻(&P)\t\tCtrl+Up", "32787 后一条新闻(&N)\t\tCtrl+Down",
                         "32835 下一条未读新闻(&U)\t\tCtrl+Shift+Down", "-", "32830 标记为已读(&M)\t\tCtrl+M",
@@ -223,6 +225,7 @@ void MainFrameTest::menusCaptionsAndAccelerators() {
       {QKeySequence("Ctrl+Shift+A"), 32834},
       {QKeySequence("Ctrl+I"), 32836},
       {QKeySequence("Ctrl+Shift+Down"), 32835},
+      {QKeySequence("Alt+Return"), 32845},
   };
   for (const auto& [key, id] : accelerators) {
     bool found = false;

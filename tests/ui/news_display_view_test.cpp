@@ -5,8 +5,10 @@
 #include <QComboBox>
 #include <QImage>
 #include <QSignalSpy>
+#include <QTextBrowser>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
+#include <QWebEngineSettings>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -68,7 +70,25 @@ class NewsDisplayViewTest : public QObject {
   void remotePicturesWaitForAClickWhenTheSettingSaysSo();
   void searchFormIsTheChosenServicesWithTheProgramsLogo_data();
   void searchFormIsTheChosenServicesWithTheProgramsLogo();
+  void referencesShowAsTheirCharactersInTheListAndThePage();
+  void engineIsWarmedOnceTheListSettlesAndTheFirstItemTakesItsPage();
 };
+
+void NewsDisplayViewTest::engineIsWarmedOnceTheListSettlesAndTheFirstItemTakesItsPage() {
+  CUiHarness h;
+  QVERIFY(h.Start());
+  CNewsDisplayView& display = h.Frame().Display();
+  QWebEnginePage* warm = nullptr;
+  QTRY_VERIFY_WITH_TIMEOUT((warm = display.findChild<QWebEnginePage*>()) != nullptr, kWaitMs);
+  // Hidden: the start's page stays the preview's.
+  QVERIFY(!display.HasBrowser());
+  QVERIFY(h.Find<QTextBrowser>("preview")->isVisible());
+  QSignalSpy loaded(warm, &QWebEnginePage::loadFinished);
+  QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() || warm->url() == QUrl("about:blank"), kWaitMs);
+  // Its settings are the browser's: no script runs in the item's page.
+  QVERIFY(!warm->settings()->testAttribute(QWebEngineSettings::JavascriptEnabled));
+  QCOMPARE(display.Browser()->page(), warm);
+}
 
 void NewsDisplayViewTest::hostileItemRunsNothingAndReadsNothing_data() {
   QTest::addColumn<bool>("wholeDocument");
@@ -154,6 +174,30 @@ void NewsDisplayViewTest::hostileItemRunsNothingAndReadsNothing() {
     written.insert(entry.path().filename().string());
   }
   QCOMPARE(written, (std::set<std::string>{"vellora.htm", "vellora.txt"}));
+}
+
+// What GB2312 lacks is stored as references: the list shows the characters, and so does the
+// browser, which reads the references of the composed page itself.
+void NewsDisplayViewTest::referencesShowAsTheirCharactersInTheListAndThePage() {
+  CUiHarness h;
+  h.AddChannel(kChannel, "频道&#128512;");
+  h.AddItem("笑&#x1F600;", "http://127.0.0.1:9/1", kChannel, "<p id='text'>搭&#164578; &amp;#128512;</p>", 1);
+  QVERIFY(h.Start());
+  CMainFrame& frame = h.Frame();
+  QCOMPARE(h.ListRows(), 1);
+  const QAbstractItemModel& list = *frame.List().model();
+  QCOMPARE(list.index(0, list_column::kTitle).data().toString(), QStringLiteral("笑😀"));
+  QCOMPARE(list.index(0, list_column::kPath).data().toString(), QStringLiteral("频道😀"));
+  QWebEngineView* browser = frame.Display().Browser();
+  QTest::keyClick(&frame.List(), Qt::Key_Down);
+  QTRY_COMPARE_WITH_TIMEOUT(browser->url().fileName(), kComposedPageName, kWaitMs);
+  QTRY_COMPARE_WITH_TIMEOUT(
+      Evaluate(browser->page(), "document.getElementById('text').textContent").toString(),
+      QStringLiteral("搭𨋢 &#128512;"), kWaitMs);
+  QCOMPARE(Evaluate(browser->page(), "document.querySelector('h1').textContent").toString(),
+           QStringLiteral("笑😀"));
+  QCOMPARE(browser->title(), QStringLiteral("笑😀"));
+  frame.WaitForDisplays();
 }
 
 // The item points a picture, a style's picture and a prefetch at a watched server on this

@@ -15,6 +15,7 @@
 
 #include "base/codepage.h"
 #include "core/reports/views.h"
+#include "core/runtime/announce.h"
 #include "core/runtime/list_loader.h"
 #include "core/runtime/record_pipe.h"
 #include "store/statements.h"
@@ -152,7 +153,7 @@ void CompareWithCore(const CReportItemModel& mirror, const CReportModel& core) {
     QCOMPARE(mirror.FlatRow(index), row);
     QCOMPARE(mirror.FlatRow(index.parent()), core.Parent(row));
     for (int column = 0; column < core.ColumnCount(); ++column) {
-      QCOMPARE(index.siblingAtColumn(column).data().toString(), FromGb(core.Text(row, column)));
+      QCOMPARE(index.siblingAtColumn(column).data().toString(), ShownFromGb(core.Text(row, column)));
     }
     QCOMPARE(index.data(Qt::FontRole).value<QFont>().bold(), core.Bold(row));
   }
@@ -182,6 +183,7 @@ class ReportItemModelTest : public QObject {
   void eventSequences_data();
   void eventSequences();
   void aListLoadStoppedByTheNextOneWhileTheViewsApplyIt();
+  void referencesShowAsTheirCharacters();
 };
 
 void ReportItemModelTest::eventSequences_data() {
@@ -383,6 +385,27 @@ void ReportItemModelTest::aListLoadStoppedByTheNextOneWhileTheViewsApplyIt() {
   CompareWithCore(list.mirror, views.newsList);
   CompareWithCore(tree.mirror, views.channelTree);
   news.Close();
+}
+
+// Stored text keeps what GB2312 lacks as references; the views show the characters, while the
+// core's cells keep the GB2312 form that it sorts and compares.
+void ReportItemModelTest::referencesShowAsTheirCharacters() {
+  ViewLock viewLock;
+  ViewModels views;
+  Watched list(views.newsList);
+  Watched tree(views.channelTree);
+  const std::string title = Utf8ToGb("<b>笑</b>&#x1F600; 搭&#164578; &amp;#128512;");
+  AnnounceNewsItem(viewLock, views, CCurrentChannel(),
+                   MakeNewsItemRecord(title, "http://a/", "http://a/1", "2005-03-01 10:00:00", "N"));
+  views.channelTree.InsertChild(-1, false, Utf8ToGb("频道&#128512;&#0;"), tree_image::kChannel, false, 0);
+  list.mirror.ApplyPending();
+  tree.mirror.ApplyPending();
+
+  QCOMPARE(views.newsList.Text(0, list_column::kTitle), Utf8ToGb("笑&#x1F600; 搭&#164578; &amp;#128512;"));
+  const QModelIndex item = list.mirror.index(0, list_column::kTitle);
+  QCOMPARE(item.data().toString(), QStringLiteral("笑😀 搭𨋢 &#128512;"));
+  QCOMPARE(tree.mirror.index(0, tree_column::kName).data().toString(), QStringLiteral("频道😀&#0;"));
+  CompareWithCore(list.mirror, views.newsList);
 }
 
 QUORLANE_UI_TEST_MAIN(ReportItemModelTest)

@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/display/news_page.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "base/ascii.h"
 #include "base/codepage.h"
+#include "search/tokenizer.h"
 
 namespace quorlane {
 
@@ -90,6 +95,155 @@ std::string SearchForm(std::string_view programPath, const SearchService& search
          " -->";
 }
 
+constexpr bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+constexpr bool IsAsciiLetterOrDigit(char c) { return IsAsciiLetter(c) || (c >= '0' && c <= '9'); }
+// A byte that leads a two-byte character of code page 936.
+constexpr bool IsLeadByte(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 0x81 && byte != 0xFF;
+}
+
+// Text of the page in UTF-8, as the tokenizer reads it, with the place in the page of the
+// character each byte belongs to, and last the end of the text there.
+struct ReadableText {
+  std::string utf8;
+  std::vector<size_t> from;
+};
+
+// The length of the named reference ("&amp;", "&nbsp;") at at; 0 when none stands there.
+size_t NamedReferenceLength(std::string_view text, size_t at) {
+  size_t i = at + 1;
+  if (i >= text.size() || !IsAsciiLetter(text[i])) return 0;
+  while (i < text.size() && IsAsciiLetterOrDigit(text[i])) ++i;
+  return i < text.size() && text[i] == ';' ? i + 1 - at : 0;
+}
+
+// GB2312 text that starts at offset in the page. Numeric references stay for the tokenizer,
+// which reads them as their characters; a named one is a blank, so that no word is found in it.
+ReadableText ReadableOf(std::string_view gb, size_t offset) {
+  ReadableText text;
+  text.utf8.reserve(gb.size() + gb.size() / 2);
+  text.from.reserve(gb.size() + gb.size() / 2 + 1);
+  for (size_t i = 0; i < gb.size();) {
+    size_t length = gb[i] == '&' ? NamedReferenceLength(gb, i) : 0;
+    if (length > 0) {
+      text.utf8.push_back(' ');
+    } else if (IsLeadByte(gb[i]) && i + 1 < gb.size()) {
+      length = 2;
+      const auto code = static_cast<uint16_t>(static_cast<unsigned char>(gb[i]) << 8 |
+                                              static_cast<unsigned char>(gb[i + 1]));
+      const int32_t codePoint = GbCodeToUnicode(code);
+      AppendUtf8(text.utf8, codePoint < 0 ? 0xFFFD : static_cast<uint32_t>(codePoint));
+    } else {
+      length = 1;
+      text.utf8.push_back(static_cast<unsigned char>(gb[i]) < 0x80 ? gb[i] : ' ');
+    }
+    text.from.resize(text.utf8.size(), offset + i);
+    i += length;
+  }
+  text.from.push_back(offset + gb.size());
+  return text;
+}
+
+// One word to mark, folded as the index folds it.
+struct MarkedWord {
+  CharacterClass kind;
+  std::string folded;
+};
+
+std::vector<MarkedWord> WordsToMark(std::string_view words) {
+  std::vector<MarkedWord> marked;
+  (void)ForEachRun(ReadableOf(words, 0).utf8, [&marked](const TextRun& run) {
+    marked.push_back({run.kind, std::string(run.folded)});
+    return 0;
+  });
+  return marked;
+}
+
+using Span = std::pair<size_t, size_t>;  // [start, end) in the page
+
+// Adds the places of the page where the text holds one of the words: a word run that is the
+// word, or an ideograph run that holds it.
+void FindWords(const ReadableText& text, const std::vector<MarkedWord>& words, std::vector<Span>& found) {
+  (void)ForEachRun(text.utf8, [&](const TextRun& run) {
+    const std::span<const RunCharacter> characters = run.characters;
+    const auto add = [&](size_t first, size_t last) {
+      found.emplace_back(text.from[characters[first].sourceStart], text.from[characters[last].sourceEnd]);
+    };
+    // The run's character whose folded form starts at or after at.
+    const auto characterAt = [&characters](size_t at) {
+      return static_cast<size_t>(
+          std::lower_bound(characters.begin(), characters.end(), at,
+                           [](const RunCharacter& c, size_t start) { return c.foldedStart < start; }) -
+          characters.begin());
+    };
+    for (const MarkedWord& word : words) {
+      if (word.kind != run.kind) continue;
+      if (run.kind == CharacterClass::kWord) {
+        if (run.folded == word.folded) add(0, characters.size() - 1);
+        continue;
+      }
+      for (size_t at = run.folded.find(word.folded); at != std::string_view::npos;
+           at = run.folded.find(word.folded, at + 1)) {
+        const size_t first = characterAt(at);
+        if (first == characters.size() || characters[first].foldedStart != at) continue;
+        add(first, characterAt(at + word.folded.size()) - 1);
+      }
+    }
+    return 0;
+  });
+}
+
+// Whether the '<' at at opens markup (a tag, an end tag, a comment or a declaration), as a
+// browser reads it; any other '<' is text.
+bool OpensMarkup(std::string_view page, size_t at) {
+  if (at + 1 >= page.size()) return false;
+  const char next = page[at + 1];
+  if (next == '/') return at + 2 < page.size() && IsAsciiLetter(page[at + 2]);
+  return IsAsciiLetter(next) || next == '!' || next == '?';
+}
+
+// The name of the tag or end tag at at.
+std::string_view TagName(std::string_view page, size_t at) {
+  size_t start = at + 1;
+  if (start < page.size() && page[start] == '/') ++start;
+  size_t end = start;
+  while (end < page.size() && IsAsciiLetterOrDigit(page[end])) ++end;
+  return page.substr(start, end - start);
+}
+
+// Where the markup that opens at at ends: after a comment's "-->", or after the tag's '>'
+// (which a quoted attribute value may hold).
+size_t MarkupEnd(std::string_view page, size_t at) {
+  if (page.substr(at, 4) == "<!--") {
+    const size_t end = page.find("-->", at + 4);
+    return end == std::string_view::npos ? page.size() : end + 3;
+  }
+  size_t i = at + 1;
+  while (i < page.size() && page[i] != '>') {
+    if (page[i++] != '=') continue;
+    while (i < page.size() && IsTagSpace(page[i])) ++i;
+    if (i < page.size() && (page[i] == '"' || page[i] == '\'')) {
+      const size_t close = page.find(page[i], i + 1);
+      i = close == std::string_view::npos ? page.size() : close + 1;
+    }
+  }
+  return std::min(i + 1, page.size());
+}
+
+// Elements whose content a reader does not see as the page's text.
+bool HoldsNoText(std::string_view name) {
+  for (const std::string_view element : {"script", "style", "title", "textarea"}) {
+    if (EqualsNoCase(name, element)) return true;
+  }
+  return false;
+}
+
+constexpr std::string_view kMarkStart = "<mark>";
+constexpr std::string_view kMarkEnd = "</mark>";
+constexpr std::string_view kMarkStyle =
+    "<style type=\"text/css\">mark { background: #FFE27A; color: #000000; }</style>";
+
 }  // namespace
 
 bool IsWholeHtmlDocument(std::string_view content) {
@@ -113,6 +267,68 @@ std::string HighBytesOutsideTags(std::string_view content) {
 }
 
 std::string EscapeHtml(std::string_view text) { return WithReferences(text, "&<>\"'"); }
+
+std::string WithMarkedWords(std::string_view page, std::string_view words) {
+  const std::vector<MarkedWord> marked = WordsToMark(words);
+  if (marked.empty()) return std::string(page);
+  std::vector<Span> found;
+  size_t headEnd = std::string_view::npos;
+  size_t text = 0;  // where the text read next starts
+  const auto readText = [&](size_t end) {
+    if (end > text) FindWords(ReadableOf(page.substr(text, end - text), text), marked, found);
+  };
+  for (size_t i = 0; i < page.size();) {
+    if (IsLeadByte(page[i])) {
+      i += 2;
+      continue;
+    }
+    if (page[i] != '<' || !OpensMarkup(page, i)) {
+      ++i;
+      continue;
+    }
+    readText(i);
+    size_t end = MarkupEnd(page, i);
+    const std::string_view name = TagName(page, i);
+    if (page[i + 1] != '/' && HoldsNoText(name)) {
+      const size_t close = FindNoCase(page, "</" + std::string(name), end);
+      end = close == std::string_view::npos ? page.size() : MarkupEnd(page, close);
+    } else if (page[i + 1] == '/' && headEnd == std::string_view::npos && EqualsNoCase(name, "head")) {
+      headEnd = i;
+    }
+    i = text = end;
+  }
+  readText(page.size());
+  if (found.empty()) return std::string(page);
+  std::sort(found.begin(), found.end());
+  std::vector<Span> spans;
+  for (const Span& span : found) {
+    if (!spans.empty() && span.first <= spans.back().second) {
+      spans.back().second = std::max(spans.back().second, span.second);
+    } else {
+      spans.push_back(span);
+    }
+  }
+  std::string written;
+  written.reserve(page.size() + spans.size() * (kMarkStart.size() + kMarkEnd.size()) + kMarkStyle.size());
+  size_t copied = 0;
+  const auto copyTo = [&](size_t to) {
+    if (headEnd >= copied && headEnd < to) {
+      written.append(page.substr(copied, headEnd - copied));
+      written += kMarkStyle;
+      copied = headEnd;
+    }
+    written.append(page.substr(copied, to - copied));
+    copied = to;
+  };
+  for (const auto& [start, end] : spans) {
+    copyTo(start);
+    written += kMarkStart;
+    copyTo(end);
+    written += kMarkEnd;
+  }
+  copyTo(page.size());
+  return written;
+}
 
 std::string WithoutMetaRefresh(std::string_view page) {
   // Attributes are read as a browser reads a start tag: names end at a space, '/', '=' or

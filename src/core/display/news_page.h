@@ -36,6 +36,14 @@ std::string EscapeHtml(std::string_view text);
 std::string ComposeNewsPage(std::string_view title, std::string_view programPath, std::string_view content,
                             std::string_view url, const SearchService& search);
 
+// The page with the words of a full-text search (GB2312, as the user typed them) wrapped in
+// <mark> wherever its text holds them: a word of letters or digits where a whole word of the
+// text is the same in any letter case, a run of ideographs wherever the text holds the whole
+// run. Only text is marked: tags, comments and the content of scripts, styles, the title
+// element and text areas stay as they are. References are read as their characters and never
+// cut. A page with a mark gets the mark's style at the end of its head.
+std::string WithMarkedWords(std::string_view page, std::string_view words);
+
 // The page with every <meta http-equiv> directive but the content type, language, default
 // style and policy made inert by renaming its attribute: a refresh navigates even where no
 // script runs, and a policy cannot forbid it.

@@ -46,10 +46,20 @@ bool CReportEventQueue::Fold(ReportEvent& event) {
       rowCarrier_[event.row] = next;
       return false;
     }
-    case Kind::kInserted:
+    case Kind::kInserted: {
+      // A load inserts row after row: the one place is kept in the node the last one used.
+      auto node =
+          rowCarrier_.empty() ? std::map<int, size_t>::node_type() : rowCarrier_.extract(rowCarrier_.begin());
       Forget();
-      rowCarrier_[event.row] = next;
+      if (node.empty()) {
+        rowCarrier_[event.row] = next;
+      } else {
+        node.key() = event.row;
+        node.mapped() = next;
+        rowCarrier_.insert(std::move(node));
+      }
       return false;
+    }
     default:
       Forget();
       return false;

@@ -172,6 +172,21 @@ int CReportModel::InsertRow(int index, ReportRow row) {
 
 int CReportModel::InsertSorted(ReportRow row, std::span<const std::string_view> keys) {
   std::lock_guard lock(mutex_);
+  return InsertSortedHeld(std::move(row), keys);
+}
+
+size_t CReportModel::InsertSorted(std::span<SortedRow> rows, const std::function<bool()>& stop) {
+  std::lock_guard lock(mutex_);
+  size_t done = 0;
+  for (SortedRow& row : rows) {
+    InsertSortedHeld(std::move(row.row), row.keys);
+    ++done;
+    if (stop && stop()) break;
+  }
+  return done;
+}
+
+int CReportModel::InsertSortedHeld(ReportRow row, std::span<const std::string_view> keys) {
   const int count = static_cast<int>(rows_.size());
   const bool keyed = sortColumn_ >= 0 && sortColumn_ < static_cast<int>(keys.size());
   const int index = keyed ? PositionOf(sortColumn_, sortAscending_, keys[sortColumn_]) : count;
@@ -205,7 +220,7 @@ int CReportModel::InsertChild(int parent, bool first, std::string_view text, int
 
 void CReportModel::DeleteAllRows() {
   std::lock_guard lock(mutex_);
-  rows_.clear();
+  rows_ = {};  // a long list's room is not kept for a short one
   ++moves_;
   selected_ = -1;
   outOfOrder_ = 0;

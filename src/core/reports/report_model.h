@@ -26,6 +26,12 @@ struct ReportRow {
   bool expanded = false;
 };
 
+// A row for CReportModel::InsertSorted with its sort keys: keys[column] is its key in a column.
+struct SortedRow {
+  ReportRow row;
+  std::span<const std::string_view> keys;
+};
+
 struct ReportColumn {
   std::string caption;
   int width = 0;
@@ -113,6 +119,9 @@ class CReportModel {
   // keys[column] is the row's key; last when the list is sorted by no column or one beyond the
   // keys. Its item data becomes the number of rows before it came. Under one hold of the model.
   int InsertSorted(ReportRow row, std::span<const std::string_view> keys);
+  // Such rows in their order, each as above, under one hold of the model, until stop (when
+  // given) returns true after a row. Returns how many went in.
+  size_t InsertSorted(std::span<SortedRow> rows, const std::function<bool()>& stop = {});
   int InsertChild(int parent, bool first, std::string_view text, int image, bool bold, int previewDepth);
   void DeleteAllRows();
   int RowCount() const;
@@ -176,6 +185,7 @@ class CReportModel {
   bool Valid(int row) const { return row >= 0 && row < static_cast<int>(rows_.size()); }
   std::string_view Cell(int row, int column) const;  // empty for a missing cell
   int InsertAt(int index, ReportRow row);
+  int InsertSortedHeld(ReportRow row, std::span<const std::string_view> keys);
   int PositionOf(int column, bool ascending, std::string_view key) const;
   void Emit(ReportEvent&& event);
   void EmitSimple(ReportEvent::Kind kind, int row);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -38,5 +39,11 @@ class CChannelPaths {
 void AnnounceNewsItem(ViewLock& viewLock, ViewModels& views, const CCurrentChannel& current,
                       const NewsItemRecord& record, CChannelPaths* paths = nullptr,
                       std::string_view countAfter = {});
+
+// A list load's items, each as AnnounceNewsItem puts it with the load's paths, under one hold of
+// the view lock and of the list, until stop (when given) returns true after a row.
+void AnnounceListedItems(ViewLock& viewLock, ViewModels& views, const CCurrentChannel& current,
+                         std::span<const NewsItemRecord> records, CChannelPaths& paths,
+                         const std::function<bool()>& stop = {});
 
 }  // namespace quorlane

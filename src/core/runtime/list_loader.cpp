@@ -80,17 +80,16 @@ StoreResult CListLoader::Load(const std::optional<std::string>& search, uint64_t
   const bool starredOnly = StarredOnly();
   CChannelPaths paths;
   CRecordPipe pipe;
-  // The rows are announced on a thread of their own while the next ones are read, one by one
-  // as before, and the load ends after the row at which a newer request came.
+  // The rows are announced on a thread of their own while the next ones are read, a batch
+  // under one hold of the view lock, and the load ends after the row at which a newer request
+  // came.
+  const auto stop = [&] { return stopRequest_ || Superseded(generation); };
   std::jthread announcer([&] {
     while (std::optional<std::vector<NewsItemRecord>> batch = pipe.Take()) {
-      for (const NewsItemRecord& record : *batch) {
-        CLockGuard view(locks.view);
-        AnnounceNewsItem(locks.view, views, context_.current, record, &paths);
-        if (stopRequest_ || Superseded(generation)) {
-          pipe.Stop();
-          return;
-        }
+      AnnounceListedItems(locks.view, views, context_.current, *batch, paths, stop);
+      if (stop()) {
+        pipe.Stop();
+        return;
       }
     }
   });

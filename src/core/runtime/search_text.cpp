@@ -3,10 +3,10 @@
 
 #include <algorithm>
 #include <array>
-#include <utility>
 
 #include "base/ascii.h"
 #include "base/codepage.h"
+#include "core/reports/title_text.h"
 
 namespace quorlane {
 
@@ -21,15 +21,6 @@ constexpr std::array<std::string_view, 3> kHiddenElements = {"script", "style", 
 constexpr std::array<std::string_view, 25> kInlineElements = {
     "a",    "abbr", "b", "big",   "cite", "code",   "del",    "em",  "font", "i",    "ins", "kbd", "label",
     "mark", "q",    "s", "small", "span", "strike", "strong", "sub", "sup",  "time", "tt",  "u"};
-
-constexpr std::array<std::pair<std::string_view, char>, 6> kDecoded = {{
-    {"&amp;", '&'},
-    {"&lt;", '<'},
-    {"&gt;", '>'},
-    {"&quot;", '"'},
-    {"&apos;", '\''},
-    {"&nbsp;", ' '},
-}};
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -81,10 +72,10 @@ std::string SearchableText(std::string_view content) {
   std::string text;
   text.reserve(content.size());
   bool blank = false;
-  const auto put = [&](char c) {
+  const auto put = [&](std::string_view piece) {
     if (blank && !text.empty()) text.push_back(' ');
     blank = false;
-    text.push_back(c);
+    text.append(piece);
   };
   // No trail byte of a double-byte character is below 0x40, so '<', '&' and blanks are always
   // characters of their own.
@@ -97,24 +88,26 @@ std::string SearchableText(std::string_view content) {
         continue;
       }
     } else if (c == '&') {
-      const auto known = std::find_if(kDecoded.begin(), kDecoded.end(), [&](const auto& reference) {
-        return MatchesNoCase(content, i, reference.first);
-      });
-      if (known != kDecoded.end()) {
-        if (known->second == ' ') {
-          blank = true;
-        } else {
-          put(known->second);
-        }
-        i += known->first.size();
-        continue;
+      // Every "&" the index keeps opens a reference, so the tokenizer never reads text as one.
+      const auto reference = ReferenceAt(content.substr(i));
+      const uint32_t code = reference ? reference->codePoint : '&';
+      i += reference ? reference->length : 1;
+      if (code == '\t' || code == '\n' || code == ' ' || code == 0xA0) {
+        blank = true;
+      } else if (code == '&') {
+        put("&#38;");
+      } else {
+        std::string character;
+        AppendGbCharacter(character, code);
+        put(character.empty() ? "&#" + std::to_string(code) + ";" : character);
       }
+      continue;
     }
     ++i;
     if (IsBlank(c)) {
       blank = true;
     } else {
-      put(c);
+      put(std::string_view(&c, 1));
     }
   }
   return GbToUtf8(text);

@@ -44,7 +44,7 @@ void CNewNewsWord::ChannelFinished(const ChannelResult& result) {
   if (result.itemsStored <= 0) return;
   newItems_ += result.itemsStored;
   // A channel the tree no longer shows is named by its address.
-  const QString name = FromGb(result.name.empty() ? result.url : result.name);
+  const QString name = ShownFromGb(result.name.empty() ? result.url : result.name);
   if (!sources_.contains(name)) sources_ << name;
 }
 

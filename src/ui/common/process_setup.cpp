@@ -7,6 +7,7 @@
 #include <QOpenGLContext>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "ui/views/res_scheme.h"
 
@@ -28,6 +29,11 @@ void PrepareProcess() {
     std::fputs("quorlane: running as root, so the web view's sandbox is turned off\n", stderr);
     setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
   }
+  // The pages are drawn in software, which spares the GPU process (over 100 MiB), and one
+  // renderer serves them all: the window shows one page at a time.
+  std::string flags = "--disable-gpu --renderer-process-limit=1";
+  if (const char* given = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS")) flags = flags + " " + given;
+  setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.c_str(), 1);
   RegisterResScheme();
   // The web engine makes the shared context as the application starts unless one is there:
   // this one is made only by ShareGlContext.

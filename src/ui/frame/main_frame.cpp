@@ -34,6 +34,8 @@ constexpr int kSubMenuEnd = -2;
 constexpr MenuEntry kFileMenu[] = {
     {ID_CHANNEL_NEW, "新建频道(&N)...\tCtrl+N"},
     {ID_CHANNEL_DELETE, "删除当前频道(&D)\tCtrl+Del"},
+    {ID_CHANNEL_MOVE, "移动当前频道(&V)..."},
+    {ID_CHANNEL_PROPERTIES, "频道属性(&T)...\tAlt+Enter"},
     {kSeparator, ""},
     {ID_DIRECTORY_NEW, "新建目录(&F)..."},
     {kSeparator, ""},
@@ -106,6 +108,9 @@ constexpr MenuEntry kTreeMenu[] = {
     {kSeparator, ""},
     {ID_REFRESH_ALL, "刷新全部频道(&R)\tF5"},
     {ID_STOP, "停止(&S)"},
+    {kSeparator, ""},
+    {ID_CHANNEL_MOVE, "移动到(&V)..."},
+    {ID_CHANNEL_PROPERTIES, "属性(&T)...\tAlt+Enter"},
 };
 constexpr MenuEntry kListMenu[] = {
     {ID_PREV_NEWS, "前一条新闻(&P)\t\tCtrl+Up"},
@@ -146,6 +151,8 @@ const Accelerator kAccelerators[] = {
     {Qt::CTRL | Qt::SHIFT | Qt::Key_A, ID_MARK_ALL_READ},
     {Qt::CTRL | Qt::Key_I, ID_STAR},
     {Qt::CTRL | Qt::SHIFT | Qt::Key_Down, ID_NEXT_UNREAD},
+    {Qt::CTRL | Qt::SHIFT | Qt::Key_F, ID_FULL_TEXT_SEARCH},  // Ctrl+F is taken: the previous item
+    {Qt::ALT | Qt::Key_Return, ID_CHANNEL_PROPERTIES},        // the desktops' key for an object's properties
 };
 
 // A box whose text the user types: the keys it takes for its text (caret moves, deletions) stay
@@ -318,6 +325,10 @@ void CMainFrame::BuildToolBar() {
     toolBar_->addAction(action);
   }
   toolBar_->AddFilterBoxes(app_.TimeWindow());
+  QAction* fullText = commands_->NewAction(ID_FULL_TEXT_SEARCH, QStringLiteral("全文"), toolBar_);
+  fullText->setObjectName("fullTextSearch");
+  fullText->setToolTip(QStringLiteral("检索新闻的全文 (Ctrl+Shift+F)"));
+  toolBar_->addAction(fullText);
   toolBar_->addSeparator();
   QAction* home = commands_->NewAction(ID_HOME_PAGE, QStringLiteral("Quorlane 互联网站点"), toolBar_);
   home->setIcon(CommandIcon(ID_HOME_PAGE));
@@ -328,8 +339,7 @@ void CMainFrame::BuildToolBar() {
     app_.LoadNewsList(std::nullopt);
     WriteSetting(profile_, settings::kSelectTimeType, index);
   });
-  connect(toolBar_, &CNewsToolBar::SearchEntered, this,
-          [this](const QString& text) { app_.LoadNewsList(ToGb(text)); });
+  connect(toolBar_, &CNewsToolBar::SearchEntered, this, &CMainFrame::OnSearchEntered);
 }
 
 void CMainFrame::BuildPanes(const QString& programPath) {
@@ -344,6 +354,8 @@ void CMainFrame::BuildPanes(const QString& programPath) {
   inner_ = outer_->AddNested(1, false);
   list_ = new CNewsListView(app_.Views().newsList, profile_, inner_);
   display_ = new CNewsDisplayView(app_.Views(), profile_, programPath, inner_);
+  fullText_ = new CFullTextSearch(app_, *display_, *statusBar_, this);
+  connect(toolBar_, &CNewsToolBar::SearchCleared, fullText_, &CFullTextSearch::Stop);
   inner_->addWidget(list_);
   inner_->addWidget(display_);
   layout->addWidget(outer_, 1);
@@ -356,7 +368,7 @@ void CMainFrame::BuildPanes(const QString& programPath) {
     const std::string url(row.cells[tree_column::kAddress]);
     QString tip = FromGb(url);
     if (const auto result = app_.LastResult(url)) {
-      tip += "\n" + FromGb(result->at) + "  " + FromGb(DescribeChannelResult(*result));
+      tip += "\n" + FromGb(result->at) + "  " + ShownFromGb(DescribeChannelResult(*result));
     }
     return tip;
   });
@@ -368,6 +380,7 @@ void CMainFrame::BuildPanes(const QString& programPath) {
   });
   ShowListStars();  // the first load may have ended before the list's mirror began to listen
   connect(tree_, &CNewsTreeView::ChannelClicked, this, &CMainFrame::OnChannelClicked);
+  connect(tree_, &CNewsTreeView::ChannelDropped, this, &CMainFrame::MoveChannelTo);
   connect(tree_, &CReportView::MenuRequested, this, [this](QPoint at) { treeMenu_.popup(at); });
   connect(list_, &CReportView::MenuRequested, this, [this](QPoint at) { listMenu_.popup(at); });
   connect(tree_, &CReportView::RowChosen, commands_, &CCommandTable::Update);
@@ -413,7 +426,7 @@ void CMainFrame::SaveState() {
   SavePosition();
 }
 
-bool CMainFrame::Busy() { return app_.Busy() || work_->Running(); }
+bool CMainFrame::Busy() { return app_.Busy() || work_->Running() || fullText_->Running(); }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
   app_.StopRefresh();

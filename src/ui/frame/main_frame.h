@@ -12,6 +12,7 @@
 #include "core/runtime/vellora_app.h"
 #include "ui/frame/caption_bar.h"
 #include "ui/frame/command_table.h"
+#include "ui/frame/full_text_search.h"
 #include "ui/frame/news_tool_bar.h"
 #include "ui/frame/pane_status_bar.h"
 #include "ui/frame/status_bridge.h"
@@ -42,6 +43,7 @@ class CMainFrame : public QMainWindow {
   CNewsListView& List() { return *list_; }
   CNewsDisplayView& Display() { return *display_; }
   CNewsToolBar& Bar() { return *toolBar_; }
+  CFullTextSearch& FullText() { return *fullText_; }
   CPaneSplitterWnd& OuterSplitter() { return *outer_; }
   CPaneSplitterWnd& InnerSplitter() { return *inner_; }
   QMenu& TreeMenu() { return treeMenu_; }
@@ -83,6 +85,15 @@ class CMainFrame : public QMainWindow {
   void DefineCommands();
   // The read marks, stars, next unread item and removal of old news (main_frame_reading.cpp).
   void DefineReadingCommands();
+  // A channel's properties and its moves to another directory (main_frame_channels.cpp).
+  void DefineChannelCommands();
+  void OpenChannelProperties();
+  void ChooseChannelDirectory();
+  // Files the channel of a tree row under the directory, or says why not; its row is selected
+  // afterwards, where it now stands.
+  void MoveChannelTo(int channelRow, int directory);
+  // The caption of a channel's news: the names of its directories and its own.
+  void ShowChannelCaption(const ChannelEntry& channel);
   void RestorePosition();
   void SavePosition();
   void SaveState();
@@ -119,6 +130,10 @@ class CMainFrame : public QMainWindow {
   void ShowUnreadAfterLoad();
   void DeleteOldNews();
   void RemoveOldNews(int days, const StoreRead<int>& count);
+  // The search box's Enter: the titles, or in the full-text mode the texts (main_frame_reading.cpp).
+  void OnSearchEntered(const QString& text);
+  // Into the full-text mode or out of it; a search's list gives way to the whole list.
+  void ToggleFullText();
 
   CVelloraApp& app_;
   Profile& profile_;
@@ -140,6 +155,7 @@ class CMainFrame : public QMainWindow {
   std::string displayAddress_;  // the item last handed to the display
   CThreadGroup displays_;
   CStoreWork* work_;
+  CFullTextSearch* fullText_ = nullptr;
   CThreadGroup listStars_;
   bool unreadAfterLoad_ = false;  // NextUnread moved to another channel, whose list is loading
   bool loadEnded_ = false;        // a list load has ended since then

@@ -92,6 +92,7 @@ void CMainFrame::DefineCommands() {
   c.Define(ID_VERSION_INFO, {[this] { display_->ShowResource(kVersionPageResource); }});
   c.Define(ID_OPEN_MAIN_WINDOW, {[this] { BringBack(); }});
   DefineReadingCommands();
+  DefineChannelCommands();
 }
 
 void CMainFrame::UpdateCommands() {
@@ -110,13 +111,9 @@ void CMainFrame::OnChannelClicked(int flatRow) {
   if (app_.Views().channelTree.FirstSelected() != flatRow || !app_.SelectChannel(flatRow)) return;
   const std::optional<ChannelEntry> channel = app_.Views().channels.CopyAt(flatRow);
   if (!channel) return;
-  // The path from the top down: the names of the channel's directories and its own.
-  QString path;
-  for (const std::string& directory : channel->directories) path += FromGb(directory) + QStringLiteral("│");
-  path += FromGb(channel->name);
-  SetCaption(path);
+  ShowChannelCaption(*channel);
   // A channel whose last refresh failed says why where the user looks next.
-  if (channel->state == tree_image::kFailed) statusBar_->SetPaneText(0, FromGb(channel->lastResult));
+  if (channel->state == tree_image::kFailed) statusBar_->SetPaneText(0, ShownFromGb(channel->lastResult));
   toolBar_->ClearSearch();
   commands_->Update();
 }
@@ -141,7 +138,7 @@ void CMainFrame::ShowRow(int row) {
   // A failed display shows nothing; its cause is in the run's store failures. An item that is
   // no longer stored (another program cleared the store) is said so, and the list read again.
   displays_.Start([this, address] {
-    if (app_.ShowNewsItem(address, display_).outcome != DisplayOutcome::kNotStored) return;
+    if (app_.ShowNewsItem(address, &fullText_->Sink()).outcome != DisplayOutcome::kNotStored) return;
     QMetaObject::invokeMethod(
         this,
         [this] {
@@ -171,7 +168,7 @@ void CMainFrame::DeleteChannel() {
   const int row = app_.Views().channelTree.FirstSelected();
   const std::optional<ChannelEntry> channel = app_.Views().channels.CopyAt(row);
   if (!channel || channel->name.empty()) return;
-  const QString question = QStringLiteral("确定要删除新闻频道「%1」吗？").arg(FromGb(channel->name));
+  const QString question = QStringLiteral("确定要删除新闻频道「%1」吗？").arg(ShownFromGb(channel->name));
   if (!CMessageBox::AskYesNo(this, question)) return;
   if (const StoreResult result = app_.DeleteChannel(channel->address); !result.Ok()) {
     CMessageBox::Inform(this, QString::fromStdString(result.error));

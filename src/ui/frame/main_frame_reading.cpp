@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The window's read marks, stars, next unread item and removal of old news. The store commands
-// run on a worker (CStoreWork); the list rows and the tree counts follow through the core's
-// report models.
+// The window's read marks, stars, next unread item, removal of old news and the search box's two
+// modes. The store commands run on a worker (CStoreWork); the list rows and the tree counts follow
+// through the core's report models.
 #include <QInputDialog>
 #include <memory>
 
 #include "base/settings.h"
+#include "ui/common/gb_text.h"
 #include "ui/common/message_box.h"
 #include "ui/frame/command_ids.h"
 #include "ui/frame/main_frame.h"
@@ -48,6 +49,26 @@ void CMainFrame::DefineReadingCommands() {
                      }});
   c.Define(ID_STARRED_ONLY, {[this] { ToggleStarredOnly(); }, {}, [this] { return app_.StarredOnly(); }});
   c.Define(ID_DELETE_OLD_NEWS, {[this] { DeleteOldNews(); }, free});
+  c.Define(ID_FULL_TEXT_SEARCH, {[this] { ToggleFullText(); }, {}, [this] { return toolBar_->FullText(); }});
+}
+
+void CMainFrame::OnSearchEntered(const QString& text) {
+  if (toolBar_->FullText() && !text.isEmpty()) {
+    fullText_->Search(ToGb(text));
+    return;
+  }
+  fullText_->Stop();
+  app_.LoadNewsList(ToGb(text));
+}
+
+void CMainFrame::ToggleFullText() {
+  const bool searched = toolBar_->Searched();
+  toolBar_->SetFullText(!toolBar_->FullText());
+  if (searched) {
+    toolBar_->ClearSearch();
+    app_.LoadNewsList(std::nullopt);
+  }
+  toolBar_->SearchBox()->setFocus();
 }
 
 std::optional<int> CMainFrame::SelectedDirectory() const {

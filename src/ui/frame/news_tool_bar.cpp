@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/frame/news_tool_bar.h"
 
-#include <QLabel>
 #include <QLineEdit>
 
 #include "ui/views/entry_history.h"
@@ -11,6 +10,8 @@ namespace quorlane {
 namespace {
 constexpr int kTimeWindowWidth = 72;
 constexpr int kSearchWidth = 180;
+const QString kTitleSearch = QStringLiteral("标题检索:");
+const QString kFullTextSearch = QStringLiteral("全文检索:");
 }  // namespace
 
 CNewsToolBar::CNewsToolBar(QWidget* parent) : QToolBar(QStringLiteral("工具栏"), parent) {
@@ -29,7 +30,9 @@ void CNewsToolBar::AddFilterBoxes(int timeWindow) {
   connect(timeWindow_, &QComboBox::activated, this, &CNewsToolBar::ClearSearch);
   connect(timeWindow_, &QComboBox::activated, this, &CNewsToolBar::TimeWindowChosen);
   addSeparator();
-  addWidget(new QLabel(QStringLiteral("标题检索:"), this));
+  searchLabel_ = new QLabel(kTitleSearch, this);
+  searchLabel_->setObjectName("searchLabel");
+  addWidget(searchLabel_);
   search_ = new QComboBox(this);
   search_->setObjectName("titleSearchBox");
   search_->setEditable(true);
@@ -42,10 +45,20 @@ void CNewsToolBar::AddFilterBoxes(int timeWindow) {
 void CNewsToolBar::OnSearchEnter() {
   // Enter always searches, wherever the caret stands: an emptied box lists every title again.
   const QString text = search_->currentText();
-  if (!text.trimmed().isEmpty()) RememberEntry(*search_, text);
+  searched_ = !text.trimmed().isEmpty();
+  if (searched_) RememberEntry(*search_, text);
   emit SearchEntered(text.trimmed());
 }
 
-void CNewsToolBar::ClearSearch() { search_->setEditText({}); }
+void CNewsToolBar::ClearSearch() {
+  search_->setEditText({});
+  searched_ = false;
+  emit SearchCleared();
+}
+
+void CNewsToolBar::SetFullText(bool fullText) {
+  fullText_ = fullText;
+  searchLabel_->setText(fullText ? kFullTextSearch : kTitleSearch);
+}
 
 }  // namespace quorlane

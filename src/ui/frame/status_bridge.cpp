@@ -5,7 +5,9 @@
 
 namespace quorlane {
 
-void CStatusBridge::SetStatusText(int pane, std::string_view text) { emit StatusText(pane, FromGb(text)); }
+void CStatusBridge::SetStatusText(int pane, std::string_view text) {
+  emit StatusText(pane, ShownFromGb(text));
+}
 
 void CStatusBridge::StartTrayAnimation() { emit AnimationStarted(); }
 

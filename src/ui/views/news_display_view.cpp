@@ -24,6 +24,9 @@ namespace quorlane {
 
 namespace {
 constexpr int kNavigationAttempts = 3;
+// The list is looked at this often, and the engine warmed when it stood still this many times.
+constexpr int kWarmLookMs = 250;
+constexpr int kWarmStillLooks = 2;
 // Zoom of the five text size levels, largest first.
 constexpr double kZoom[CNewsDisplayView::kFontLevels] = {1.5, 1.25, 1.0, 0.85, 0.7};
 }  // namespace
@@ -94,6 +97,37 @@ CNewsDisplayView::CNewsDisplayView(const ViewModels& views, Profile& profile, QS
   layout->addWidget(addressBar_);
   layout->addWidget(preview_, 1);
   layout->addWidget(personBar_);
+  connect(&warmTimer_, &QTimer::timeout, this, &CNewsDisplayView::WarmWhenListSettles);
+  warmTimer_.start(kWarmLookMs);
+}
+
+void CNewsDisplayView::WarmWhenListSettles() {
+  // A list load moves rows from its first clear on; none moves once it has ended.
+  const uint64_t moves = views_.newsList.Moves();
+  stillLooks_ = moves != 0 && moves == listMoves_ ? stillLooks_ + 1 : 0;
+  listMoves_ = moves;
+  if (stillLooks_ < kWarmStillLooks) return;
+  warmTimer_.stop();
+  if (browser_ != nullptr || warmPage_ != nullptr) return;
+  ShareGlContext();
+  warmPage_ = MakePage(this);
+  warmPage_->load(QUrl("about:blank"));
+}
+
+QWebEnginePage* CNewsDisplayView::MakePage(QObject* parent) {
+  if (webProfile_ == nullptr) {
+    webProfile_ = new QWebEngineProfile(this);  // off the record: nothing kept on disk
+    webProfile_->installUrlSchemeHandler("res", resources_);
+    webProfile_->setUrlRequestInterceptor(filter_);
+  }
+  auto* page = new QWebEnginePage(webProfile_, parent);
+  QWebEngineSettings* settings = page->settings();
+  settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+  settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+  settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+  settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+  settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+  return page;
 }
 
 QWebEngineView* CNewsDisplayView::Browser() {
@@ -103,18 +137,12 @@ QWebEngineView* CNewsDisplayView::Browser() {
 
 void CNewsDisplayView::MakeBrowser(const QUrl& first) {
   if (browser_ != nullptr) return;
+  warmTimer_.stop();
   ShareGlContext();
-  webProfile_ = new QWebEngineProfile(this);  // off the record: nothing kept on disk
-  webProfile_->installUrlSchemeHandler("res", resources_);
-  webProfile_->setUrlRequestInterceptor(filter_);
   browser_ = new QWebEngineView(this);
-  auto* page = new QWebEnginePage(webProfile_, browser_);
-  QWebEngineSettings* settings = page->settings();
-  settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
-  settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-  settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-  settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-  settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+  QWebEnginePage* page = warmPage_ != nullptr ? warmPage_ : MakePage(browser_);
+  page->setParent(browser_);
+  warmPage_ = nullptr;
   browser_->setPage(page);
   browser_->setObjectName("browser");
   browser_->setZoomFactor(zoom_);
@@ -132,6 +160,7 @@ void CNewsDisplayView::MakeBrowser(const QUrl& first) {
 CNewsDisplayView::~CNewsDisplayView() {
   // The page must go before the profile it was made with.
   delete browser_;
+  delete warmPage_;
 }
 
 void CNewsDisplayView::Navigate(const std::filesystem::path& page) {

@@ -3,9 +3,11 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QTimer>
 #include <QToolBar>
 #include <QWebEngineView>
 #include <QWidget>
+#include <cstdint>
 #include <memory>
 
 #include "base/profile.h"
@@ -14,6 +16,7 @@
 
 class QPrinter;
 class QTextBrowser;
+class QWebEnginePage;
 class QWebEngineProfile;
 
 namespace quorlane {
@@ -67,6 +70,10 @@ class CNewsDisplayView : public QWidget, public DisplaySink {
   // most of the program's memory: it is made for the first page that needs it, and then
   // loads `first`. Until then the program's own pages are shown by the preview.
   void MakeBrowser(const QUrl& first);
+  // The engine's start is paid once the list stands still after its load, by a hidden page of
+  // its own, so that the first item shown does not wait for it. The page becomes the browser's.
+  void WarmWhenListSettles();
+  QWebEnginePage* MakePage(QObject* parent);
 
   const ViewModels& views_;
   Profile& profile_;
@@ -81,7 +88,11 @@ class CNewsDisplayView : public QWidget, public DisplaySink {
   QLabel* person_;
   QTextBrowser* preview_;  // stands where the browser goes until it is made
   QWebEngineView* browser_ = nullptr;
-  QUrl previewed_;  // the address of the page the preview shows
+  QWebEnginePage* warmPage_ = nullptr;  // until the browser takes it
+  QTimer warmTimer_;
+  uint64_t listMoves_ = 0;  // at the last look
+  int stillLooks_ = 0;      // looks in a row that found the list as before
+  QUrl previewed_;          // the address of the page the preview shows
   double zoom_ = 1.0;
   QUrl retrying_;  // the page file being shown, tried again a few times when it fails
   int retriesLeft_ = 0;

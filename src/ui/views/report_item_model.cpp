@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/views/report_item_model.h"
 
+#include <malloc.h>
+
 #include <QFont>
 #include <QMetaObject>
 
@@ -77,6 +79,12 @@ void CReportItemModel::ApplyPending() {
   EndStructure();
   FlushChanges();
   applying_ = false;
+  if (!more && trimDue_) {
+    // The rows let go and the events that brought the new ones are back with the allocator,
+    // in pieces it would keep: the whole pages among them go back to the system.
+    trimDue_ = false;
+    malloc_trim(0);
+  }
   if (more) QMetaObject::invokeMethod(this, &CReportItemModel::ApplyWhenDue, Qt::QueuedConnection);
 }
 
@@ -131,15 +139,16 @@ void CReportItemModel::Apply(ReportEvent& event) {
   using Kind = ReportEvent::Kind;
   switch (event.kind) {
     case Kind::kCleared:
-      run_.clear();
+      run_ = {};
       runStart_ = -1;
+      trimDue_ = true;
       if (tree_) {
         BeginStructure();
-        rows_.clear();
+        rows_ = {};
       } else {
         changed_.clear();
         beginResetModel();
-        rows_.clear();
+        rows_ = {};
         endResetModel();
       }
       return;
@@ -296,7 +305,7 @@ QVariant CReportItemModel::data(const QModelIndex& index, int role) const {
   const int column = index.column();
   switch (role) {
     case Qt::DisplayRole:
-      if (column < static_cast<int>(row.cells.size())) return FromGb(row.cells[column]);
+      if (column < static_cast<int>(row.cells.size())) return ShownFromGb(row.cells[column]);
       return {};
     case Qt::DecorationRole:
       if (!images_) return {};

@@ -97,6 +97,7 @@ class CReportItemModel : public QAbstractItemModel, private ReportListener {
   std::set<int> changed_;       // rows changed in this pass, not yet told to the views
   bool restructuring_ = false;  // tree mode: a reset is open
   bool applying_ = false;
+  bool trimDue_ = false;  // rows were let go: free memory goes back once nothing is pending
 
   // Tree mode: parent (-1 for top level) and the place among its siblings of every row, and
   // the children of every row (slot 0: the top level, slot r + 1: row r).
