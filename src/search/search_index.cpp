@@ -3,48 +3,50 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
+#include "search/fts5_rank.h"
 #include "search/fts5_tokenizer.h"
 #include "search/match_expression.h"
+#include "search/snippet.h"
 #include "store/engine.h"
 
 namespace quorlane {
 namespace {
 
+// The text comes first: FTS5 writes a column number into every position list but column 0's,
+// and most positions are the text's. Merging segments 16 at a time rather than 4 writes each
+// entry fewer times.
 constexpr const char* kTextsTable =
-    "create virtual table texts using fts5(title, text, tokenize='quorlane_cjk');";
+    "create virtual table texts using fts5(text, title, tokenize='quorlane_cjk lengths');"
+    "insert into texts(texts, rank) values('automerge', 16);"
+    "insert into texts(texts, rank) values('crisismerge', 64);";
 constexpr const char* kItemsTable =
     "create table items(id integer primary key, url text not null unique, channel text not null,"
     " time text not null);"
     "create index items_channel on items(channel);";
 
-// Title matches weigh twice what text matches do.
-constexpr const char* kSearchSql =
-    "select texts.rowid from texts cross join items on items.id = texts.rowid"
-    " where texts match ?1 and (?2 is null or items.channel = ?2) and (?3 is null or items.time >= ?3)"
-    " order by bm25(texts, 2.0, 1.0), items.time desc limit ?4";
-// Snippets cost a pass over the item's text, so only the hits get one.
+// Every match and its rank, in no order: sorting them here costs less than FTS5's sorter. Title
+// matches weigh twice what text matches do.
+constexpr const char* kRankSql =
+    "select rowid, quorlane_rank(texts, 1.0, 2.0) from texts where texts match ?1";
+constexpr const char* kItemSql = "select channel, time from items where id = ?1";
+// A hit's fields and texts, without a query: FTS5 looks every term up again for each MATCH.
 constexpr const char* kHitSql =
-    "select items.url, texts.title, items.channel, items.time, snippet(texts, -1, ?2, ?3, '\xE2\x80\xA6', ?4)"
-    " from texts cross join items on items.id = texts.rowid where texts match ?1 and texts.rowid = ?5";
+    "select items.url, texts.title, items.channel, items.time, texts.text from items, texts"
+    " where items.id = ?1 and texts.rowid = ?1";
 
 bool IsDamage(int rc) {
   const int primary = rc & 0xFF;
   return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
+// Empty text is text, never NULL.
 void Bind(sqlite3_stmt* statement, int index, std::string_view text) {
-  sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
-}
-
-void Bind(sqlite3_stmt* statement, int index, const std::optional<std::string_view>& text) {
-  if (text) {
-    Bind(statement, index, *text);
-  } else {
-    sqlite3_bind_null(statement, index);
-  }
+  sqlite3_bind_text(statement, index, text.data() == nullptr ? "" : text.data(),
+                    static_cast<int>(text.size()), SQLITE_STATIC);
 }
 
 std::string Column(sqlite3_stmt* statement, int index) {
@@ -93,8 +95,8 @@ struct CSearchIndex::Statements {
   }
 
   sqlite3* connection_;
-  Ovalith::StatementHandle upsertItem, replaceText, removeUrlText, removeUrlItem, removeChannelTexts,
-      removeChannelItems, search, hit, count;
+  Ovalith::StatementHandle insertItem, updateItem, replaceText, removeUrlText, removeUrlItem,
+      removeChannelTexts, removeChannelItems, rank, item, hit, count;
 };
 
 CSearchIndex::CSearchIndex() = default;
@@ -136,6 +138,7 @@ SearchStatus CSearchIndex::OpenFile(const std::string& path) {
   int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   connection_.reset(raw);
   if (rc == SQLITE_OK) rc = RegisterSearchTokenizer(raw);
+  if (rc == SQLITE_OK) rc = RegisterSearchRank(raw);
   if (rc != SQLITE_OK) {
     error_ = "cannot open the search index " + path + ": " +
              (raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
@@ -143,6 +146,9 @@ SearchStatus CSearchIndex::OpenFile(const std::string& path) {
     return SearchStatus::kFailed;
   }
   sqlite3_busy_timeout(raw, Ovalith::Database::kBusyTimeoutMilliseconds);
+  // Derived data: a commit need not wait for the disk, and a search in another process need
+  // not wait for a batch. A file that a crash leaves damaged is made again.
+  sqlite3_exec(raw, "pragma journal_mode=wal; pragma synchronous=normal", nullptr, nullptr, nullptr);
   statements_ = std::make_unique<Statements>(raw);
   return SearchStatus::kOk;
 }
@@ -163,7 +169,7 @@ SearchStatus CSearchIndex::PrepareFile(bool& created) {
   if (version == 0 && objects == 0) {
     created = true;
     return Run(kItemsTable) == SearchStatus::kOk && Run(kTextsTable) == SearchStatus::kOk
-               ? Run("pragma user_version=1")
+               ? Run(("pragma user_version=" + std::to_string(kVersion)).c_str())
                : SearchStatus::kFailed;
   }
   if (recreating_) return SearchStatus::kFailed;
@@ -224,6 +230,12 @@ SearchStatus CSearchIndex::Run(const char* sql) {
 template <typename Body>
 SearchStatus CSearchIndex::Atomically(Body&& body) {
   if (!IsOpen()) return Failure(SQLITE_MISUSE);
+  // FTS5 writes out what it holds at every savepoint: one per call in a batch made each item a
+  // segment of its own, merged again and again, and doubled the cost of an item.
+  if (batchDepth_ > 0) {
+    const int rc = body();
+    return rc == SQLITE_OK ? SearchStatus::kOk : Failure(rc);
+  }
   if (const SearchStatus begun = Run("savepoint item"); begun != SearchStatus::kOk) return begun;
   const int rc = body();
   if (rc == SQLITE_OK) {
@@ -242,22 +254,33 @@ SearchStatus CSearchIndex::Atomically(Body&& body) {
 
 SearchStatus CSearchIndex::Add(const SearchItem& item) {
   return Atomically([&] {
+    // Not an upsert: a statement that may fail halfway takes a savepoint, at which FTS5 writes
+    // out what it holds (see Atomically).
     int rc = SQLITE_OK;
-    sqlite3_stmt* upsert = statements_->Get(statements_->upsertItem,
-                                            "insert into items(url, channel, time) values(?1, ?2, ?3)"
-                                            " on conflict(url) do update set channel = excluded.channel,"
-                                            " time = excluded.time returning id",
-                                            rc);
+    sqlite3_stmt* insert = statements_->Get(
+        statements_->insertItem, "insert or ignore into items(url, channel, time) values(?1, ?2, ?3)", rc);
     if (rc != SQLITE_OK) return rc;
     sqlite3_int64 id = 0;
     {
-      Used used(upsert);
-      Bind(upsert, 1, item.url);
-      Bind(upsert, 2, item.channel);
-      Bind(upsert, 3, item.time);
-      if (rc = sqlite3_step(upsert); rc != SQLITE_ROW) return rc;
-      id = sqlite3_column_int64(upsert, 0);
-      if (rc = RunToEnd(upsert); rc != SQLITE_OK) return rc;
+      Used used(insert);
+      Bind(insert, 1, item.url);
+      Bind(insert, 2, item.channel);
+      Bind(insert, 3, item.time);
+      if (rc = RunToEnd(insert); rc != SQLITE_OK) return rc;
+      if (sqlite3_changes(connection_.get()) > 0) id = sqlite3_last_insert_rowid(connection_.get());
+    }
+    if (id == 0) {
+      sqlite3_stmt* update =
+          statements_->Get(statements_->updateItem,
+                           "update items set channel = ?2, time = ?3 where url = ?1 returning id", rc);
+      if (rc != SQLITE_OK) return rc;
+      Used used(update);
+      Bind(update, 1, item.url);
+      Bind(update, 2, item.channel);
+      Bind(update, 3, item.time);
+      if (rc = sqlite3_step(update); rc != SQLITE_ROW) return rc == SQLITE_DONE ? SQLITE_INTERNAL : rc;
+      id = sqlite3_column_int64(update, 0);
+      if (rc = RunToEnd(update); rc != SQLITE_OK) return rc;
     }
     sqlite3_stmt* replace = statements_->Get(
         statements_->replaceText, "insert or replace into texts(rowid, title, text) values(?1, ?2, ?3)", rc);
@@ -337,32 +360,24 @@ SearchStatus CSearchIndex::Search(const SearchRequest& request, std::vector<Sear
   if (!IsOpen()) return Failure(SQLITE_MISUSE);
   const std::string match = MatchExpression(request.text);
   if (match.empty() || request.limit == 0) return SearchStatus::kOk;
+  std::vector<Ranked> chosen;
+  if (const SearchStatus status = Choose(request, match, chosen); status != SearchStatus::kOk) return status;
   int rc = SQLITE_OK;
-  sqlite3_stmt* search = statements_->Get(statements_->search, kSearchSql, rc);
-  sqlite3_stmt* hit = rc == SQLITE_OK ? statements_->Get(statements_->hit, kHitSql, rc) : nullptr;
+  sqlite3_stmt* hit = statements_->Get(statements_->hit, kHitSql, rc);
   if (rc != SQLITE_OK) return Failure(rc);
-  std::vector<sqlite3_int64> ids;
-  {
-    Used used(search);
-    Bind(search, 1, std::string_view(match));
-    Bind(search, 2, request.channel);
-    Bind(search, 3, request.since);
-    sqlite3_bind_int64(search, 4, static_cast<sqlite3_int64>(request.limit));
-    while ((rc = sqlite3_step(search)) == SQLITE_ROW) ids.push_back(sqlite3_column_int64(search, 0));
-  }
-  // Failure may close the connection, so it comes after the statement's reset.
-  if (rc != SQLITE_DONE) return Failure(rc);
-  for (const sqlite3_int64 id : ids) {
+  for (const Ranked& ranked : chosen) {
     {
       Used used(hit);
-      Bind(hit, 1, std::string_view(match));
-      Bind(hit, 2, request.matchStart);
-      Bind(hit, 3, request.matchEnd);
-      sqlite3_bind_int(hit, 4, request.snippetTokens);
-      sqlite3_bind_int64(hit, 5, id);
+      sqlite3_bind_int64(hit, 1, ranked.id);
       rc = sqlite3_step(hit);
       if (rc == SQLITE_ROW) {
-        hits.push_back({Column(hit, 0), Column(hit, 1), Column(hit, 2), Column(hit, 3), Column(hit, 4)});
+        SearchHit found{Column(hit, 0), Column(hit, 1), Column(hit, 2), Column(hit, 3), {}};
+        const std::string text = Column(hit, 4);
+        const std::string_view columns[] = {text, found.title};
+        found.snippet =
+            Snippet(columns, request.text,
+                    {request.matchStart, request.matchEnd, "\xE2\x80\xA6", request.snippetTokens});
+        hits.push_back(std::move(found));
         continue;
       }
     }
@@ -371,6 +386,54 @@ SearchStatus CSearchIndex::Search(const SearchRequest& request, std::vector<Sear
       return Failure(rc);
     }
   }
+  return SearchStatus::kOk;
+}
+
+SearchStatus CSearchIndex::Choose(const SearchRequest& request, const std::string& match,
+                                  std::vector<Ranked>& chosen) {
+  int rc = SQLITE_OK;
+  sqlite3_stmt* rank = statements_->Get(statements_->rank, kRankSql, rc);
+  sqlite3_stmt* item = rc == SQLITE_OK ? statements_->Get(statements_->item, kItemSql, rc) : nullptr;
+  if (rc != SQLITE_OK) return Failure(rc);
+  std::vector<std::pair<double, sqlite3_int64>> matches;
+  {
+    Used used(rank);
+    const std::string ranked = "(" + match + ") AND \"" + std::string(kLengthMarker) + "\"";
+    Bind(rank, 1, std::string_view(ranked));
+    while ((rc = sqlite3_step(rank)) == SQLITE_ROW)
+      matches.emplace_back(sqlite3_column_double(rank, 1), sqlite3_column_int64(rank, 0));
+  }
+  // Failure may close the connection, so it comes after the statement's reset.
+  if (rc != SQLITE_DONE) return Failure(rc);
+  std::sort(matches.begin(), matches.end(), [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first < b.first : a.second > b.second;
+  });
+  // Best first, through the filters, until the limit and the ties of the last one chosen.
+  for (const auto& [score, id] : matches) {
+    if (chosen.size() >= request.limit && score != chosen.back().score) break;
+    {
+      Used used(item);
+      sqlite3_bind_int64(item, 1, id);
+      rc = sqlite3_step(item);
+      if (rc == SQLITE_ROW) {
+        const auto* channel = reinterpret_cast<const char*>(sqlite3_column_text(item, 0));
+        std::string time = Column(item, 1);
+        if ((!request.channel || (channel != nullptr && *request.channel == channel)) &&
+            (!request.since || time >= *request.since))
+          chosen.push_back({score, id, std::move(time)});
+        continue;
+      }
+    }
+    if (rc != SQLITE_DONE) {
+      chosen.clear();
+      return Failure(rc);
+    }
+  }
+  // Newer first on ties.
+  std::stable_sort(chosen.begin(), chosen.end(), [](const Ranked& a, const Ranked& b) {
+    return a.score != b.score ? a.score < b.score : a.time > b.time;
+  });
+  if (chosen.size() > request.limit) chosen.resize(request.limit);
   return SearchStatus::kOk;
 }
 

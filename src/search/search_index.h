@@ -62,12 +62,13 @@ struct IndexOpenResult {
 // throws; each returns a status. Not thread-safe: the caller holds its lock around every call.
 //
 // The file holds a rowid table `items` (url, channel, time, with indexes on url and channel,
-// so that replacing, removing and filtering never scan) and an FTS5 table `texts` (title,
-// text) that keeps its own copy of the text for snippets, joined by rowid.
+// so that replacing, removing and filtering never scan) and an FTS5 table `texts` (text,
+// title) that keeps its own copy of the text for snippets, joined by rowid. The table's
+// tokenizer marks every value's length (kLengthMarker), from which the rank reads it.
 class CSearchIndex {
  public:
   // PRAGMA user_version of the current layout; another version is made again.
-  static constexpr int kVersion = 1;
+  static constexpr int kVersion = 2;
 
   CSearchIndex();
   ~CSearchIndex();
@@ -88,7 +89,8 @@ class CSearchIndex {
 
   // One transaction for everything until CommitBatch; without a batch, every call is a
   // transaction of its own. A nested batch is a savepoint: its rollback undoes only its own
-  // calls. An outermost commit that fails rolls the whole batch back.
+  // calls. An outermost commit that fails rolls the whole batch back. In a batch, a call that
+  // fails may have done part of its work (an item without its text): the caller rebuilds.
   SearchStatus BeginBatch();
   SearchStatus CommitBatch();
   void RollbackBatch() noexcept;
@@ -104,13 +106,21 @@ class CSearchIndex {
 
  private:
   struct Statements;
+  struct Ranked {
+    double score;  // lower is better
+    int64_t id;
+    std::string time;
+  };
 
   SearchStatus OpenFile(const std::string& path);
   SearchStatus PrepareFile(bool& created);
   SearchStatus Recreate();
+  // The request's best matches in order: ranked all, then looked up best first until the
+  // limit is reached and its ties are in.
+  SearchStatus Choose(const SearchRequest& request, const std::string& match, std::vector<Ranked>& chosen);
   // The status for an engine result code, with the file made again when it is damaged.
   SearchStatus Failure(int rc);
-  // Runs body in a savepoint of its own, undone when it fails.
+  // Runs body in a transaction of its own, undone when it fails; in a batch, as part of it.
   template <typename Body>
   SearchStatus Atomically(Body&& body);
   SearchStatus Run(const char* sql);

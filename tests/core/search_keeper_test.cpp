@@ -226,6 +226,18 @@ TEST_F(SearchKeeperTest, TheIndexCommitsWithTheStoreTransaction) {
   EXPECT_EQ(Indexed(), 1);
 }
 
+TEST_F(SearchKeeperTest, ARebuildDuringARefreshsTransactionCommitsWithIt) {
+  Start(CommitHolding{1h, 1000});
+  Take(kChannel, {kCoal});
+  const RebuildResult rebuilt = app->RebuildSearchIndex();
+  ASSERT_TRUE(rebuilt.Ok()) << rebuilt.reason << rebuilt.store.error;
+  EXPECT_EQ(rebuilt.items, 1);
+  EXPECT_EQ(Indexed(), 0);
+  Inside().pipeline.Flush();
+  EXPECT_EQ(Indexed(), 1);
+  EXPECT_EQ(Found("煤炭"), std::vector<std::string>{kCoal.link});
+}
+
 TEST_F(SearchKeeperTest, ClearRetentionAndEmptyingTakeTheSameItemsOutOfTheIndex) {
   Start();
   Take(kChannel, {kCoal, kRain, {"旧闻", "http://news.example/3", 40, "旧的煤炭新闻"}});

@@ -2,51 +2,13 @@
 #include "search/fts5_tokenizer.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
-#include <string>
-
-#include "store/database.h"
-#include "store/engine.h"
+#include "memory_fts5.h"
 
 namespace quorlane {
 namespace {
 
-class Fts5TokenizerTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_EQ(EnsureEngine(), SQLITE_OK);
-    sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
-              SQLITE_OK);
-    connection_.reset(raw);
-    ASSERT_EQ(RegisterSearchTokenizer(raw), SQLITE_OK);
-  }
-
-  int Exec(const std::string& sql) {
-    return sqlite3_exec(connection_.get(), sql.c_str(), nullptr, nullptr, nullptr);
-  }
-
-  // Every row's columns joined by ',' and rows by ' '.
-  std::string Rows(const std::string& sql) {
-    sqlite3_stmt* raw = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(connection_.get(), sql.c_str(), -1, &raw, nullptr), SQLITE_OK)
-        << sqlite3_errmsg(connection_.get());
-    Ovalith::StatementHandle statement(raw);
-    std::string rows;
-    while (sqlite3_step(raw) == SQLITE_ROW) {
-      if (!rows.empty()) rows += ' ';
-      for (int i = 0; i < sqlite3_column_count(raw); ++i) {
-        if (i > 0) rows += ',';
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, i));
-        rows += text == nullptr ? "" : text;
-      }
-    }
-    return rows;
-  }
-
-  Ovalith::ConnectionHandle connection_;
-};
+using Fts5TokenizerTest = testing::MemoryFts5Test;
 
 TEST_F(Fts5TokenizerTest, DocumentsIndexPairsAndEachRunsLastCharacter) {
   ASSERT_EQ(Exec("create virtual table t using fts5(x, tokenize='quorlane_cjk');"
@@ -73,8 +35,23 @@ TEST_F(Fts5TokenizerTest, QueriesMatchAndMarkWholeWords) {
   EXPECT_EQ(marked("\"北京大学在\""), "");
 }
 
+TEST_F(Fts5TokenizerTest, LengthsMarkEachStoredValuesLastPosition) {
+  ASSERT_EQ(Exec("create virtual table t using fts5(x, y, tokenize='quorlane_cjk lengths');"
+                 "create virtual table v using fts5vocab(t, 'instance');"
+                 "insert into t values('北京大学 ok', '，。'), ('', 'x')"),
+            SQLITE_OK);
+  EXPECT_EQ(
+      Rows("select doc, col, replace(term, char(1), '#'), offset from v order by doc, col, offset, term"),
+      "1,x,北京,0 1,x,京大,1 1,x,大学,2 1,x,学,3 1,x,#,4 1,x,ok,4 1,y,#,0 2,y,#,0 2,y,x,0");
+  // The marker adds to no size but that of a value without tokens, and to no snippet.
+  EXPECT_EQ(Rows("select hex(sz) from t_docsize order by id"), "0501 0001");
+  EXPECT_EQ(Rows("select highlight(t, 0, '[', ']') from t where t match 'ok'"), "北京大学 [ok]");
+  EXPECT_EQ(Rows("select rowid from t where t match '\"\x01\" NOT x'"), "1");
+}
+
 TEST_F(Fts5TokenizerTest, RefusesArguments) {
   EXPECT_NE(Exec("create virtual table t using fts5(x, tokenize='quorlane_cjk extra')"), SQLITE_OK);
+  EXPECT_NE(Exec("create virtual table t using fts5(x, tokenize='quorlane_cjk lengths extra')"), SQLITE_OK);
 }
 
 }  // namespace

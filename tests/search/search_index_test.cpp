@@ -98,9 +98,14 @@ TEST_F(SearchIndexTest, FiltersByChannelTimeAndLimit) {
 }
 
 TEST_F(SearchIndexTest, TiesRankNewerFirst) {
-  ASSERT_EQ(index.Add({"http://b/old", "石油", "石油", "c", "2023-05-01 00:00:00"}), SearchStatus::kOk);
+  // Added in another order than their times, and a tie across the limit.
+  ASSERT_EQ(index.Add({"http://b/mid", "石油", "石油", "c", "2023-05-15 00:00:00"}), SearchStatus::kOk);
   ASSERT_EQ(index.Add({"http://b/new", "石油", "石油", "c", "2023-06-01 00:00:00"}), SearchStatus::kOk);
-  EXPECT_EQ(Urls("石油"), (UrlList{"http://b/new", "http://b/old"}));
+  ASSERT_EQ(index.Add({"http://b/old", "石油", "石油", "c", "2023-05-01 00:00:00"}), SearchStatus::kOk);
+  EXPECT_EQ(Urls("石油"), (UrlList{"http://b/new", "http://b/mid", "http://b/old"}));
+  EXPECT_EQ(Urls({.text = "石油", .limit = 1}), UrlList{"http://b/new"});
+  EXPECT_EQ(Urls({.text = "石油", .limit = 2, .since = "2023-05-02 00:00:00"}),
+            (UrlList{"http://b/new", "http://b/mid"}));
 }
 
 TEST_F(SearchIndexTest, HitsCarryTheirItemAndAMarkedSnippet) {

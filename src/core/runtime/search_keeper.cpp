@@ -328,12 +328,18 @@ RebuildResult CSearchKeeper::Rebuild(const RebuildProgress& progress) {
       CLockGuard guard(context_.databaseLock);
       if (!Follow()) break;
       CSearchBatch batch(index_);
+      // One transaction of the store for the step's reads, rather than one per item, unless a
+      // refresh has one open.
+      const bool reading = !context_.news.InTransaction();
       try {
+        if (reading) BeginTransaction(guard, context_.news);
         for (size_t i = first; i < std::min(urls.Size(), first + kRebuildStep); ++i) {
           // An item deleted since the start is left out.
           if (Index(guard, urls.At(i))) ++result.items;
         }
+        if (reading) CommitTransaction(guard, context_.news);
       } catch (const Ovalith::SQLException& e) {
+        if (reading) EndFailedTransaction(guard, context_.news);
         result.store.error = context_.failures.Record(e);
         return result;
       }
