@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
 
-.PHONY: all deps build run test test-reliability bench fuzz format clean
+.PHONY: all deps build run test test-sync test-reliability bench fuzz format clean
 
 all: build
 
@@ -24,11 +24,21 @@ test: deps
 	  -DQUORLANE_SANITIZE=ON -DQUORLANE_WERROR=ON -DQUORLANE_CLANG_TIDY=ON \
 	  -DQUORLANE_CLANG_TIDY_JOBS=$(JOBS)
 	cmake --build build/test -j $(JOBS)
-	cd build/test && ctest -LE bench --output-on-failure -j $(JOBS)
+	cd build/test && ctest -LE "bench|sync" --output-on-failure -j $(JOBS)
 	cmake -S . -B build/tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
 	  -DQUORLANE_TSAN=ON -DQUORLANE_WERROR=ON -DQUORLANE_GUI=OFF
 	cmake --build build/tsan -j $(JOBS)
-	cd build/tsan && ctest -LE bench --output-on-failure -j $(JOBS)
+	cd build/tsan && ctest -LE "bench|sync" --output-on-failure -j $(JOBS)
+
+# The sync clients against real servers that their tests start in private folders: Tiny Tiny RSS
+# (Debian's tt-rss on PHP's built-in server over a PostgreSQL cluster of its own). Not part of
+# `make test`, as the servers take their time.
+test-sync:
+	@bash scripts/install-deps.sh --sync
+	cmake -S . -B build/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+	  -DQUORLANE_SANITIZE=ON -DQUORLANE_WERROR=ON
+	cmake --build build/test -j $(JOBS) --target ttrss_client_test
+	cd build/test && ctest -L sync --output-on-failure -j $(JOBS)
 
 # Whole-program tests of kills, store faults, network faults, hostile servers and documents, clock
 # jumps, both programs on one data folder, an OPML round trip through Newsboat, hand-edited

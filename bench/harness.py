@@ -27,7 +27,15 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "support"))
 sys.path.insert(0, os.path.join(HERE, "cli"))
+sys.path.insert(0, os.path.join(HERE, "ui"))
+# The row modules import this one by name: they get this very module, run as the program.
+sys.modules.setdefault("harness", sys.modules[__name__])
+import search_vs_peers  # noqa: E402
+from search import search_rows  # noqa: E402
+from core import marks  # noqa: E402
+import startup_vs_peers  # noqa: E402
 from feed_server import FeedServer  # noqa: E402
+from peer_stores import standard_copy, standard_header  # noqa: E402
 from refresh_vs_newsboat import feed, newsboat_reloader, quorlane_subscribe, run_measured  # noqa: E402
 
 # The programs and benchmarks each figure needs, relative to the build folder. A benchmark is
@@ -39,6 +47,10 @@ PROGRAMS = {
     "feed_write": "bench/feeds/feed_write",
     # Reads an RSS file and hands every item's fields to a callback, as our readers do.
     "expat_extractor": "bench/feeds/feed_extract_expat",
+    # The same in plain C, buffers reused from item to item.
+    "lean_extractor": "bench/feeds/feed_extract_lean",
+    # The select of `list` stepped and printed by the system SQLite: FILE CUTOFF.
+    "list_select": "bench/cli/list_select",
     # Our readers and the expat extractor in one process: `name value` lines of medians.
     "items": "bench/feeds/feed_items_vs_expat",
     "store_cpu": ("bench/store", r"BM_StoreCpuPerItem/(\d+)(/\S+)?"),
@@ -166,7 +178,7 @@ def measure_process(args, env, cwd=None):
 # --- inspect of a 20 MB feed and the in-process item reading, beside an expat item extractor ---
 
 def inspect_vs_expat(ctx):
-    cli, extractor = ctx.program("cli"), ctx.program("expat_extractor")
+    cli, extractor, lean = ctx.program("cli"), ctx.program("expat_extractor"), ctx.program("lean_extractor")
     folder = ctx.folder("inspect")
     path = os.path.join(folder, "big.xml")
     subprocess.run([ctx.program("feed_write"), path, str(FEED_MEGABYTES)], check=True, env=ctx.env)
@@ -176,9 +188,14 @@ def inspect_vs_expat(ctx):
                            lambda: measure_process([extractor, path], ctx.env))
     o, p = median([r[0] for r in ours]), median([r[0] for r in peer])
     o_cpu, p_cpu = median([r[1] for r in ours]), median([r[1] for r in peer])
+    ours_again, floor = alternate(ctx, lambda: measure_process(inspect, ctx.env),
+                                  lambda: measure_process([lean, path], ctx.env))
+    o2, f = median([r[0] for r in ours_again]), median([r[0] for r in floor])
     return [Row(f"`inspect` of a {FEED_MEGABYTES} MB feed vs the expat item extractor (whole process)",
                 o, p, o / p, "at most 1.0x", o / p <= 1.0, "s", f"CPU {o_cpu:.3g} s vs {p_cpu:.3g} s, "
-                f"{o_cpu / p_cpu:.2f}x")]
+                f"{o_cpu / p_cpu:.2f}x"),
+            Row(f"`inspect` of the {FEED_MEGABYTES} MB feed vs the lean C expat extractor (title, link, description, "
+                "date per item; whole process)", o2, f, o2 / f, "at most 1.0x", o2 / f <= 1.0, "s")]
 
 
 def items_in_process(ctx):
@@ -208,8 +225,10 @@ def refresh_runs(ctx, threads, at_once):
         def ours():
             folder = ctx.folder("refresh-ours")
             data = os.path.join(folder, "quorlane")
-            # ChannelsAtOnce 1 is the default, and a build without the setting can still measure it.
-            for name, value in (("ThreadNumber", threads), ("ChannelsAtOnce", at_once))[: 2 if at_once > 1 else 1]:
+            # ChannelsAtOnce 1 is the default, and a build without the setting can still measure it;
+            # no threads at all leaves every setting at its default.
+            settings = (("ThreadNumber", threads), ("ChannelsAtOnce", at_once))[: 2 if at_once > 1 else 1]
+            for name, value in settings if threads else ():
                 code, _, err, _, _ = run_measured([cli, "--data-dir", data, "settings", name, str(value)], ctx.env)
                 if code != 0:
                     raise NotMeasured(f"quorlane-cli settings {name} {value}: {err.strip()[-200:]}")
@@ -248,6 +267,13 @@ def refresh_cpu(ctx):
                 "`-x reload` (2 workers each)", o, p, o / p, "at most 0.25x", o / p <= 0.25, "us", note)]
 
 
+def refresh_defaults(ctx):
+    ours, peer = refresh_runs(ctx, threads=None, at_once=1)
+    o, p = median([w for _, _, w in ours]), median([w for _, _, w in peer])
+    return [Row(f"quorlane-cli refresh of {CHANNELS} local channels x {REFRESH_ITEMS} items with the default settings "
+                "vs Newsboat `-x reload` with its defaults, wall", o, p, o / p, "at most 0.3x", o / p <= 0.3, "s")]
+
+
 def refresh_wall(ctx):
     ours, peer = refresh_runs(ctx, threads=8, at_once=8)
     o, p = median([w for _, _, w in ours]), median([w for _, _, w in peer])
@@ -274,22 +300,6 @@ def store_cpu(ctx):
 
 # --- list --window 4 beside Newsboat's print-unread on a cache of the same size ---
 
-def patched_header(path):
-    """Opens one of our database files with the engine's own header for the time of a with block."""
-    class Patched:
-        def __enter__(self):
-            with open(path, "r+b") as f:
-                self.header = f.read(16)
-                f.seek(0)
-                f.write(b"SQLite format 3\0")
-            return sqlite3.connect(path)
-
-        def __exit__(self, *exc):
-            with open(path, "r+b") as f:
-                f.write(self.header)
-    return Patched()
-
-
 def our_list_folder(ctx, cli, items):
     folder = ctx.folder(f"list-ours-{items}")
     urls = [f"http://127.0.0.1:9/feed-{n}.xml" for n in range(CHANNELS)]
@@ -298,8 +308,7 @@ def our_list_folder(ctx, cli, items):
     if not os.path.exists(news):
         subprocess.run([cli, "--data-dir", data, "list"], env=ctx.env, capture_output=True)
     # Filling is not what is measured: one statement.
-    db = patched_header(news)
-    with db as connection:
+    with standard_header(news) as connection:
         connection.execute(
             "with recursive n(i) as (select 0 union all select i + 1 from n where i + 1 < ?) "
             "insert into news_cont (title, url, pubtime, source, content, readflag) "
@@ -308,7 +317,6 @@ def our_list_folder(ctx, cli, items):
             "'http://127.0.0.1:9/feed-' || (i % ?) || '.xml', substr(hex(zeroblob(300)), 1, 600), 'N' from n",
             (items, int(time.time()), LIST_SPAN_SECONDS // items, CHANNELS))
         connection.commit()
-        connection.close()
     return data
 
 
@@ -374,6 +382,12 @@ def list_vs_print_unread(ctx):
                                                                 ctx.env),
                                    lambda: measure_process(args, env, home))
             o_time, p_time = median([r[0] for r in ours]), median([r[0] for r in peer])
+            copy = standard_copy(os.path.join(data, "webhtml.ncx"), os.path.join(os.path.dirname(data), "floor.db"))
+            floor_args = [ctx.program("list_select"), copy, "0000"]
+            ours_again, floor = alternate(ctx, lambda: measure_process([cli, "--data-dir", data, "list", "--window",
+                                                                        "4"], ctx.env),
+                                          lambda: measure_process(floor_args, ctx.env))
+            o_again, f_time = median([r[0] for r in ours_again]), median([r[0] for r in floor])
             o_mem, p_mem = median([r[2] for r in ours]) / 1024, median([r[2] for r in peer]) / 1024
             times[items] = (o_time, p_time)
             label = f"{items:,}"
@@ -381,6 +395,9 @@ def list_vs_print_unread(ctx):
                             o_time / p_time, "at most 0.3x", o_time / p_time <= 0.3, "s"))
             rows.append(Row(f"the same over {label} items, peak memory", o_mem, p_mem, o_mem / p_mem,
                             "at most 0.25x", o_mem / p_mem <= 0.25, "MiB"))
+            rows.append(Row(f"`list --window 4` of {label} rows vs the same select stepped and printed by a C program "
+                            "(bench/cli/list_select)", o_again, f_time, o_again / f_time, "at most 1.3x",
+                            o_again / f_time <= 1.3, "s"))
             shutil.rmtree(os.path.dirname(data))
             shutil.rmtree(os.path.dirname(home))
     finally:
@@ -390,43 +407,6 @@ def list_vs_print_unread(ctx):
     p_growth = times[large][1] / times[small][1]
     rows.append(Row(f"list time {large:,} / {small:,} items (ours; Newsboat's)", o_growth, p_growth, None,
                     "at most 10.5 (ours)", o_growth <= 10.5, "x"))
-    return rows
-
-
-# --- the desktop program beside RSS Guard and QuiteRSS ---
-
-def desktop(ctx):
-    program, cli = ctx.program("desktop"), ctx.program("cli")
-    script = os.path.join(HERE, "ui", "startup_vs_peers.py")
-    done = subprocess.run([sys.executable, script, program, cli, "--runs", str(ctx.runs)], capture_output=True,
-                          text=True, env=ctx.env)
-    figures = {}
-    for line in done.stdout.splitlines():
-        match = re.match(r"(.+?)\s+start\s+(\S+) s\b.*?\speak\s+(\S+) MiB", line)
-        if match:
-            figures[match.group(1).split(",")[0].strip() + ("/refresh" if "refresh" in line else "")] = (
-                float(match.group(2)), float(match.group(3)))
-    if "Quorlane" not in figures:
-        raise NotMeasured(f"startup_vs_peers.py gave no figures: {(done.stdout + done.stderr)[-300:]}")
-    start, memory = figures["Quorlane"]
-    peers = {name: figures[name] for name in ("RSS Guard", "QuiteRSS") if name in figures}
-    note = f"medians of {ctx.runs} rounds of bench/ui/startup_vs_peers.py"
-    rows = []
-    if peers:
-        fastest_name = min(peers, key=lambda n: peers[n][0])
-        fastest = peers[fastest_name][0]
-        rows.append(Row(f"desktop start with 100,000 items vs {fastest_name} (the faster peer, empty profile)",
-                        start, fastest, start / fastest, "at most 1.0x", start <= fastest, "s", note))
-    if "RSS Guard" in peers:
-        guard = peers["RSS Guard"][1]
-        rows.append(Row("desktop peak memory with 100,000 items vs RSS Guard", memory, guard, memory / guard,
-                        "at most 0.5x", memory / guard <= 0.5, "MiB", note))
-    if "Quorlane/refresh" in figures:
-        refresh_time, refresh_memory = figures["Quorlane/refresh"]
-        guard = peers.get("RSS Guard", (None, None))[1]
-        rows.append(Row(f"desktop peak memory after a refresh of {CHANNELS} channels vs RSS Guard", refresh_memory,
-                        guard, refresh_memory / guard if guard else None, "at most 0.5x",
-                        bool(guard) and refresh_memory / guard <= 0.5, "MiB", f"refresh took {refresh_time:.1f} s"))
     return rows
 
 
@@ -543,13 +523,22 @@ FIGURES = [
     ("items", "item reading in process vs the expat extractor", "at least as fast", items_in_process),
     ("refresh-cpu", "refresh of 100 local channels x 50 items, CPU per stored item vs Newsboat `-x reload`",
      "at most 0.25x", refresh_cpu),
+    ("refresh-defaults", "quorlane-cli refresh of 100 local channels with the default settings vs Newsboat's defaults, "
+     "wall", "at most 0.3x", refresh_defaults),
     ("refresh-wall", "the same, wall time with ChannelsAtOnce 8 vs Newsboat with 8 reload threads", "at most 0.3x",
      refresh_wall),
     ("store", "store CPU per item, at 0 and at 1,000,000 stored items", "at most 40 us at both", store_cpu),
     ("list", "`list --window 4` over 100k and 1M items vs `-x print-unread` on a cache of the same size",
      "at most 0.3x time, at most 0.25x peak memory; 1M/100k at most 10.5x", list_vs_print_unread),
-    ("desktop", "desktop start with 100k items, memory after 100 channels",
-     "start no slower than the faster peer; memory at most half of RSS Guard's", desktop),
+    ("desktop", "desktop start, first item, memory and relists beside RSS Guard and QuiteRSS on the same items",
+     "start at most 0.3x, first item at most 1.0x, memory at most 0.85x of the peers; 1M items at most 3x, "
+     "150 MiB, fill at most 2.0x the engine", startup_vs_peers.rows),
+    ("search", "search over 1,000,000 items vs RSS Guard's and QuiteRSS's search", "at most 0.1x",
+     search_vs_peers.rows),
+    ("search-index", "the full-text index of 1,000,000 items: top-100 search, CPU per item, size, `reindex`",
+     "at most 50 ms, 25 us, 1.5x the text, 60 s", search_rows.rows),
+    ("marks", "mark all read of 100k and 1M items, removal of 900k of 1M old items, the window during a 1M mark",
+     "0.3 s and 3 s; no wait for the store of a second; no frame gap over 100 ms", marks.rows),
     ("extraction", "full-text extraction on the article-extraction benchmark and Chinese pages vs Readability",
      "F1 at least Readability's; headlines found on 95% of the pages; the filter at most 50 ms on 1 MB",
      extraction),
@@ -634,18 +623,36 @@ answer, no Nagle delay, a listen backlog of 128) and runs Newsboat, RSS Guard an
 from their Debian packages on profiles of their own. The figures and what stands behind them:
 
 - `inspect` of a {FEED_MEGABYTES} MB UTF-8 RSS feed written by `bench/feeds/feed_write`, whole
-  process, against `bench/feeds/feed_extract_expat FILE`, a program that reads every item with expat.
+  process, against `bench/feeds/feed_extract_expat FILE`, a program that reads every item with expat,
+  and against `bench/feeds/feed_extract_lean FILE`, the same in plain C: one read, one parse, each
+  item's title, link, description and date collected into reused buffers, one line per item.
 - Item reading in process: `bench/feeds/feed_items_vs_expat`, the RSS 2.0 reader (and the
   dispatcher's whole feed path, in the note) against the expat item extractor on the same
   generated feed in one process, rounds alternating, medians.
 - Refresh: {CHANNELS} local channels of {REFRESH_ITEMS} GB2312 items, fresh stores each run;
-  CPU (user and system) of the process per stored item, and wall time.
+  CPU (user and system) of the process per stored item, and wall time; "default settings" leaves
+  every setting of both programs as it ships (Newsboat then reloads with one thread).
 - Store: `BM_StoreCpuPerItem` of `bench/store/store_bench` (new items, committed 1,000 at a
   time, into a table of 0 and of 1,000,000 items).
 - List: a data folder and a Newsboat cache of the same number of items, all within the last
   year and unread; `quorlane-cli list --window 4` and `newsboat -x print-unread`, output to
-  /dev/null; wall time and peak resident memory.
-- Desktop: `bench/ui/startup_vs_peers.py` under Xvfb.
+  /dev/null; wall time and peak resident memory. The floor: `bench/cli/list_select`, a C
+  program that steps the same select over a copy of the same file with the system SQLite library
+  and prints each row.
+- Desktop: `bench/ui/startup_vs_peers.py`. RSS Guard and QuiteRSS are started once on private
+  profiles to make their databases, then given the same 100 channels and items in their own
+  tables (`bench/support/peer_stores.py`); every program has a 1024x720 window on a screen of that
+  size (Xvfb), set in its own settings. Each step ends at the last new picture of the screen (read
+  every few milliseconds, none new for 2 s, the process tree idle), and is driven by xdotool:
+  start (a peer shows no items at start, so the click on its all-items node and the time until its
+  list stands are added), a click on the first row until its page is drawn, then the PSS of the
+  process tree (from smaps_rollup) beside the sum of its processes' VmHWM. At 1,000,000 items ours
+  also makes ten relists (time window 7 days and back to 1 year, a title search and its clearing),
+  PSS after each; its fill is compared with `bench/cli/list_select` over the same rows.
+- Search: `bench/ui/search_vs_peers.py`, the same 1,000,000 items in each store; ours is
+  `quorlane-cli search WORD --window 4` after a `reindex` (not timed), the peers' is the LIKE
+  query over title and text of their own message table that their search box filters with, run
+  by the sqlite3 shell on their database, newest first; whole processes.
 
 Finished in {seconds / 60:.0f} minutes.
 """

@@ -8,6 +8,9 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-dev clang-format clang-tidy
   libsqlite3-dev libcurl4-openssl-dev
+  # The feed servers' JSON (sync), and their passwords in the secret service, which a test of
+  # quorlane-cli runs on a session bus of its own.
+  nlohmann-json3-dev libsecret-1-dev gnome-keyring
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libssl-dev zlib1g-dev
   libexpat1-dev
   libopencc-dev libopencc-data
@@ -28,6 +31,11 @@ if [ "${1:-}" = "--bench" ]; then
   packages+=(rssguard quiterss x11-utils)
   command -v node >/dev/null || packages+=(nodejs)
   command -v npm >/dev/null || packages+=(npm)
+fi
+
+# With --sync, the Tiny Tiny RSS server that `make test-sync` starts (scripts/ttrss-test-server.sh).
+if [ "${1:-}" = "--sync" ]; then
+  packages+=(tt-rss postgresql php8.2-cli php8.2-pgsql php8.2-curl)
 fi
 
 missing=()

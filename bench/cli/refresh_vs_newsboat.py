@@ -81,7 +81,7 @@ def quorlane(program, urls, folder, env):
 
 def newsboat_reloader(program, urls, folder, env, threads):
     """A home of Newsboat's own under folder; returns a function that runs one reload there
-    (cpu and wall seconds) and the path of its cache."""
+    (cpu and wall seconds) and the path of its cache. threads None keeps Newsboat's default."""
     home = os.path.join(folder, "newsboat-home")
     os.makedirs(home)
     url_file = os.path.join(home, "urls")
@@ -90,7 +90,8 @@ def newsboat_reloader(program, urls, folder, env, threads):
     with open(url_file, "w") as f:
         f.write("".join(url + "\n" for url in urls))
     with open(config, "w") as f:
-        f.write(f"reload-threads {threads}\nshow-read-feeds yes\n")
+        # No threads: Newsboat's own defaults (one reload thread).
+        f.write((f"reload-threads {threads}\n" if threads else "") + "show-read-feeds yes\n")
     env = dict(env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"), XDG_DATA_HOME=os.path.join(home, ".local"))
 
     def reload():

@@ -53,10 +53,6 @@ void BM_AnnounceListLoad(benchmark::State& state) {
     }
     CChannelPaths paths;
     for (const NewsItemRecord& record : records) AnnounceNewsItem(lock, views, current, record, &paths);
-    {
-      CLockGuard held(lock);
-      paths.PutCounts(held, views.channels);
-    }
     benchmark::DoNotOptimize(views.newsList.RowCount());
     listBytes = static_cast<double>(HeapInUse() - before);
   }

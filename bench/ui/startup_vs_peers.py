@@ -1,20 +1,19 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""Start-up time and memory of the desktop reader beside RSS Guard and QuiteRSS, under Xvfb.
+"""The desktop reader beside RSS Guard and QuiteRSS under Xvfb, each on its own store of the same items.
 
-Quorlane is measured on a store of 100,000 items (100 local channels of 1,000 items, fetched by
-quorlane-cli from a server on 127.0.0.1), the peers on empty profiles. For each program: the
-time from launch until its main window is mapped and the process has settled (no CPU used for
-half a second, which for Quorlane means its list is filled), and the peak resident memory of
-the program with its helper processes (the sum of their peak resident sizes, which counts the
-pages they share once per process; beside it the peak of their proportional set sizes, which
-counts a shared page once in all). The time at which the main window first stood in the
-window tree is shown beside the start time. Then Quorlane alone starts on a fresh store of 100
-channels of 50 items in automatic mode, so that it refreshes all of them at once, and the time
-until that refresh has ended and its peak memory are reported. The start-ups run --runs times
-in rounds, each round in another order, and each figure is the median of its runs.
+Every program has the same WIDTH x HEIGHT window at the origin of a screen of that size, and each
+step of a run ends at the last change of the screen (bench/support/screen.py). One run of a program:
+  start: launch until the screen stands; Quorlane's list is then filled. A peer shows no items at
+    start, so its all-items node (RSS Guard's account, QuiteRSS's "Unread" category: every item is
+    unread) is clicked and the time until its list stands is added;
+  first item: a click on the first row of the list until its page is drawn, then the PSS of the
+    process tree and the sum of its processes' VmHWM;
+  relists (Quorlane with 1,000,000 items): ten in turn of a time-window change (7 days, 1 year) and
+    a title search typed into the search box (a word, then the empty box), PSS after each.
+Runs of the programs alternate, --runs of each, medians.
 
-usage: startup_vs_peers.py QUORLANE QUORLANE_CLI [--channels N] [--items N] [--runs N]
+usage: startup_vs_peers.py QUORLANE QUORLANE_CLI [--runs N]   (prints the rows)
 """
 
 import argparse
@@ -25,186 +24,206 @@ import subprocess
 import sys
 import tempfile
 import time
-from email.utils import formatdate
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from feed_server import FeedServer  # noqa: E402
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+import peer_stores  # noqa: E402
+from screen import Screen, memory  # noqa: E402
 
-SETTLE_SECONDS = 0.5
-REFRESH_ITEMS = 50  # per channel in the refresh run
-LIMIT_SECONDS = 600
-
-
-def feed(channel, items, now, port):
-    parts = [f'<?xml version="1.0" encoding="utf-8"?><rss version="2.0"><channel><title>频道 {channel}</title>']
-    for i in range(items):
-        parts.append(
-            f"<item><title>频道 {channel} 第 {i} 条：城市建设取得新进展</title>"
-            f"<link>http://127.0.0.1:{port}/news/{channel}/{i}.htm</link>"
-            f"<pubDate>{formatdate(now - 600 - i * 30, usegmt=True)}</pubDate>"
-            f"<description>本市举行新闻发布会，介绍城市建设与交通发展情况。</description></item>")
-    parts.append("</channel></rss>")
-    return "".join(parts).encode("utf-8")
+SMALL, LARGE = 100_000, 1_000_000
+RELISTS = 10
+# Where each program, in its WIDTH x HEIGHT window, shows what is clicked (read off screenshots).
+QUORLANE_FIRST_ROW = (300, 120)
+QUORLANE_TIME_WINDOW = (300, 36)
+QUORLANE_SEARCH = (490, 36)
+SEARCHED = "777"
+PEERS = {
+    # name: (profile maker, its all-items node, the first row of its list)
+    "RSS Guard": (peer_stores.rssguard_profile, (120, 112), (733, 122)),
+    "QuiteRSS": (peer_stores.quiterss_profile, (70, 536), (416, 113)),
+}
 
 
-def tree(pid):
-    """The process and all its descendants."""
-    pids, todo = [], [pid]
-    while todo:
-        p = todo.pop()
-        pids.append(p)
-        try:
-            with open(f"/proc/{p}/task/{p}/children") as f:
-                todo.extend(int(c) for c in f.read().split())
-        except OSError:
-            pass
-    return pids
+class Failed(Exception):
+    pass
 
 
-def status(pid, field):
-    try:
-        with open(f"/proc/{pid}/status") as f:
-            for line in f:
-                if line.startswith(field + ":"):
-                    return int(line.split()[1])
-    except OSError:
-        pass
-    return 0
-
-
-def pss(pid):
-    try:
-        with open(f"/proc/{pid}/smaps_rollup") as f:
-            for line in f:
-                if line.startswith("Pss:"):
-                    return int(line.split()[1])
-    except OSError:
-        pass
-    return 0
-
-
-def cpu(pids):
-    total = 0
-    for p in pids:
-        try:
-            with open(f"/proc/{p}/stat") as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-                total += int(fields[11]) + int(fields[12])
-        except OSError:
-            pass
-    return total
-
-
-def mapped(display, title):
-    out = subprocess.run(["xwininfo", "-display", display, "-root", "-tree"], capture_output=True, text=True).stdout
-    return any(title in line and "x" in line for line in out.splitlines())
-
-
-def measure(command, display, title, env, until=None):
-    """Seconds to a mapped, settled main window and peak memory (MiB) of the process tree, then
-    seconds until the window first stood in the window tree and the peak proportional set size (MiB)."""
+def session(screen, command, env, steps):
+    """Starts a program, runs steps(process, settle) and ends the program; what steps gave."""
     start = time.monotonic()
-    proc = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    shown = None
-    last_cpu, quiet_since, peak, peak_pss = -1, None, 0, 0
+    process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        while time.monotonic() - start < LIMIT_SECONDS and proc.poll() is None:
-            time.sleep(0.05)
-            pids = tree(proc.pid)
-            peak = max(peak, sum(status(p, "VmHWM") for p in pids))
-            peak_pss = max(peak_pss, sum(pss(p) for p in pids))
-            if shown is None and mapped(display, title):
-                shown = time.monotonic()
-            if shown is None:
-                continue
-            used = cpu(pids)
-            now = time.monotonic()
-            if used != last_cpu:
-                last_cpu, quiet_since = used, now
-            elif now - quiet_since >= SETTLE_SECONDS and (until is None or until()):
-                return quiet_since - start, peak / 1024, shown - start, peak_pss / 1024
-        return float("nan"), peak / 1024, float("nan") if shown is None else shown - start, peak_pss / 1024
+        def settle(since):
+            took = screen.settle(process.pid, since)
+            if took is None:
+                raise Failed(f"{os.path.basename(command[0])}: the screen did not settle")
+            return took
+        return steps(process, settle, settle(start))
     finally:
-        proc.terminate()
+        process.terminate()
         try:
-            proc.wait(10)
+            process.wait(15)
         except subprocess.TimeoutExpired:
-            proc.kill()
+            process.kill()
+            process.wait()
+
+
+def click_and_settle(screen, settle, at):
+    since = time.monotonic()
+    screen.click(*at)
+    return settle(since)
+
+
+def quorlane_run(screen, command, env, relists=0):
+    """start, first item, PSS and VmHWM after it, then the PSS after each relist."""
+    def steps(process, settle, start):
+        item = click_and_settle(screen, settle, QUORLANE_FIRST_ROW)
+        pss, hwm = memory(process.pid)
+        after = []
+        for n in range(relists):
+            since = time.monotonic()
+            if n % 4 < 2:  # 7 days, then 1 year again
+                screen.click(*QUORLANE_TIME_WINDOW)
+                time.sleep(0.3)  # the popup
+                screen.xdotool("key", "Up" if n % 4 == 0 else "Down", "Return")
+            else:
+                screen.click(*QUORLANE_SEARCH)
+                screen.xdotool("key", "ctrl+a", "BackSpace")
+                if n % 4 == 2:
+                    screen.xdotool("type", SEARCHED)
+                screen.xdotool("key", "Return")
+            settle(since)
+            after.append(memory(process.pid)[0])
+        return start, item, pss, hwm, after
+    return session(screen, command, env, steps)
+
+
+def peer_run(screen, command, env, node, first_row):
+    """start to a filled list (start, then the all-items node), first item, PSS and VmHWM."""
+    def steps(process, settle, start):
+        listed = click_and_settle(screen, settle, node)
+        item = click_and_settle(screen, settle, first_row)
+        pss, hwm = memory(process.pid)
+        return start + listed, item, pss, hwm, []
+    return session(screen, command, env, steps)
+
+
+def measure(build_cli, quorlane, runs, work, base_env, list_floor=None):
+    """The figures by name: medians of (start, first item, PSS, VmHWM, PSS after relists)."""
+    screen = Screen(peer_stores.WIDTH, peer_stores.HEIGHT)
+    try:
+        now = time.time()
+        env = base_env
+        programs = {}
+        for size in (SMALL, LARGE):
+            folder = os.path.join(work, f"quorlane-{size}")
+            os.makedirs(folder)
+            data = peer_stores.quorlane_store(build_cli, folder, size, now, env)
+            qenv = dict(peer_stores.peer_env(env, folder), DISPLAY=screen.display)
+            programs[f"Quorlane/{size}"] = (lambda c=[quorlane, "--data-dir", data], e=qenv, r=RELISTS * (size == LARGE):
+                                            quorlane_run(screen, c, e, r))
+            if size == LARGE and list_floor:
+                programs["floor"] = data
+        for name, (profile, node, first_row) in PEERS.items():
+            if shutil.which(profile.__name__.split("_")[0]) is None:
+                continue
+            command, penv, _ = profile(os.path.join(work, name.replace(" ", "")), SMALL, now, screen.display, env)
+            programs[name] = lambda c=command, e=penv, n=node, f=first_row: peer_run(screen, c, e, n, f)
+        data_large = programs.pop("floor", None)
+        results = {name: [] for name in programs}
+        for round_ in range(runs):
+            names = list(programs)
+            shift = round_ % len(names)
+            for name in names[shift:] + names[:shift]:
+                results[name].append(programs[name]())
+        figures = {}
+        for name, found in results.items():
+            figures[name] = [statistics.median(run[i] for run in found) for i in range(4)]
+            figures[name].append([statistics.median(run[4][n] for run in found) for n in range(len(found[0][4]))])
+        if data_large and list_floor:
+            figures["floor"] = list_floor(data_large)
+        return figures
+    finally:
+        screen.stop()
+
+
+def rows(ctx):
+    """The desktop rows of the harness."""
+    from harness import Row, NotMeasured, measure_process, median  # noqa: E402  (the harness runs this)
+    quorlane, cli = ctx.program("desktop"), ctx.program("cli")
+    floor_program = ctx.program("list_select")
+
+    def list_floor(data):
+        copy = peer_stores.standard_copy(os.path.join(data, "webhtml.ncx"), os.path.join(ctx.work, "floor.db"))
+        args = [floor_program, copy, "0000"]
+        measure_process(args, ctx.env)
+        times = [measure_process(args, ctx.env)[0] for _ in range(ctx.runs)]
+        os.remove(copy)
+        return median(times)
+
+    work = ctx.folder("desktop")
+    try:
+        figures = measure(cli, quorlane, ctx.runs, work, ctx.env, list_floor)
+    except (Failed, RuntimeError) as reason:
+        raise NotMeasured(str(reason))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    small, large = figures[f"Quorlane/{SMALL}"], figures[f"Quorlane/{LARGE}"]
+    peers = {name: figures[name] for name in PEERS if name in figures}
+    found = []
+    note = "; ".join(f"{n} {p[0]:.2f} s, {p[2]:.0f} MiB PSS" for n, p in peers.items())
+    if peers:
+        fast = min(peers, key=lambda n: peers[n][0])
+        found.append(Row(f"desktop start to a drawn, filled list of {SMALL:,} items vs {fast} (the faster peer; "
+                         f"ours {small[2]:.0f} MiB PSS after the first item)", small[0], peers[fast][0],
+                         small[0] / peers[fast][0], "at most 0.3x", small[0] / peers[fast][0] <= 0.3, "s", note))
+        quick = min(peers, key=lambda n: peers[n][1])
+        found.append(Row(f"first item read: click on the first row until its page is drawn, {SMALL:,} items, vs "
+                         f"{quick}", small[1], peers[quick][1], small[1] / peers[quick][1], "at most 1.0x",
+                         small[1] <= peers[quick][1], "s",
+                         "; ".join(f"{n} {p[1]:.3f} s" for n, p in peers.items())))
+        light = min(peers, key=lambda n: peers[n][2])
+        found.append(Row(f"memory of the process tree after the first item, PSS, vs {light}", small[2],
+                         peers[light][2], small[2] / peers[light][2], "at most 0.85x",
+                         small[2] / peers[light][2] <= 0.85, "MiB",
+                         f"VmHWM sums: ours {small[3]:.0f}, " +
+                         ", ".join(f"{n} {p[3]:.0f}, PSS {p[2]:.0f}" for n, p in peers.items())))
+    found.append(Row(f"desktop start with {LARGE:,} items, time to a filled list vs ours with {SMALL:,}", large[0],
+                     small[0], large[0] / small[0], "at most 3x", large[0] / small[0] <= 3, "s"))
+    found.append(Row(f"the same, PSS of the process tree after the first item (VmHWM sum {large[3]:.0f} MiB)",
+                     large[2], None, None, "at most 150 MiB", large[2] <= 150, "MiB"))
+    after = large[4]
+    if after:
+        growth = after[-1] - after[0]
+        found.append(Row(f"memory after time-window changes and title searches at {LARGE:,} items, PSS after "
+                         f"{len(after)} relists", after[-1], None, None, "at most 150 MiB, no growth",
+                         after[-1] <= 150 and growth <= 0.05 * after[0], "MiB",
+                         f"after the first {after[0]:.0f} MiB, growth {growth:+.0f} MiB"))
+    if "floor" in figures:
+        floor = figures["floor"]
+        found.append(Row(f"desktop fill of {LARGE:,} items vs the engine stepping the same rows "
+                         "(bench/cli/list_select)", large[0], floor, large[0] / floor, "at most 2.0x",
+                         large[0] / floor <= 2.0, "s"))
+    return found
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("quorlane")
     parser.add_argument("cli")
-    parser.add_argument("--channels", type=int, default=100)
-    parser.add_argument("--items", type=int, default=1000)
     parser.add_argument("--runs", type=int, default=5)
     args = parser.parse_args()
-    if not shutil.which("Xvfb") or not shutil.which("xwininfo"):
-        print("needs Xvfb and xwininfo")
-        return 0
-
-    work = tempfile.mkdtemp(prefix="quorlane-ui-bench-")
-    display = f":{400 + os.getpid() % 300}"
-    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(1)
-    feeds = {}
-    server = FeedServer(feeds)
-    port = server.port
-    now = time.time()
-    for c in range(args.channels):
-        feeds[f"/c{c}.xml"] = feed(c, args.items, now, port)
-        feeds[f"/r{c}.xml"] = feed(c, REFRESH_ITEMS, now, port)
-    try:
-        runtime = os.path.join(work, "runtime")
-        os.makedirs(runtime, mode=0o700)
-        env = dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=runtime, HOME=os.path.join(work, "home"),
-                   QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu")
-        if os.geteuid() == 0:  # Qt WebEngine (ours and RSS Guard's) starts as root only without its sandbox
-            env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
-        os.makedirs(env["HOME"])
-
-        def cli(data, *words):
-            subprocess.run([args.cli, *words, "--data-dir", data], check=True, env=env,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-        full, fresh = os.path.join(work, "full"), os.path.join(work, "fresh")
-        for data, path in ((full, "c"), (fresh, "r")):
-            for c in range(args.channels):
-                cli(data, "subscribe", f"http://127.0.0.1:{port}/{path}{c}.xml", "--name", f"频道 {c}")
-        began = time.monotonic()
-        cli(full, "refresh")
-        print(f"store filled: {args.channels * args.items} items in {time.monotonic() - began:.1f} s")
-
-        def report(row):
-            print(f"{row[0]:40} start {row[1]:8.2f} s (window {row[3]:5.2f} s)   peak {row[2]:8.1f} MiB"
-                  f" (PSS {row[4]:6.1f} MiB)", flush=True)
-
-        programs = [(f"Quorlane, {args.channels * args.items:,} items", [args.quorlane, "--data-dir", full],
-                     "Quorlane")]
-        for name, command, title in (("RSS Guard, empty", ["rssguard"], "RSS Guard"),
-                                     ("QuiteRSS, empty", ["quiterss"], "QuiteRSS")):
-            if shutil.which(command[0]):
-                programs.append((name, command, title))
-        runs = {name: [] for name, _, _ in programs}
-        for round_ in range(args.runs):
-            shift = round_ % len(programs)
-            for name, command, title in programs[shift:] + programs[:shift]:
-                runs[name].append(measure(command, display, title, env))
-                settled, peak = runs[name][-1][:2]
-                print(f"  round {round_ + 1}, {name}: settled after {settled:.2f} s, {peak:.1f} MiB at most", flush=True)
-        for name, _, _ in programs:
-            report((name,) + tuple(statistics.median(run[i] for run in runs[name]) for i in range(4)))
-        cli(fresh, "settings", "Automatic", "1")  # the first cycle starts with the program
-        server.hits = 0
-        report((f"Quorlane, refresh of {args.channels} channels",) +
-                    measure([args.quorlane, "--data-dir", fresh], display, "Quorlane", env,
-                            until=lambda: server.hits >= args.channels))
-    finally:
-        server.stop()
-        xvfb.terminate()
-        shutil.rmtree(work, ignore_errors=True)
+    with tempfile.TemporaryDirectory(prefix="quorlane-ui-bench-") as work:
+        env = {k: v for k, v in os.environ.items() if k != "QUORLANE_DATA_DIR"}
+        try:
+            figures = measure(args.cli, args.quorlane, args.runs, work, env)
+        except (Failed, RuntimeError) as reason:
+            print(f"not measured: {reason}")
+            return 1
+    for name, (start, item, pss, hwm, after) in figures.items():
+        relisted = f", after {len(after)} relists {after[-1]:.0f} MiB" if after else ""
+        print(f"{name:20} start {start:6.2f} s   first item {item:6.3f} s   PSS {pss:6.0f} MiB (VmHWM sum {hwm:.0f})"
+              f"{relisted}")
     return 0
 
 

@@ -5,18 +5,14 @@
 
 namespace quorlane {
 
-namespace {
-
-void Wipe(std::string& text) {
+void WipeSecret(std::string& text) {
   explicit_bzero(text.data(), text.size());
   text.clear();
 }
 
-}  // namespace
-
 Credentials::~Credentials() {
-  Wipe(name);
-  Wipe(password);
+  WipeSecret(name);
+  WipeSecret(password);
 }
 
 }  // namespace quorlane

@@ -7,6 +7,9 @@
 namespace quorlane {
 
 // A user name and password the user typed; wiped when it goes, never copied.
+// Overwrites a secret's bytes before it is let go, so that no copy lingers in freed memory.
+void WipeSecret(std::string& text);
+
 struct Credentials {
   Credentials() = default;
   ~Credentials();

@@ -82,6 +82,12 @@ StringSetting HomePage();
 // "tw2sp" or "hk2s" (the core's names; anything else reads as "off").
 StringSetting ConvertTraditional();
 
+// The feed server account ("greader" or "ttrss", its API address, the user name); empty: none.
+// Its password is kept by the secret service, never here.
+inline StringSetting SyncKind() { return {"Sync", "Kind", ""}; }
+inline StringSetting SyncAddress() { return {"Sync", "Address", ""}; }
+inline StringSetting SyncUser() { return {"Sync", "User", ""}; }
+
 }  // namespace settings
 
 // The stored value within the setting's limits (see IntSetting).

@@ -135,6 +135,30 @@ const std::vector<CommandInfo>& CommandTable() {
        "delete the read, unstarred news published more than DAYS days ago",
        "--dry-run only says how many items would be deleted. Pages fetched before are still not\n"
        "fetched again. The setting KeepReadDays does the same at every start and refresh.\n"},
+      {"account",
+       1,
+       1,
+       {"kind", "url", "user"},
+       {"password-stdin"},
+       "account add|remove|show [--kind greader|ttrss --url URL --user NAME] [--password-stdin]",
+       "set up, remove or show the feed server account that sync uses",
+       "add needs --kind (greader: FreshRSS, Miniflux, Inoreader and other Google Reader API servers;\n"
+       "ttrss: Tiny Tiny RSS), --url (the API address) and --user. The password is read from\n"
+       "standard input with --password-stdin, else asked on the terminal, and kept in the desktop's\n"
+       "secret service; where none answers, sync asks for it each run. show never shows it. remove\n"
+       "forgets the account and its password; its channels and news stay as local ones.\n"},
+      {"sync",
+       0,
+       0,
+       {"timeout"},
+       {"password-stdin"},
+       "sync [--password-stdin] [--timeout SECONDS]",
+       "send the marks and stars made here to the feed server, then take its feeds, news and states",
+       "Prints the feeds, the new items, the items whose state changed and the changes sent. The\n"
+       "password comes from standard input with --password-stdin, else from the secret service, else\n"
+       "it is asked on the terminal. Exit status: 0 done, 3 wrong or missing user name or password,\n"
+       "4 the server is down or cannot be reached, 5 the server's answer cannot be read, 1 any other\n"
+       "failure. The channels keep their states when a sync fails.\n"},
       {"import-opml", 1, 1, {}, {}, "import-opml FILE|URL", "subscribe to every channel of an OPML file", {}},
       {"export-opml", 1, 1, {}, {}, "export-opml FILE", "write every channel into an OPML file", {}},
       {"clear", 0, 0, {}, {}, "clear", "delete all stored news but the starred items", {}},

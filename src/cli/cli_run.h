@@ -11,6 +11,7 @@
 #include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/record_writer.h"
+#include "cli/secret_service.h"
 #include "cli/terminal.h"
 #include "core/commands/channel_commands.h"
 #include "core/commands/document_probe.h"
@@ -91,6 +92,16 @@ class CCliRun {
   int Star(bool star);
   int Cleanup();
 
+  // The feed server's account and its sync (sync_commands.cpp).
+  int Account();
+  int AddAccount();
+  int RemoveAccount();
+  int ShowAccount();
+  int Sync();
+  // The account's password: from standard input with --password-stdin, else the secret
+  // service's, else asked on the terminal. False when none could be had.
+  bool AccountPassword(const AccountSettings& account, Credentials& password, bool& fromService);
+
   int Settings();
   // The setting ConvertTraditional, the one that is no number.
   int ConversionSetting();
@@ -112,6 +123,7 @@ class CCliRun {
   int failedChannels_ = 0;
   bool storeFailed_ = false;
   CVelloraApp app_;
+  CSecretService secrets_;
 };
 
 }  // namespace quorlane::cli

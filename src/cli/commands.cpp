@@ -81,6 +81,8 @@ int CCliRun::RunStoreCommand() {
   if (c == "mark-read" || c == "mark-unread") return Mark(c == "mark-read");
   if (c == "star" || c == "unstar") return Star(c == "star");
   if (c == "cleanup") return Cleanup();
+  if (c == "account") return Account();
+  if (c == "sync") return Sync();
   return Inspect();
 }
 // Says why a statement failed; the command ends with a failure.

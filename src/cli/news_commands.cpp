@@ -115,7 +115,8 @@ int CCliRun::List() {
   if (const auto text = args_.Option("search")) search = Gb(TrimmedWhiteSpace(*text));
   // The rows go out as they are read, in the order the list would show them.
   app_.SetStarredOnly(args_.Flag("starred"));
-  const StoreResult tree = app_.ReloadChannelTree();
+  // The rows name their channels' paths; no count is printed.
+  const StoreResult tree = app_.ReloadChannelTreeWithoutCounts();
   const bool unreadOnly = args_.Flag("unread");
   CRecordWriter records = Records(record_fields::kListItem);
   const StoreResult listed = app_.ListNewsItems(search, [&](const ListedItem& item) {

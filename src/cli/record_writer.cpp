@@ -73,16 +73,34 @@ std::string CRecordWriter::Utf8Cell(size_t field, std::string_view cell) const {
   return text ? ShownText(cell) : GbToUtf8(cell);
 }
 
+void CRecordWriter::AppendTsvCell(size_t field, std::string_view cell) {
+  // Most cells of a listing are ASCII without a reference or a control character, which read
+  // the same in UTF-8 and need no blank in place of a tab: one pass that the compiler widens.
+  const bool text = field >= fields_.size() || fields_[field].kind == FieldKind::kText;
+  const unsigned char ampersand = text ? '&' : 0;
+  unsigned special = 0;
+  for (const char c : cell) {
+    const auto byte = static_cast<unsigned char>(c);
+    special |= static_cast<unsigned>(byte >= 0x80) | static_cast<unsigned>(byte < 0x20) |
+               static_cast<unsigned>(byte == ampersand);
+  }
+  if (special == 0) {
+    line_.append(cell);
+    return;
+  }
+  const size_t start = line_.size();
+  line_ += Utf8Cell(field, cell);
+  std::replace_if(
+      line_.begin() + static_cast<std::ptrdiff_t>(start), line_.end(),
+      [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
+}
+
 void CRecordWriter::Write(std::span<const std::string_view> cells) {
   line_.clear();
   if (format_ == RecordFormat::kTsv) {
     for (size_t i = 0; i < cells.size(); ++i) {
       if (i > 0) line_ += '\t';
-      const size_t start = line_.size();
-      line_ += Utf8Cell(i, cells[i]);
-      std::replace_if(
-          line_.begin() + static_cast<std::ptrdiff_t>(start), line_.end(),
-          [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
+      AppendTsvCell(i, cells[i]);
     }
     line_ += '\n';
     std::fwrite(line_.data(), 1, line_.size(), stream_);

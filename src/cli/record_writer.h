@@ -46,6 +46,8 @@ class CRecordWriter {
  private:
   // A cell in UTF-8 as its field shows it.
   std::string Utf8Cell(size_t field, std::string_view cell) const;
+  // The same, appended to line_ as a tab-separated line takes it.
+  void AppendTsvCell(size_t field, std::string_view cell);
 
   std::FILE* stream_;
   RecordFormat format_;

@@ -56,8 +56,8 @@ int CCliRun::Search() {
     if (!count || *count <= 0) return Fail("--limit takes a whole number, 1 or more", kExitUsage);
     search.limit = static_cast<size_t>(*count);
   }
-  // The tree names the channels of the items found.
-  if (const StoreResult tree = app_.ReloadChannelTree(); !tree.Ok()) return Fail(Gb(tree.error));
+  // The tree names the channels of the items found; no count is printed.
+  if (const StoreResult tree = app_.ReloadChannelTreeWithoutCounts(); !tree.Ok()) return Fail(Gb(tree.error));
   if (const auto channel = args_.Option("channel")) {
     const auto match = Channel(*channel);
     if (!match) return kExitFailed;

@@ -130,6 +130,15 @@ void CTerminalStatus::AwaitDownloadsIdle(std::chrono::milliseconds limit) {
   idleSeen_ = idleTimes_;
 }
 
+bool AskPassword(std::string_view prompt, std::string& password) {
+  std::FILE* tty = std::fopen("/dev/tty", "r+");
+  if (tty == nullptr) return false;
+  std::fprintf(stderr, "%.*s", static_cast<int>(prompt.size()), prompt.data());
+  const bool given = ReadTerminalLine(tty, false, password);
+  std::fclose(tty);
+  return given;
+}
+
 bool CTerminalCredentials::AskCredentials(std::string_view server, Credentials& credentials) {
   std::FILE* tty = std::fopen("/dev/tty", "r+");
   if (tty == nullptr) return false;

@@ -58,6 +58,9 @@ class CTerminalStatus final : public StatusSink {
   uint64_t idleSeen_ = 0;   // as the last wait saw it
 };
 
+// Asks for a password on the terminal, echo off; false when there is no terminal or no line.
+bool AskPassword(std::string_view prompt, std::string& password);
+
 // Asks for a name and password on the terminal; cancels when there is none.
 class CTerminalCredentials final : public CredentialsPrompt {
  public:

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 
 namespace quorlane {
@@ -94,6 +95,20 @@ int SelectInt(Database& database, std::string_view sql, const Values& values = {
   SelectScope scope(database);
   ResultSet* rows = scope.query().Select(sql, values);
   return rows->Next() ? IntOf(*rows, 1) : 0;
+}
+
+int64_t RowidOf(const ResultSet& rows) { return std::atoll(rows.GetField(1)); }
+
+// One JSON array binds any number of rowids (with json_each), where a list of parameters stops
+// at the engine's limit of variables.
+std::string RowidArray(std::span<const int64_t> rowids) {
+  std::string array = "[";
+  for (const int64_t rowid : rowids) {
+    if (array.size() > 1) array += ',';
+    array += std::to_string(rowid);
+  }
+  array += ']';
+  return array;
 }
 
 bool HasRow(Database& database, std::string_view sql, const Values& values) {
@@ -329,31 +344,20 @@ std::vector<ChannelCountRow> SelectChannelCounts(const HeldLock<DatabaseLock>&, 
       });
 }
 
-int MarkNews(const HeldLock<DatabaseLock>&, Database& news, NewsScope scope,
-             std::span<const std::string> values, bool read,
-             const std::function<void(std::string_view url)>& onChanged) {
+std::vector<int64_t> SelectMarkRows(const HeldLock<DatabaseLock>&, Database& news, NewsScope scope,
+                                    std::span<const std::string> values, bool read) {
   const std::string differs = read ? kUnread : kRead;
-  const std::string set =
-      read ? "update news_cont set readflag = 'Y' where " : "update news_cont set readflag = 'N' where ";
-  int changed = 0;
-  // One statement over the rows that where and bound name.
-  const auto mark = [&](const std::string& where, const Values& bound) {
-    if (onChanged) {
-      ForEachRow(news, "select url from news_cont where " + where, bound, [&](const ResultSet& rows) {
-        onChanged(rows.FieldView(1));
-        return true;
-      });
-    }
-    news.Executor().Execute(set + where, bound);
-    changed += static_cast<int>(news.Changes());
+  std::vector<int64_t> rowids;
+  const auto collect = [&](const std::string& where, const Values& bound) {
+    CollectRows(news, "select rowid from news_cont where " + where, bound, rowids, RowidOf);
   };
   switch (scope) {
     case NewsScope::kAll:
-      mark(differs, {});
+      collect(differs, {});
       break;
     case NewsScope::kUrls: {
       const std::string where = "url = ? and " + differs;
-      for (const std::string& url : values) mark(where, {url});
+      for (const std::string& url : values) collect(where, {url});
       break;
     }
     case NewsScope::kSources:
@@ -363,11 +367,67 @@ int MarkNews(const HeldLock<DatabaseLock>&, Database& news, NewsScope scope,
         for (size_t i = 1; i < count; ++i) where += ", ?";
         where += ") and ";
         where += differs;
-        mark(where, Values(values.begin() + first, values.begin() + first + count));
+        collect(where, Values(values.begin() + first, values.begin() + first + count));
       }
       break;
   }
-  return changed;
+  // The index hands them over in its own order; the marks walk the table in rowid order.
+  std::sort(rowids.begin(), rowids.end());
+  rowids.erase(std::unique(rowids.begin(), rowids.end()), rowids.end());
+  return rowids;
+}
+
+int MarkNewsRows(const HeldLock<DatabaseLock>&, Database& news, std::span<const int64_t> rowids, bool read,
+                 const std::function<void(const MarkedItem&)>& onChanged) {
+  if (rowids.empty()) return 0;
+  const std::string array = RowidArray(rowids);
+  const std::string where =
+      std::string("rowid in (select value from json_each(?)) and ") + (read ? kUnread : kRead);
+  const Values bound = {array};
+  if (onChanged) {
+    ForEachRow(news, "select url, source, pubtime from news_cont where " + where, bound,
+               [&](const ResultSet& rows) {
+                 onChanged({rows.FieldView(1), rows.FieldView(2), rows.FieldView(3)});
+                 return true;
+               });
+  }
+  news.Executor().Execute(
+      (read ? "update news_cont set readflag = 'Y' where " : "update news_cont set readflag = 'N' where ") +
+          where,
+      bound);
+  return static_cast<int>(news.Changes());
+}
+
+void WithPageCache(const HeldLock<DatabaseLock>&, Database& database, int kib,
+                   const std::function<void()>& work) {
+  // A negative size counts KiB, a positive one pages.
+  const int before = SelectInt(database, "pragma cache_size");
+  const int pageBytes = SelectInt(database, "pragma page_size");
+  const int64_t beforeKib = before < 0 ? -int64_t{before} : int64_t{before} * pageBytes / 1024;
+  if (beforeKib >= kib) {
+    work();
+    return;
+  }
+  // A power of two: statements stay prepared by their text, so few sizes keep few of them.
+  const uint64_t size = std::bit_ceil(static_cast<uint64_t>(kib));
+  database.Executor().Execute("pragma cache_size = -" + std::to_string(size));
+  const auto restore = [&] { database.Executor().Execute("pragma cache_size = " + std::to_string(before)); };
+  try {
+    work();
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
+}
+
+int MarkNews(const HeldLock<DatabaseLock>& held, Database& news, NewsScope scope,
+             std::span<const std::string> values, bool read,
+             const std::function<void(std::string_view url)>& onChanged) {
+  const std::vector<int64_t> rowids = SelectMarkRows(held, news, scope, values, read);
+  return MarkNewsRows(held, news, rowids, read,
+                      onChanged ? [&](const MarkedItem& item) { onChanged(item.url); }
+                                : std::function<void(const MarkedItem&)>());
 }
 
 bool StarNewsItem(const HeldLock<DatabaseLock>& held, Database& news, std::string_view url, bool star) {
@@ -391,9 +451,21 @@ int CountOldReadNews(const HeldLock<DatabaseLock>& held, Database& news, std::st
   return SelectInt(news, std::string("select count(*)") + kOldRead, {cutoff});
 }
 
-int DeleteOldReadNews(const HeldLock<DatabaseLock>& held, Database& news, std::string_view cutoff) {
+std::vector<int64_t> SelectOldReadNews(const HeldLock<DatabaseLock>& held, Database& news,
+                                       std::string_view cutoff) {
   EnsureStars(held, news);
-  news.Executor().Execute(std::string("delete") + kOldRead, {cutoff});
+  std::vector<int64_t> rowids;
+  CollectRows(news, std::string("select rowid") + kOldRead, {cutoff}, rowids, RowidOf);
+  std::sort(rowids.begin(), rowids.end());
+  return rowids;
+}
+
+int DeleteOldReadNews(const HeldLock<DatabaseLock>& held, Database& news, std::span<const int64_t> rowids,
+                      std::string_view cutoff) {
+  if (rowids.empty()) return 0;
+  EnsureStars(held, news);
+  news.Executor().Execute(std::string("delete") + kOldRead + " and rowid in (select value from json_each(?))",
+                          {cutoff, RowidArray(rowids)});
   return static_cast<int>(news.Changes());
 }
 

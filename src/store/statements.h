@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
@@ -175,11 +176,31 @@ struct ChannelCountRow {
                                                                Ovalith::Database& news,
                                                                std::string_view cutoff);
 
-// --- Read marks. An item is unread when its readflag is "N"; marking read writes "Y". Each call
-// changes only the items whose flag differs, hands their urls to onChanged (when given) before
-// it changes them, and returns how many it changed. The caller holds a transaction around
-// several calls that must go together.
+// --- Read marks. An item is unread when its readflag is "N"; marking read writes "Y". A mark
+// changes only the items whose flag differs, hands each to onChanged (when given) before it
+// changes it, and returns how many it changed. The caller holds a transaction around several
+// calls that must go together.
 enum class NewsScope { kUrls, kSources, kAll };
+// The rowids, ascending, of the items of the scope (values: their urls or sources) whose flag
+// differs, read from the list index where it holds what is asked, without the items' pages.
+[[nodiscard]] std::vector<int64_t> SelectMarkRows(const HeldLock<DatabaseLock>&, Ovalith::Database& news,
+                                                  NewsScope scope, std::span<const std::string> values,
+                                                  bool read);
+struct MarkedItem {
+  std::string_view url;
+  std::string_view source;
+  std::string_view pubtime;
+};
+// Marks the items of those rowids whose flag still differs, in two statements whatever their
+// number; a rowid no item has is passed over.
+int MarkNewsRows(const HeldLock<DatabaseLock>&, Ovalith::Database& news, std::span<const int64_t> rowids,
+                 bool read, const std::function<void(const MarkedItem&)>& onChanged = {});
+// Runs work with the connection's page cache at least kib KiB, then sets it back: a step of many
+// marks or deletes keeps the pages it changes until its commit, where a small cache would write
+// them out and read them again on the way.
+void WithPageCache(const HeldLock<DatabaseLock>&, Ovalith::Database& database, int kib,
+                   const std::function<void()>& work);
+// Both in one call.
 int MarkNews(const HeldLock<DatabaseLock>&, Ovalith::Database& news, NewsScope scope,
              std::span<const std::string> values, bool read,
              const std::function<void(std::string_view url)>& onChanged = {});
@@ -195,8 +216,12 @@ int MarkNews(const HeldLock<DatabaseLock>&, Ovalith::Database& news, NewsScope s
 // pages (news_url) keeps its rows, so that a deleted article is not fetched again.
 [[nodiscard]] int CountOldReadNews(const HeldLock<DatabaseLock>&, Ovalith::Database& news,
                                    std::string_view cutoff);
-// Deletes them in one statement; returns how many.
-int DeleteOldReadNews(const HeldLock<DatabaseLock>&, Ovalith::Database& news, std::string_view cutoff);
+// Their rowids, ascending, read from the list index and the stars' index.
+[[nodiscard]] std::vector<int64_t> SelectOldReadNews(const HeldLock<DatabaseLock>&, Ovalith::Database& news,
+                                                     std::string_view cutoff);
+// Deletes the items of those rowids that are still such items, in one statement; returns how many.
+int DeleteOldReadNews(const HeldLock<DatabaseLock>&, Ovalith::Database& news, std::span<const int64_t> rowids,
+                      std::string_view cutoff);
 // Rebuilds the file when its free pages are more than freeShare of all its pages; true when it
 // did. Never inside a transaction.
 bool VacuumWhenWorthIt(const HeldLock<DatabaseLock>&, Ovalith::Database& database, double freeShare = 0.25);

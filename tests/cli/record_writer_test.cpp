@@ -94,6 +94,9 @@ TEST(RecordWriterTest, TextsShowWhatTheirReferencesNameAddressesStayAsTheyAre) {
   // Tab-separated, a tab or line break inside a cell would part the record.
   EXPECT_EQ(Written(RecordFormat::kTsv, fields, rows),
             "笑😀😀 &#128512; &#0;\thttp://a/?b=1&amp;c=&#38;\na b c d\tx&#9;\n");
+  // Plain ASCII cells, which go out as they stand, still lose their tabs and line breaks.
+  EXPECT_EQ(Written(RecordFormat::kTsv, fields, {{"a\rb", "http://a/\tb\n"}, {"ab", "http://a/"}}),
+            "a b\thttp://a/ b \nab\thttp://a/\n");
 }
 
 TEST(RecordWriterTest, FormatsByName) {

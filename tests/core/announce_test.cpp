@@ -8,6 +8,7 @@
 
 #include "base/codepage.h"
 #include "core/reports/channel_tree.h"
+#include "core/reports/title_text.h"
 
 namespace quorlane {
 namespace {
@@ -29,6 +30,48 @@ class AnnounceTest : public ::testing::Test {
   ViewModels views;
   CCurrentChannel current;
 };
+
+TEST(ListTitleTest, ShowsWhatTitleTextShowsAndViewsATitleThatCleaningLeavesAlone) {
+  struct Case {
+    std::string_view title;
+    bool asStored;
+  };
+  const Case cases[] = {
+      {"", true},
+      {"a b", true},
+      {"\xD0\xC2\xCE\xC5 x", true},
+      {"a  b", false},
+      {" a", false},
+      {"a ", false},
+      {"a\tb", false},
+      {"a\nb", false},
+      {"a\rb", false},
+      {"a\fb", false},
+      {"a<b>c", false},
+      {"a < b", false},  // no tag, yet not viewed: only TitleText knows
+      {"a &amp; b", false},
+      {"a & b", false},
+  };
+  for (const Case& c : cases) {
+    std::string decoded;
+    const std::string_view shown = ListTitle(c.title, decoded);
+    EXPECT_EQ(shown, TitleText(c.title)) << c.title;
+    EXPECT_EQ(shown.data() == c.title.data(), c.asStored) << c.title;
+  }
+}
+
+TEST_F(AnnounceTest, PathsTakenAtOnceAreThoseOfTheFirstRowOfEachAddress) {
+  ShowTree({{{"A", "00000001", "00000000"}},
+            {{"http://twice/", "twice", "00000001"},
+             {"http://twice/", "twice", ""},
+             {"http://other/", "other", ""}}});
+  CChannelPaths paths;
+  paths.TakeAll(CLockGuard(lock), views.channels);
+  EXPECT_EQ(paths.Taken("http://twice/"), "A" + std::string(kPathSeparator) + "twice");
+  EXPECT_EQ(paths.Taken("http://other/"), "other");
+  EXPECT_EQ(paths.Taken("http://twice/"), "A" + std::string(kPathSeparator) + "twice");
+  EXPECT_EQ(paths.Taken("http://none/"), "");
+}
 
 TEST_F(AnnounceTest, NewRowGoesBetweenOlderAndNewerInBothDirections) {
   struct Case {

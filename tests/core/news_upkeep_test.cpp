@@ -144,6 +144,59 @@ TEST_F(NewsUpkeepTest, MarksOfEachScopeChangeTheStoreTheListAndTheCountsTogether
   EXPECT_EQ(TreeUnread("http://a/"), "1");
 }
 
+TEST_F(NewsUpkeepTest, AMarkInStepsKeepsTheStoreTheListAndTheCountsTogetherAndMayStopBetweenSteps) {
+  Start();
+  Subscribe();
+  Store("http://c/old", "http://c/", 30);  // marked, but outside the counts' window
+  LoadAll();
+  const auto expectTogether = [&] {
+    for (const auto& [url, unread] : ListedUnread()) {
+      EXPECT_EQ(StoredCount("url = '" + url + "' and readflag = 'N'"), unread ? 1 : 0) << url;
+    }
+    for (const std::string channel : {"http://a/", "http://b/", "http://c/"}) {
+      const int unread =
+          StoredCount("source = '" + channel + "' and readflag = 'N' and pubtime > '" + DaysAgo(7) + "'");
+      EXPECT_EQ(TreeUnread(channel), unread > 0 ? std::to_string(unread) : "") << channel;
+    }
+  };
+  // Stopped after its first step, as a killed program stops: that step is done, no other.
+  std::vector<std::pair<int, int>> heard;
+  const MarkResult stopped =
+      Inside().upkeep.Mark(MarkTarget::All(), true, {.rowsPerStep = 3, .progress = [&](int done, int total) {
+                                                       heard.emplace_back(done, total);
+                                                       return false;
+                                                     }});
+  ASSERT_TRUE(stopped.store.Ok()) << stopped.store.error;
+  EXPECT_EQ(stopped.changed, 3);
+  EXPECT_EQ(heard, (std::vector<std::pair<int, int>>{{3, 7}}));
+  EXPECT_EQ(StoredCount("readflag = 'N'"), 4);
+  expectTogether();
+
+  // Done in steps of two, with an item stored between two of them as a refresh stores it: the
+  // mark takes the items it found at its start, and every step leaves all three agreeing.
+  heard.clear();
+  const MarkResult rest =
+      Inside().upkeep.Mark(MarkTarget::All(), true, {.rowsPerStep = 2, .progress = [&](int done, int total) {
+                                                       heard.emplace_back(done, total);
+                                                       expectTogether();
+                                                       if (done == 2)
+                                                         Store("http://a/later", "http://a/", 30);
+                                                       return true;
+                                                     }});
+  ASSERT_TRUE(rest.store.Ok()) << rest.store.error;
+  EXPECT_EQ(heard, (std::vector<std::pair<int, int>>{{2, 4}, {4, 4}}));
+  EXPECT_EQ(StoredCount("readflag = 'N'"), 1);
+  EXPECT_EQ(StoredCount("url = 'http://a/later' and readflag = 'N'"), 1);
+
+  // Back to unread a step of one item at a time.
+  const MarkResult unread =
+      Inside().upkeep.Mark(MarkTarget::Directory(1), false, {.rowsPerStep = 1, .progress = {}});
+  EXPECT_EQ(unread.changed, 5);  // c/old as well
+  expectTogether();
+  EXPECT_EQ(TreeUnread("http://b/"), "2");
+  EXPECT_EQ(TreeUnread("http://c/"), "2");
+}
+
 TEST_F(NewsUpkeepTest, CountsAreTheStoresWhateverListIsLoadedAndFollowDeletesAndClears) {
   Start();
   Subscribe();

@@ -259,6 +259,32 @@ TEST_F(SchedulerTest, TheTickAfterTheLastDownloadEndsHandsOverTheNextChannel) {
   EXPECT_EQ(FeedRequests(), (std::vector<std::string>{"/a.xml", "/b.xml", "/c.xml"}));
 }
 
+// The desktop hears the tray's stop and hands the next channel over at once, without a tick:
+// the period's counter is left to the ticks.
+TEST_F(SchedulerTest, DownloadsIdleHandsOverTheNextChannelWithoutCountingATick) {
+  const auto stops = [&] {
+    const std::vector<int> events = sink.TrayEvents();
+    return std::count_if(events.begin(), events.end(), [](int icon) { return icon >= 0; });
+  };
+  WriteSetting(profile, settings::kAutomatic, 1);
+  Start({"a", "b", "c"});
+  app.DownloadsIdle();  // no cycle yet: nothing to hand over
+  EXPECT_TRUE(FeedRequests().empty());
+  Tick();  // the first cycle fills the channel queue
+  ASSERT_EQ(Scheduler().ChannelQueueSize(), 3u);
+  const int64_t counter = Scheduler().Counter();
+  for (const std::string name : {"a", "b", "c"}) {
+    SCOPED_TRACE(name);
+    const auto before = stops();
+    app.DownloadsIdle();
+    ASSERT_TRUE(server.WaitForHits("/" + name + ".xml", 1));
+    ASSERT_TRUE(WaitFor([&] { return stops() > before; }));
+  }
+  EXPECT_EQ(FeedRequests(), (std::vector<std::string>{"/a.xml", "/b.xml", "/c.xml"}));
+  EXPECT_EQ(Scheduler().Counter(), counter);
+  EXPECT_EQ(Scheduler().ChannelQueueSize(), 0u);
+}
+
 TEST_F(SchedulerTest, EmptyOrUnreadableChannelTableEndsTheCycleAtTheNextTick) {
   Start({});
   for (const bool dropped : {false, true}) {

@@ -117,6 +117,28 @@ TEST_F(VelloraAppTest, SelectingAChannelListsItsNewsAndIgnoresDirectoriesAndTheS
   EXPECT_FALSE(app->SelectChannel(1));  // already listed
 }
 
+TEST_F(VelloraAppTest, ATreeReloadedWithoutCountsNamesTheChannelsAndLeavesTheirCountsEmpty) {
+  Start();
+  EXPECT_TRUE(
+      AddDirectory(InsideOf(*app).channels, InsideOf(*app).locks.database, "Dir", "00000001", "00000000"));
+  EXPECT_TRUE(
+      AddChannel(InsideOf(*app).channels, InsideOf(*app).locks.database, "http://a/", "A", "00000001"));
+  Store("http://a/1", "http://a/");
+  ASSERT_TRUE(app->ReloadChannelTreeWithoutCounts().Ok());
+  const std::optional<ChannelEntry> a = app->Views().channels.CopyOf("http://a/");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->path, "Dir" + std::string(kPathSeparator) + "A");
+  EXPECT_EQ(a->total, 0);
+  EXPECT_EQ(app->Views().channelTree.Text(a->row, tree_column::kTotal), "");
+  // The listing names the channel all the same.
+  std::vector<std::string> paths;
+  ASSERT_TRUE(
+      app->ListNewsItems(std::nullopt, [&](const ListedItem& item) { paths.emplace_back(item.path); }).Ok());
+  EXPECT_EQ(paths, std::vector<std::string>{a->path});
+  ASSERT_TRUE(app->ReloadChannelTree().Ok());
+  EXPECT_EQ(app->Views().channelTree.Text(a->row, tree_column::kTotal), "1");
+}
+
 TEST_F(VelloraAppTest, PreviousAndNextMoveTheSelection) {
   Start();
   for (int i = 0; i < 3; ++i) app->Views().newsList.InsertRow(i, "", list_image::kUnread, true, 2);

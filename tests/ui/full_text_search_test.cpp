@@ -19,6 +19,7 @@
 
 using namespace quorlane;
 using quorlane::testing::CellText;
+using quorlane::testing::ClickRow;
 using quorlane::testing::CUiHarness;
 using quorlane::testing::TreeRow;
 
@@ -59,18 +60,11 @@ QStringList ListTitles(CUiHarness& h) {
   return titles;
 }
 
-void Click(CReportView& view, int flatRow) {
-  const QModelIndex index = view.Model().IndexOf(flatRow);
-  view.scrollTo(index);
-  QVERIFY(QTest::qWaitFor([&] { return !view.visualRect(index).isEmpty(); }));
-  QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(index).center());
-}
-
 // Clicks the list's row and returns the page file that the display wrote and shows, as UTF-8.
 QString ShowRow(CUiHarness& h, int row) {
   CMainFrame& frame = h.Frame();
   const QString title = CellText(h.Core().Views().newsList, row, list_column::kTitle);
-  Click(frame.List(), row);
+  ClickRow(frame.List(), row);
   if (!QTest::qWaitFor([&] { return frame.Display().Browser()->title() == title; })) return {};
   frame.WaitForDisplays();
   QFile file(DisplayFilesIn(h.Core().TempFolder()).page);
@@ -138,7 +132,7 @@ void FullTextSearchTest::theModeFindsWordsOfTheTextAndMarksThem() {
   QVERIFY(Enter(h, "COAL"));
   QCOMPARE(ListTitles(h), QStringList({"出口"}));
   QVERIFY(ShowRow(h, 0).contains("<mark>Coal</mark> exports rose; 煤炭 too"));
-  Click(frame.Tree(), TreeRow(h.Core().Views().channelTree, "体育频道"));
+  ClickRow(frame.Tree(), TreeRow(h.Core().Views().channelTree, "体育频道"));
   QVERIFY(h.Settle());
   QCOMPARE(h.ListRows(), 2);
   QVERIFY(Enter(h, "煤炭"));

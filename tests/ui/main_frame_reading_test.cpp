@@ -15,6 +15,7 @@
 
 using namespace quorlane;
 using quorlane::testing::CellText;
+using quorlane::testing::ClickRow;
 using quorlane::testing::CUiHarness;
 using quorlane::testing::TreeRow;
 
@@ -34,13 +35,6 @@ void Subscribe(CUiHarness& h) {
   h.AddChannel(kTechFeed, "科技");
   for (int i = 0; i < 3; ++i) h.AddItem("世界 " + std::to_string(i + 1), kW[i], kWorldFeed, "text", i + 1);
   for (int i = 0; i < 2; ++i) h.AddItem("科技 " + std::to_string(i + 1), kT[i], kTechFeed, "text", i + 11);
-}
-
-void Click(CReportView& view, int flatRow, Qt::KeyboardModifiers modifiers = {}) {
-  const QModelIndex index = view.Model().IndexOf(flatRow);
-  view.scrollTo(index);
-  QVERIFY(QTest::qWaitFor([&] { return !view.visualRect(index).isEmpty(); }));
-  QTest::mouseClick(view.viewport(), Qt::LeftButton, modifiers, view.visualRect(index).center());
 }
 
 // Runs a command as its menu item does and waits for its store work and what it showed.
@@ -103,9 +97,9 @@ void MainFrameReadingTest::selectedItemsReadAndUnread() {
   QCOMPARE(State(h), QString("NNNNN list NNNNN unread 3/2"));
   // A click and a Shift+click: the rows clicked are shown (and read), the one between is only selected.
   // One display at a time: the next click waits for the first.
-  Click(frame.List(), 0);
+  ClickRow(frame.List(), 0);
   frame.WaitForDisplays();
-  Click(frame.List(), 2, Qt::ShiftModifier);
+  ClickRow(frame.List(), 2, Qt::ShiftModifier);
   frame.WaitForDisplays();
   QVERIFY(h.Settle());
   QCOMPARE(frame.List().SelectedAddresses(), std::vector<std::string>({kW[0], kW[1], kW[2]}));
@@ -142,7 +136,7 @@ void MainFrameReadingTest::channelDirectoryAndAllRead() {
   CMainFrame& frame = h.Frame();
   const CReportModel& tree = h.Core().Views().channelTree;
   if (!treeRow.isEmpty()) {
-    Click(frame.Tree(), TreeRow(tree, treeRow));
+    ClickRow(frame.Tree(), TreeRow(tree, treeRow));
     QVERIFY(h.Settle());
   }
   // Channel and directory marks need their kind of row; every scope is in the tree's pop-up menu.
@@ -179,10 +173,10 @@ void MainFrameReadingTest::nextUnreadGoesOnIntoTheNextChannel() {
   CMainFrame& frame = h.Frame();
   const CReportModel& tree = h.Core().Views().channelTree;
   const CReportModel& list = h.Core().Views().newsList;
-  Click(frame.Tree(), TreeRow(tree, "世界新闻"));
+  ClickRow(frame.Tree(), TreeRow(tree, "世界新闻"));
   QVERIFY(h.Settle());
   QCOMPARE(h.ListRows(), 3);
-  Click(frame.List(), 0);
+  ClickRow(frame.List(), 0);
   frame.WaitForDisplays();
   const auto next = [&] {
     QTest::keyClick(&frame, Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
@@ -209,7 +203,7 @@ void MainFrameReadingTest::nextUnreadGoesOnIntoTheNextChannel() {
   QVERIFY(h.Core().MarkRead(MarkTarget::Items({kW[0]}), false).store.Ok());
   frame.Commands().Execute(ID_SHOW_ALL_NEWS);
   QVERIFY(h.Settle());
-  Click(frame.List(), ListRowOf(h, kT[1]));
+  ClickRow(frame.List(), ListRowOf(h, kT[1]));
   frame.WaitForDisplays();
   next();
   QCOMPARE(list.Text(list.FirstSelected(), list_column::kAddress), kW[0]);
@@ -223,7 +217,7 @@ void MainFrameReadingTest::starsShowInTheListAndTheStarredView() {
   CMainFrame& frame = h.Frame();
   const CReportModel& list = h.Core().Views().newsList;
   QCOMPARE(h.ListRows(), 5);
-  Click(frame.List(), 1);
+  ClickRow(frame.List(), 1);
   frame.WaitForDisplays();
   frame.UpdateCommands();
   QVERIFY(!frame.Commands().Actions(ID_STAR).front()->isChecked());
@@ -250,7 +244,7 @@ void MainFrameReadingTest::starsShowInTheListAndTheStarredView() {
   // Stars are the store's: a restart shows them; a second Ctrl+I takes the star off.
   QVERIFY(h.Restart());
   QTRY_COMPARE(h.Core().Views().newsList.StateImage(ListRowOf(h, kW[1])), CVelloraApp::kStarredImage);
-  Click(h.Frame().List(), ListRowOf(h, kW[1]));
+  ClickRow(h.Frame().List(), ListRowOf(h, kW[1]));
   h.Frame().WaitForDisplays();
   QTest::keyClick(&h.Frame().List(), Qt::Key_I, Qt::ControlModifier);
   QTRY_VERIFY(!h.Frame().StoreWorkRunning());

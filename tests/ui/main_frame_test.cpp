@@ -26,6 +26,7 @@
 
 using namespace quorlane;
 using quorlane::testing::CellText;
+using quorlane::testing::ClickRow;
 using quorlane::testing::CUiHarness;
 using quorlane::testing::TreeRow;
 using quorlane::testing::WriteFileBytes;
@@ -54,13 +55,6 @@ bool Enabled(CMainFrame& frame, int id) {
   frame.UpdateCommands();
   const auto actions = frame.Commands().Actions(id);
   return !actions.empty() && actions.front()->isEnabled();
-}
-
-void ClickRow(CReportView& view, int flatRow) {
-  const QModelIndex index = view.Model().IndexOf(flatRow);
-  view.scrollTo(index);
-  if (!QTest::qWaitFor([&] { return !view.visualRect(index).isEmpty(); })) return;  // not laid out: no click
-  QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(index).center());
 }
 
 void ClickTreeRow(CMainFrame& frame, int flatRow) { ClickRow(frame.Tree(), flatRow); }

@@ -114,6 +114,13 @@ bool CUiHarness::Stop() {
 
 QString CellText(const CReportModel& model, int row, int column) { return FromGb(model.Text(row, column)); }
 
+void ClickRow(CReportView& view, int flatRow, Qt::KeyboardModifiers modifiers) {
+  const QModelIndex index = view.Model().IndexOf(flatRow);
+  view.scrollTo(index);
+  QVERIFY(QTest::qWaitFor([&] { return !view.visualRect(index).isEmpty(); }));
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, modifiers, view.visualRect(index).center());
+}
+
 int TreeRow(const CReportModel& tree, const QString& name) {
   for (int row = 0; row < tree.RowCount(); ++row) {
     if (CellText(tree, row, 0) == name) return row;

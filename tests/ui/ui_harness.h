@@ -62,5 +62,8 @@ class CUiHarness {
 QString CellText(const CReportModel& model, int row, int column);
 // The core's first tree row whose name is this; -1 when there is none.
 int TreeRow(const CReportModel& tree, const QString& name);
+// Clicks a row of a list or tree view as the mouse does, once the view has laid it out; the
+// calling test fails when it never does.
+void ClickRow(CReportView& view, int flatRow, Qt::KeyboardModifiers modifiers = {});
 
 }  // namespace quorlane::testing

@@ -20,6 +20,19 @@ void ShowReadState(ReportRow& row, bool unread) {
 
 bool ShowsRead(const ReportRow& row) { return row.image == list_image::kRead; }
 
+std::string_view ListTitle(std::string_view title, std::string& decoded) {
+  // Only tags, references and blanks other than single inner spaces change a title.
+  bool plain = !title.starts_with(' ') && !title.ends_with(' ');
+  for (size_t i = 0; plain && i < title.size(); ++i) {
+    const char c = title[i];
+    plain = c != '<' && c != '&' && c != '\t' && c != '\n' && c != '\r' && c != '\f' &&
+            (c != ' ' || title[i + 1] != ' ');  // never past the last: it is no blank
+  }
+  if (plain) return title;
+  decoded = TitleText(title);
+  return decoded;
+}
+
 const std::string& CChannelPaths::Of(const HeldLock<ViewLock>& held, const CChannelList& channels,
                                      std::string_view source) {
   if (last_ != nullptr && *lastSource_ == source) return *last_;
@@ -28,6 +41,20 @@ const std::string& CChannelPaths::Of(const HeldLock<ViewLock>& held, const CChan
     const ChannelEntry* entry = channels.Find(held, source);
     it = paths_.emplace(std::string(source), entry != nullptr ? entry->path : std::string()).first;
   }
+  lastSource_ = &it->first;
+  last_ = &it->second;
+  return it->second;
+}
+
+void CChannelPaths::TakeAll(const HeldLock<ViewLock>& held, const CChannelList& channels) {
+  // The first row of an address gives its path, as Find does.
+  for (const ChannelEntry& entry : channels.All(held)) paths_.try_emplace(entry.address, entry.path);
+}
+
+std::string_view CChannelPaths::Taken(std::string_view source) {
+  if (last_ != nullptr && *lastSource_ == source) return *last_;
+  const auto it = paths_.find(source);
+  if (it == paths_.end()) return {};
   lastSource_ = &it->first;
   last_ = &it->second;
   return it->second;
@@ -97,13 +124,16 @@ void AnnounceListedItems(ViewLock& viewLock, ViewModels& views, const CCurrentCh
                          const std::function<bool()>& stop) {
   // The titles are cleaned before the lock is taken; the keys view them and the records.
   std::vector<const NewsItemRecord*> shown;
-  std::vector<std::string> titles;
+  std::vector<std::string_view> titles;
+  std::vector<std::string> decoded;  // never grows past its first size: the titles view it
   shown.reserve(records.size());
   titles.reserve(records.size());
+  decoded.reserve(records.size());
+  const std::string channel = current.Get();  // once for the batch, as Shows would say
   for (const NewsItemRecord& record : records) {
-    if (!current.Shows(record.source)) continue;
+    if (!channel.empty() && channel != record.source) continue;
     shown.push_back(&record);
-    titles.push_back(TitleText(FieldText(record.title)));
+    titles.push_back(ListTitle(FieldText(record.title), decoded.emplace_back()));
   }
   if (shown.empty()) return;
   std::vector<std::array<std::string_view, 4>> keys;

@@ -2,11 +2,11 @@
 #pragma once
 
 #include <functional>
-#include <map>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "base/locks.h"
 #include "base/news_item_record.h"
@@ -19,14 +19,27 @@ void ShowReadState(ReportRow& row, bool unread);
 // Whether the row shows a read item.
 bool ShowsRead(const ReportRow& row);
 
+// The title as the list shows it (TitleText): a view of title itself when cleaning would leave
+// it as it is, else of decoded, which then holds the cleaned text.
+std::string_view ListTitle(std::string_view title, std::string& decoded);
+
 // What one list load keeps of each channel: its path, taken from the channel list once.
 class CChannelPaths {
  public:
   const std::string& Of(const HeldLock<ViewLock>& held, const CChannelList& channels,
                         std::string_view source);
+  // Takes every channel's path at once, so that a long walk over items looks them up with Taken
+  // rather than taking the view lock for each.
+  void TakeAll(const HeldLock<ViewLock>& held, const CChannelList& channels);
+  // After TakeAll: the path of the source's channel, empty when no channel has that address.
+  std::string_view Taken(std::string_view source);
 
  private:
-  std::map<std::string, std::string, std::less<>> paths_;
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+  };
+  std::unordered_map<std::string, std::string, Hash, std::equal_to<>> paths_;
   // The channel found last: the items of a channel come in a row.
   const std::string* lastSource_ = nullptr;
   const std::string* last_ = nullptr;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/runtime/channel_counts.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -24,6 +25,17 @@ void PutStoreCounts(const HeldLock<DatabaseLock>& held, Ovalith::Database& news,
     const auto it = counts.find(entry.address);
     const auto [total, unread] = it != counts.end() ? it->second : std::pair(0, 0);
     channels.SetCounts(view, entry, total, unread);
+  }
+}
+
+void ShiftUnreadCounts(ViewLock& viewLock, CChannelList& channels,
+                       const std::map<std::string, int, std::less<>>& change) {
+  if (change.empty()) return;
+  CLockGuard view(viewLock);
+  for (const ChannelEntry& entry : channels.All(view)) {
+    const auto it = change.find(entry.address);
+    if (it == change.end()) continue;
+    channels.SetCounts(view, entry, entry.total, std::clamp(entry.unread + it->second, 0, entry.total));
   }
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -22,5 +23,11 @@ std::string WindowCutoff(TimeValue now, int timeWindow);
 // Ovalith::SQLException; the counts stay as they were then.
 void PutStoreCounts(const HeldLock<DatabaseLock>& held, Ovalith::Database& news, ViewLock& viewLock,
                     CChannelList& channels, std::string_view cutoff);
+
+// Moves the unread count of every entry of each channel by its change (items marked unread less
+// those marked read, of the items PutStoreCounts counts), within 0 and the channel's total. The
+// caller holds the database lock over the mark and this, as for PutStoreCounts.
+void ShiftUnreadCounts(ViewLock& viewLock, CChannelList& channels,
+                       const std::map<std::string, int, std::less<>>& change);
 
 }  // namespace quorlane

@@ -4,7 +4,6 @@
 #include <thread>
 #include <utility>
 
-#include "core/reports/title_text.h"
 #include "core/runtime/announce.h"
 #include "core/runtime/channel_counts.h"
 #include "core/runtime/record_pipe.h"
@@ -23,6 +22,14 @@ NewsListFilter Filter(const std::string& cutoff, const std::optional<std::string
   if (search) filter.search = *search;
   if (!channel.empty()) filter.channel = channel;
   return filter;
+}
+
+// A field's text as its NewsItemRecord field of Size bytes keeps it: cut to Size - 1 bytes and
+// at the first NUL.
+template <size_t Size>
+std::string_view RecordField(std::string_view text) {
+  text = text.substr(0, Size - 1);
+  return text.substr(0, text.find('\0'));
 }
 
 }  // namespace
@@ -164,18 +171,22 @@ StoreResult CListLoader::ListNewsItems(const std::optional<std::string>& search,
   const std::string channel = context_.current.Get();
   const std::string cutoff = Cutoff();
   CChannelPaths paths;
-  const CChannelList& channels = context_.views.channels;
+  {
+    CLockGuard view(context_.locks.view);
+    paths.TakeAll(view, context_.views.channels);
+  }
+  // One item and one decoded title for every row: after the first rows nothing is allocated.
+  ListedItem item;
+  std::string decoded;
   return ReadRows(Filter(cutoff, search, channel, StarredOnly()), [&](const NewsListRow& row) {
-    // Through the record, so that every field is cut as the list's cells are.
-    const NewsItemRecord record =
-        MakeNewsItemRecord(row.title, row.source, row.url, row.pubtime, row.readflag);
-    const std::string* path = nullptr;  // kept in paths
-    {
-      CLockGuard view(context_.locks.view);
-      path = &paths.Of(view, channels, record.source);
-    }
-    onRow({record.readFlag[0] == 'N', TitleText(FieldText(record.title)), *path,
-           FieldText(record.publicationTime), FieldText(record.url)});
+    // Every field cut as the list's cells are.
+    const std::string_view flag = RecordField<sizeof NewsItemRecord::readFlag>(row.readflag);
+    item.unread = flag.starts_with('N');
+    item.title.assign(ListTitle(RecordField<sizeof NewsItemRecord::title>(row.title), decoded));
+    item.path = paths.Taken(row.source);
+    item.published = RecordField<sizeof NewsItemRecord::publicationTime>(row.pubtime);
+    item.url = RecordField<sizeof NewsItemRecord::url>(row.url);
+    onRow(item);
     return true;
   });
 }

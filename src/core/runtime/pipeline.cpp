@@ -151,10 +151,7 @@ void CNewsPipeline::Committed(const NewsItemRecord& record) {
   });
 }
 
-bool CNewsPipeline::CommitIfDue() {
-  batch_.CommitIfDue();
-  return !batch_.Open();
-}
+void CNewsPipeline::CommitIfDue() { batch_.CommitIfDue(); }
 
 std::vector<ChannelResult> CNewsPipeline::FinishChannelResults() {
   batch_.Flush();

@@ -68,8 +68,9 @@ class CNewsPipeline final : private DownloadHooks, private NewsAnnouncer {
   DownloadHooks& Hooks() { return *this; }
   PageRegister& Pages() { return pages_; }
 
-  // Commits held items that are due; true when no item is held any more.
-  bool CommitIfDue();
+  // Commits held items that are due. Asks for the database lock only when commits are held,
+  // so that the window's tick never waits behind a long mark or cleanup.
+  void CommitIfDue();
   // Commits every held item.
   void Flush() { batch_.Flush(); }
   // Whether a refresh result waits for its end, and no held item for its commit.

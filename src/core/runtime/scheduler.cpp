@@ -76,6 +76,16 @@ void CScheduler::SchedulerTick() {
   HandOverChannel(queue, due && !cycleQueued);
 }
 
+void CScheduler::HandOverNext() {
+  if (context_.paused() || !context_.ready || counter_ < 0) return;
+  {
+    CLockGuard queue(context_.locks.queue);
+    if (channelQueue_.empty()) return;
+    HandOverChannel(queue, false);
+  }
+  JobQueueTick();
+}
+
 bool CScheduler::Queued(const HeldLock<QueueLock>&, std::string_view url) const {
   return std::any_of(channelQueue_.begin(), channelQueue_.end(),
                      [&](const QueuedChannel& queued) { return queued.url == url; });

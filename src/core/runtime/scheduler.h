@@ -42,6 +42,9 @@ class CScheduler {
 
   void SchedulerTick();
   void JobQueueTick();
+  // The downloads went idle: a running cycle's next channel is handed over and started now
+  // rather than at the next ticks, which count the time of the periods as before.
+  void HandOverNext();
 
   // Refresh all channels: a cycle starts at the next tick.
   void RefreshAll();

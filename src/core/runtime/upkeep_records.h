@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +27,16 @@ struct MarkTarget {
   static MarkTarget Channels(std::vector<std::string> urls) { return {Kind::kChannels, std::move(urls), 0}; }
   static MarkTarget Directory(int number) { return {Kind::kDirectory, {}, number}; }
   static MarkTarget All() { return {Kind::kAll, {}, 0}; }
+};
+
+// A large mark goes in steps, each in a transaction of its own under one hold of the database
+// lock, so that a refresh, a display and other programs reach the store between two steps; after
+// every step the store, the list and the counts agree.
+struct MarkSteps {
+  int rowsPerStep = 0;  // 0: sized by time (CNewsUpkeep), else so many items a step
+  // After each step, with the items changed so far and all that were found to change; false
+  // stops the mark there.
+  std::function<bool(int done, int total)> progress;
 };
 
 struct [[nodiscard]] MarkResult {

@@ -4,6 +4,8 @@
 #include "base/messages.h"
 #include "base/settings.h"
 #include "core/reports/channel_tree.h"
+#include "core/reports/title_text.h"
+#include "core/runtime/account_sync.h"
 #include "core/runtime/channel_counts.h"
 #include "core/runtime/list_stars.h"
 #include "core/runtime/vellora_app_parts.h"
@@ -12,6 +14,7 @@
 #include "store/channel_options_table.h"
 #include "store/statements.h"
 #include "store/store_failure.h"
+#include "store/sync_tables.h"
 
 namespace quorlane {
 
@@ -73,6 +76,8 @@ void CVelloraApp::Parts::OpenStore() {
     opening = options.folder.path;
     EnsureStoreTables(guard, news, channels, diagnostics);
     EnsureTable(guard, channels, kChannelCacheTable, IndexPolicy::kWhenMissing, diagnostics);
+    // A mark queues its change in its own transaction: the queue must be there before any mark.
+    EnsureSyncTables(guard, news, channels);
   } catch (const Ovalith::SQLException& e) {
     storeError = "the store " + opening.string() + " cannot be opened: " + DescribeStoreFailure(e);
     if (!e.EngineMessage().empty()) storeError += " (" + e.EngineMessage() + ")";
@@ -135,6 +140,8 @@ void CVelloraApp::SchedulerTick() {
 }
 
 void CVelloraApp::JobQueueTick() { parts_->scheduler.JobQueueTick(); }
+
+void CVelloraApp::DownloadsIdle() { parts_->scheduler.HandOverNext(); }
 
 void CVelloraApp::RefreshAll() { parts_->scheduler.RefreshAll(); }
 void CVelloraApp::RefreshChannel(int treeRow) { parts_->scheduler.RefreshChannel(treeRow); }
@@ -202,12 +209,17 @@ void CVelloraApp::SetTimeWindow(int index) { parts_->timeWindow = index; }
 int CVelloraApp::TimeWindow() const { return parts_->timeWindow; }
 
 StoreResult CVelloraApp::ReloadChannelTree() {
+  StoreResult tree = ReloadChannelTreeWithoutCounts();
+  StoreResult counts = parts_->upkeep.Recount();
+  return tree.Ok() ? counts : tree;
+}
+
+StoreResult CVelloraApp::ReloadChannelTreeWithoutCounts() {
   Parts& p = *parts_;
   StoreResult tree = quorlane::ReloadChannelTree(p.channels, p.locks, p.views, p.failures);
   // Another program on the folder may have changed the channels' periods.
   p.scheduler.ReadPeriods();
-  StoreResult counts = p.upkeep.Recount();
-  return tree.Ok() ? counts : tree;
+  return tree;
 }
 
 StoreResult CVelloraApp::RecountChannels() { return parts_->upkeep.Recount(); }
@@ -244,7 +256,13 @@ CleanupResult CVelloraApp::Parts::RemoveOld(int days) {
         guard, FormatTimestamp(ClockOf(options.now)() + kMargin - static_cast<int64_t>(days) * 86400));
   }
   CleanupResult result = upkeep.RemoveOld(days);
-  if (result.removed > 0) search.Forget(CLockGuard(locks.database), candidates);
+  // In steps as the removal went, so that the index too never keeps the store for long.
+  for (size_t first = 0; result.removed > 0 && first < candidates.size(); first += kUpkeepRowsPerStep) {
+    const auto begin = candidates.begin() + static_cast<ptrdiff_t>(first);
+    search.Forget(CLockGuard(locks.database),
+                  {begin, begin + static_cast<ptrdiff_t>(
+                                      std::min<size_t>(kUpkeepRowsPerStep, candidates.size() - first))});
+  }
   return result;
 }
 
@@ -358,6 +376,51 @@ RebuildResult CVelloraApp::RebuildSearchIndex(const RebuildProgress& progress) {
 SearchIndexState CVelloraApp::SearchState() {
   Parts& p = *parts_;
   return p.search.State(CLockGuard(p.locks.database));
+}
+
+std::optional<AccountSettings> CVelloraApp::AccountOf() const { return ReadAccount(parts_->profile); }
+
+bool CVelloraApp::AddAccount(const AccountSettings& account) {
+  if (!IsAccountKind(account.kind) || account.address.empty() || account.user.empty()) return false;
+  WriteAccount(parts_->profile, account);
+  return true;
+}
+
+StoreResult CVelloraApp::RemoveAccount() {
+  Parts& p = *parts_;
+  ClearAccount(p.profile);
+  return p.Write([&](const HeldLock<DatabaseLock>& guard) { ForgetSyncAccount(guard, p.news, p.channels); });
+}
+
+SyncOutcome CVelloraApp::SyncAccount(std::string_view password) {
+  Parts& p = *parts_;
+  const std::optional<AccountSettings> account = AccountOf();
+  if (!account) return {.failure = SyncFailure::kNoAccount, .message = "no feed server account is set up"};
+  if (!StoreOpen()) return {.failure = SyncFailure::kStoreFailed, .message = KeptText(StoreError())};
+  if (p.syncing.exchange(true)) return {.failure = SyncFailure::kBusy, .message = "a sync runs already"};
+  SyncOutcome outcome =
+      RunAccountSync({.locks = p.locks,
+                      .news = p.news,
+                      .channels = p.channelsAccess,
+                      .profile = p.profile,
+                      .views = p.views,
+                      .current = p.current,
+                      .failures = p.failures,
+                      .diagnostics = p.diagnostics,
+                      .search = p.search,
+                      .now = ClockOf(p.options.now),
+                      .countCutoff = [&p] { return p.Cutoff(); },
+                      .settle = [&p] { p.Settle(); },
+                      .removeChannel = [this](const std::string& url) { (void)DeleteChannel(url); },
+                      .accountDirectory = {}},
+                     p.channels, *account, password, p.options.limits);
+  p.syncing = false;
+  // The new channels, counts and states show as a reload shows them.
+  const StoreResult tree = ReloadChannelTree();
+  if (!tree.Ok() && outcome.Ok())
+    outcome = {.failure = SyncFailure::kStoreFailed, .message = KeptText(tree.error)};
+  if (p.ready) p.loader.Start(std::nullopt);
+  return outcome;
 }
 
 DisplayResult CVelloraApp::ShowNewsItem(const std::string& url, DisplaySink* sink) {

@@ -23,6 +23,7 @@
 #include "core/runtime/refresh_results.h"
 #include "core/runtime/search_records.h"
 #include "core/runtime/store_result.h"
+#include "core/runtime/sync_records.h"
 #include "core/runtime/upkeep_records.h"
 
 namespace quorlane {
@@ -63,6 +64,9 @@ class CVelloraApp final {
   // with no items held, ends the results of the channels whose downloads have all ended.
   void SchedulerTick();
   void JobQueueTick();
+  // Told when no download worker runs any more (StatusSink::StopTrayAnimation): the refresh
+  // goes on to its next channel at once. Same thread as the ticks.
+  void DownloadsIdle();
 
   // --- Refreshing.
   // Starts a refresh cycle of every channel at the next tick.
@@ -122,6 +126,9 @@ class CVelloraApp final {
   // Rebuilds the tree from the channel database: each channel shows the state image and the text
   // (ChannelEntry::lastResult) of its last kept refresh result, and the store's counts.
   StoreResult ReloadChannelTree();
+  // The same tree with the counts left empty, for a front end that shows no counts (the items'
+  // channel paths and names): the counts' grouped scan of every item is skipped.
+  StoreResult ReloadChannelTreeWithoutCounts();
   // Every channel's total and unread counts in the tree set to the store's for the current
   // window, whatever list is loaded (one grouped select). Loads, marks, deletes, clears and
   // removals of old news do this themselves; a front end calls it when the window's start has
@@ -188,6 +195,22 @@ class CVelloraApp final {
   RebuildResult RebuildSearchIndex(const RebuildProgress& progress = {});
   // Whether the index is ready, wants the rebuild that the next search runs, or is unavailable.
   SearchIndexState SearchState();
+
+  // --- A feed server's account (Google Reader API or Tiny Tiny RSS). Its channels stand in a
+  // directory named after it; its items are stored as a feed's; marks and stars of its items
+  // wait in the store (sync_queue, written in the mark's own transaction) until a sync sends
+  // them. The password is the front end's to keep and is never stored here.
+  std::optional<AccountSettings> AccountOf() const;
+  // Sets the account up in the settings; false for an unknown kind or an empty address or user.
+  // Another server or user starts over at the next sync.
+  [[nodiscard]] bool AddAccount(const AccountSettings& account);
+  // Forgets the account, what it brought and its waiting changes; its channels and items stay
+  // as local ones.
+  StoreResult RemoveAccount();
+  // Sends the waiting changes, then takes the server's feeds, new items and states. It may take
+  // long and runs on the calling thread: a front end runs it off its own thread. No lock is
+  // held during a network call; the view lock is only ever taken inside the database lock.
+  SyncOutcome SyncAccount(std::string_view password);
 
   // Shows one item; returns the outcome of the display.
   DisplayResult ShowNewsItem(const std::string& url, DisplaySink* sink);

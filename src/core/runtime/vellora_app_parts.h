@@ -63,6 +63,7 @@ struct CVelloraApp::Parts {
   std::atomic<int> timeWindow;
   std::atomic<bool> starredOnly{false};
   bool cycleRan = false;  // a refresh cycle ran since the last retention
+  std::atomic<bool> syncing{false};
 
   CThreadMessageQueue statusQueue;
   CSearchKeeper search;

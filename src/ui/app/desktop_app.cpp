@@ -86,6 +86,8 @@ bool CDesktopApp::Start() {
   jobTimer_.setInterval(kTickMs);
   connect(&jobTimer_, &QTimer::timeout, this, [this] { core_->JobQueueTick(); });
   jobTimer_.start();
+  // Queued from the status thread: the next channel need not wait for the next tick.
+  connect(&status_, &CStatusBridge::AnimationStopped, this, [this] { core_->DownloadsIdle(); });
 
   frame_->List().setFocus();
   frame_->PresentAllNews();
