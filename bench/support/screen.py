@@ -30,16 +30,21 @@ class _XImage(ctypes.Structure):
 
 
 def tree(pid):
-    """The process and all its descendants."""
+    """The process and all its descendants, those started by any of its threads too."""
     pids, todo = [], [pid]
     while todo:
         p = todo.pop()
         pids.append(p)
         try:
-            with open(f"/proc/{p}/task/{p}/children") as f:
-                todo.extend(int(c) for c in f.read().split())
+            tasks = os.listdir(f"/proc/{p}/task")
         except OSError:
-            pass
+            continue
+        for task in tasks:
+            try:
+                with open(f"/proc/{p}/task/{task}/children") as f:
+                    todo.extend(int(c) for c in f.read().split())
+            except OSError:
+                pass
     return pids
 
 

@@ -124,14 +124,21 @@ TEST_F(DisplayTest, APageThatCannotBeWrittenShowsNothingAndMarksNothing) {
   EXPECT_EQ(views.newsList.Image(row), list_image::kUnread);
 }
 
-TEST_F(DisplayTest, AReadMarkThatFailsIsReportedAndCountsStay) {
+// The page is shown before the mark is written, so a failing mark still shows it.
+TEST_F(DisplayTest, AReadMarkThatFailsIsReportedAndCountsStayButThePageIsShown) {
   Store("http://n/6", "new");
   SetUnread(3);
+  const int row = views.newsList.InsertRow(0, "", list_image::kUnread, true, 2);
+  views.newsList.SelectOnly(row);
   news.Executor().Execute("pragma query_only = 1");
-  const CNewsDisplay::Result result = display.ShowNewsItem("http://n/6", nullptr);
+  RecordingSink sink;
+  const CNewsDisplay::Result result = display.ShowNewsItem("http://n/6", &sink);
   EXPECT_EQ(result.outcome, CNewsDisplay::Outcome::kFailed);
   EXPECT_NE(result.error.find("cannot be written"), std::string::npos) << result.error;
   EXPECT_EQ(views.channelTree.Text(channelRow, tree_column::kUnread), "3");
+  EXPECT_EQ(views.newsList.Image(row), list_image::kUnread);
+  EXPECT_EQ(sink.navigated, DisplayFilesIn(dir.path()).page);
+  EXPECT_NE(Page().find("new"), std::string::npos);
 }
 
 TEST_F(DisplayTest, AnExceptionDuringADisplayLeavesTheNextOneFree) {

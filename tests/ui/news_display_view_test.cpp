@@ -72,6 +72,7 @@ class NewsDisplayViewTest : public QObject {
   void searchFormIsTheChosenServicesWithTheProgramsLogo();
   void referencesShowAsTheirCharactersInTheListAndThePage();
   void engineIsWarmedOnceTheListSettlesAndTheFirstItemTakesItsPage();
+  void readMarkAndCountAreDrawnWithThePage();
 };
 
 void NewsDisplayViewTest::engineIsWarmedOnceTheListSettlesAndTheFirstItemTakesItsPage() {
@@ -88,6 +89,39 @@ void NewsDisplayViewTest::engineIsWarmedOnceTheListSettlesAndTheFirstItemTakesIt
   // Its settings are the browser's: no script runs in the item's page.
   QVERIFY(!warm->settings()->testAttribute(QWebEngineSettings::JavascriptEnabled));
   QCOMPARE(display.Browser()->page(), warm);
+}
+
+// The window applies the core's row changes in passes at most a tenth of a second apart; the
+// display's marks do not wait for the next one.
+void NewsDisplayViewTest::readMarkAndCountAreDrawnWithThePage() {
+  CUiHarness h;
+  h.AddChannel(kChannel, "频道");
+  h.AddItem("新闻", "http://127.0.0.1:9/1", kChannel, "<p>正文</p>", 1);
+  h.AddItem("旧闻", "http://127.0.0.1:9/2", kChannel, "<p>正文</p>", 2);
+  QVERIFY(h.Start());
+  CMainFrame& frame = h.Frame();
+  QWebEngineView* browser = frame.Display().Browser();
+  const QAbstractItemModel& list = *frame.List().model();
+  const QAbstractItemModel& tree = *frame.Tree().model();
+  const QModelIndexList channel =
+      tree.match(tree.index(0, 0), Qt::DisplayRole, QStringLiteral("频道"), 1, Qt::MatchRecursive);
+  QCOMPARE(channel.size(), 1);
+  const auto unread = [&] { return channel[0].siblingAtColumn(tree_column::kUnread).data().toString(); };
+  const auto bold = [&](int row) {
+    return list.index(row, list_column::kTitle).data(Qt::FontRole).value<QFont>().bold();
+  };
+  QCOMPARE(unread(), QStringLiteral("2"));
+  // The second item follows the first one's pass closely, so the next pass is not due yet.
+  const QString shown[] = {QStringLiteral("1"), QString()};
+  for (int row = 0; row < 2; ++row) {
+    QVERIFY(bold(row));
+    QTest::keyClick(&frame.List(), Qt::Key_Down);
+    frame.WaitForDisplays();
+    QCoreApplication::processEvents();  // what the display queued, and no timer's wait
+    QVERIFY(!bold(row));
+    QCOMPARE(unread(), shown[row]);
+  }
+  QTRY_COMPARE_WITH_TIMEOUT(browser->url().fileName(), kComposedPageName, kWaitMs);
 }
 
 void NewsDisplayViewTest::hostileItemRunsNothingAndReadsNothing_data() {

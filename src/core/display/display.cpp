@@ -57,6 +57,7 @@ void CNewsDisplay::LowerUnreadCount(const HeldLock<ViewLock>& view, std::string_
     if (source.ends_with('/') && !address.ends_with('/')) address.push_back('/');
     if (address == source) channels.LowerUnread(view, *channel);
   }
+  context_.views.channelTree.Redraw();
 }
 
 void CNewsDisplay::MarkSelectedRead(const HeldLock<ViewLock>&) {
@@ -64,6 +65,8 @@ void CNewsDisplay::MarkSelectedRead(const HeldLock<ViewLock>&) {
   const int selected = list.FirstSelected();
   if (selected < 0) return;
   list.ChangeRow(selected, [](ReportRow& row) { ShowReadState(row, false); });
+  // With the page, not at the window's next pass over the list's changes.
+  list.Redraw();
 }
 
 CNewsDisplay::Result CNewsDisplay::ShowNewsItem(std::string_view address, DisplaySink* sink) {
@@ -79,6 +82,12 @@ CNewsDisplay::Result CNewsDisplay::ShowNewsItem(std::string_view address, Displa
         if (std::string error = WritePage(item->title, item->url, item->content); !error.empty()) {
           return {Outcome::kFailed, std::move(error)};
         }
+        // The page does not wait for the read mark's write, which a busy disk can hold for
+        // seconds.
+        if (sink != nullptr) {
+          sink->Navigate(DisplayFilesIn(context_.tempFolder).page);
+          sink->PushAddress(url);
+        }
         if (item->readflag == "N") {
           MarkNewsItemRead(guard, context_.news, url);
           const std::string cutoff = context_.countCutoff ? context_.countCutoff() : std::string();
@@ -93,10 +102,6 @@ CNewsDisplay::Result CNewsDisplay::ShowNewsItem(std::string_view address, Displa
   // An item that is gone (another program cleared the store) shows nothing and marks nothing.
   if (outcome == Outcome::kNotStored) return {outcome, {}};
   MarkSelectedRead(CLockGuard(context_.locks.view));
-  if (sink != nullptr) {
-    sink->Navigate(DisplayFilesIn(context_.tempFolder).page);
-    sink->PushAddress(url);
-  }
   return {outcome, {}};
 }
 

@@ -15,11 +15,11 @@
 
 namespace quorlane {
 
-// Shows one stored news item: composes its page into the temporary folder, marks it read in
-// the database, lowers its channel's unread count (when the counts' window holds it), marks it
-// read in the list, and navigates the
-// browser there. One display at a time; a request that arrives meanwhile is dropped. A display
-// whose page cannot be written or whose read mark fails shows nothing and marks nothing.
+// Shows one stored news item: composes its page into the temporary folder, navigates the
+// browser there, marks it read in the database, lowers its channel's unread count (when the
+// counts' window holds it) and marks it read in the list, both drawn at once. One display at a
+// time; a request that arrives meanwhile is dropped. A display whose page cannot be written
+// shows nothing and marks nothing; one whose read mark fails shows its page and marks nothing.
 class CNewsDisplay {
  public:
   struct Context {

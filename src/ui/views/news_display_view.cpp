@@ -15,7 +15,6 @@
 #include "base/settings.h"
 #include "core/display/news_page.h"
 #include "ui/common/gb_text.h"
-#include "ui/common/process_setup.h"
 #include "ui/views/entry_history.h"
 #include "ui/views/item_page_filter.h"
 #include "ui/views/res_scheme.h"
@@ -109,7 +108,6 @@ void CNewsDisplayView::WarmWhenListSettles() {
   if (stillLooks_ < kWarmStillLooks) return;
   warmTimer_.stop();
   if (browser_ != nullptr || warmPage_ != nullptr) return;
-  ShareGlContext();
   warmPage_ = MakePage(this);
   warmPage_->load(QUrl("about:blank"));
 }
@@ -138,7 +136,6 @@ QWebEngineView* CNewsDisplayView::Browser() {
 void CNewsDisplayView::MakeBrowser(const QUrl& first) {
   if (browser_ != nullptr) return;
   warmTimer_.stop();
-  ShareGlContext();
   browser_ = new QWebEngineView(this);
   QWebEnginePage* page = warmPage_ != nullptr ? warmPage_ : MakePage(browser_);
   page->setParent(browser_);
