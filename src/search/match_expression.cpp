@@ -9,7 +9,8 @@ std::string MatchExpression(std::string_view userText) {
   std::string expression;
   ForEachRun(userText, [&](const TextRun& run) {
     if (!expression.empty()) expression += ' ';
-    // Folded runs hold only letters, digits and ideographs; the quoting is what makes them text.
+    // Folded runs hold only letters, digits, ideographs and pictographs; the quoting is what
+    // makes them text.
     expression += '"';
     expression += run.folded;
     expression += '"';

@@ -68,7 +68,7 @@ struct IndexOpenResult {
 class CSearchIndex {
  public:
   // PRAGMA user_version of the current layout; another version is made again.
-  static constexpr int kVersion = 2;
+  static constexpr int kVersion = 3;
 
   CSearchIndex();
   ~CSearchIndex();

@@ -137,6 +137,11 @@ bool IsIdeograph(char32_t c) {
          InRange(c, 0x20000, 0x323AF);  // extensions B to H, compatibility supplement
 }
 
+bool IsPictograph(char32_t c) {
+  return InRange(c, 0x2600, 0x27BF) ||  // miscellaneous symbols, dingbats
+         InRange(c, 0x1F000, 0x1FAFF);  // game pieces, emoji and their supplements
+}
+
 struct Character {
   CharacterClass kind;
   char32_t folded;
@@ -150,6 +155,7 @@ Character ReadCharacter(std::string_view text, size_t at) {
   const char32_t c = FoldWidth(scanned.codePoint);
   if (IsIdeograph(c)) return {CharacterClass::kIdeograph, c, scanned.end};
   if (IsWordCharacter(c)) return {CharacterClass::kWord, FoldCase(c), scanned.end};
+  if (IsPictograph(c)) return {CharacterClass::kPictograph, c, scanned.end};
   return {CharacterClass::kSeparator, c, scanned.end};
 }
 
@@ -190,7 +196,7 @@ int ForEachRun(std::string_view text, const std::function<int(const TextRun&)>& 
   size_t at = 0;
   while (at < text.size()) {
     const Character c = ReadCharacter(text, at);
-    if (c.kind != kind) {
+    if (c.kind != kind || c.kind == CharacterClass::kPictograph) {
       if (const int rc = flush(); rc != 0) return rc;
       kind = c.kind;
     }

@@ -16,8 +16,10 @@ namespace quorlane {
 //    of Latin-1, Latin Extended-A, Latin Extended Additional, Greek and Cyrillic);
 //  - an ideograph: CJK ideographs (the unified block, extensions A to H, both compatibility
 //    blocks), kana and hangul, which write without spaces between words as Chinese does;
-//  - a separator: everything else (spaces, punctuation, symbols).
-enum class CharacterClass : unsigned char { kSeparator, kWord, kIdeograph };
+//  - a pictograph: emoji and the other pictographic symbols, each a run of its own, as they
+//    stand between words as words do;
+//  - a separator: everything else (spaces, punctuation, other symbols).
+enum class CharacterClass : unsigned char { kSeparator, kWord, kIdeograph, kPictograph };
 
 // One character of a run: where its folded form starts in the run's text, and the bytes of
 // the source text it was read from.
@@ -27,7 +29,8 @@ struct RunCharacter {
   size_t sourceEnd;
 };
 
-// A maximal run of word characters or of ideographs, folded to UTF-8. Valid during the call.
+// A maximal run of word characters or of ideographs, or one pictograph, folded to UTF-8. Valid
+// during the call.
 struct TextRun {
   CharacterClass kind;
   std::string_view folded;
@@ -40,7 +43,7 @@ int ForEachRun(std::string_view text, const std::function<int(const TextRun&)>& 
 // The text of character i of a run, folded.
 std::string_view RunCharacterText(const TextRun& run, size_t i);
 
-// The indexed terms. A word run is one token. An ideograph run of n characters gives in a
+// The indexed terms. A word run, and a pictograph, is one token. An ideograph run of n characters gives in a
 // document its n-1 overlapping pairs, one position each, and then its last character alone;
 // in a query its n-1 pairs (the phrase that matches the run), or the character alone for n = 1.
 // A single character is found in a document as the start of a pair or as the last of a run,

@@ -105,7 +105,7 @@ class SearchKeeperTest : public ::testing::Test {
   }
 
   std::vector<std::string> Found(const std::string& text, NewsSearch search = {}) {
-    search.text = Gb(text);
+    search.text = KeptText(text);  // as a front end hands it over
     const SearchResult result = app->SearchNews(search);
     EXPECT_TRUE(result.store.Ok()) << result.store.error;
     EXPECT_EQ(result.index, SearchIndexState::kReady) << result.reason;
@@ -180,7 +180,7 @@ TEST_F(SearchKeeperTest, ACharacterStoredAsAReferenceIsFoundByItself) {
   ASSERT_TRUE(AddChannel(Inside().channels, Inside().locks.database, kChannel, Gb("要闻"), "0"));
   ASSERT_TRUE(app->ReloadChannelTree().Ok());
   const Item lift{"电梯", "http://news.example/3", 1,
-                  "<p>搭&#x282E2;上頂樓，&ldquo;写作&amp;#20013;&rdquo; &#12<b>8512; &#0;</p>"};
+                  "<p>搭&#x282E2;上頂樓，&ldquo;写作&amp;#20013;&rdquo; &#12<b>8512; &#0; 点赞&#128077;</p>"};
   Take(kChannel, {lift});
 
   // A front end hands over what GB2312 lacks as a reference too.
@@ -201,6 +201,10 @@ TEST_F(SearchKeeperTest, ACharacterStoredAsAReferenceIsFoundByItself) {
       {"128512", {lift.link}}, {"amp", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(Found(c.text), c.found) << c.text;
+  // An emoji is a word of its own, typed as the character.
+  for (const char* emoji : {"\xF0\x9F\x91\x8D", "\xF0\x9F\x91\x8D点赞"}) {
+    EXPECT_EQ(Found(emoji), std::vector<std::string>{lift.link}) << emoji;
+  }
 }
 
 TEST_F(SearchKeeperTest, WindowChannelAndLimitNarrowTheSearch) {

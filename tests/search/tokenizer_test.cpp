@@ -53,6 +53,8 @@ TEST(TokenizerTest, TokensInBothModes) {
        "b\xED\xA0\x80"
        "c",
        "北|京|a|b|c", "北|京|a|b|c"},
+      {"each pictograph is a word of its own", "好消息😀😀 ok👍", "好消|消息|息|😀|😀|ok|👍", "好消|消息|😀|😀|ok|👍"},
+      {"a pictograph as a reference", "&#128512;&#x2600;", "😀|☀", "😀|☀"},
       {"only separators", " ,.!?—…「」\t\n", "", ""},
       {"empty", "", "", ""},
   };
