@@ -9,7 +9,6 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <ranges>
 #include <string>
 #include <vector>
 
@@ -183,7 +182,7 @@ TraditionalShare MeasureTraditional(std::string_view storedGb) {
     }
   }
   for (const auto& [codePoint, count] : rare) {
-    if (ChangedCharacters(std::views::single(codePoint)).front()) share.traditional += count;
+    if (ChangedCharacters(std::array{codePoint}).front()) share.traditional += count;
   }
   return share;
 }
