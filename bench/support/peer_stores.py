@@ -21,6 +21,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cli"))
 from refresh_vs_newsboat import quorlane_subscribe  # noqa: E402
+from screen import end  # noqa: E402
 
 WIDTH, HEIGHT = 1024, 720
 CHANNELS = 100
@@ -115,12 +116,7 @@ def first_start(command, env, ready):
             time.sleep(0.2)
         time.sleep(1)  # the rest of its first writes
     finally:
-        process.terminate()
-        try:
-            process.wait(15)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
+        end(process)
 
 
 def has_table(path, table):

@@ -48,6 +48,16 @@ def tree(pid):
     return pids
 
 
+def end(process):
+    """Asks a program to end, and kills it when it has not within 15 s."""
+    process.terminate()
+    try:
+        process.wait(15)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
 def _field(path, name):
     try:
         with open(path) as f:

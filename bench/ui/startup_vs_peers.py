@@ -28,7 +28,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 import peer_stores  # noqa: E402
-from screen import Screen, memory  # noqa: E402
+from screen import Screen, end, memory  # noqa: E402
 
 SMALL, LARGE = 100_000, 1_000_000
 RELISTS = 10
@@ -60,12 +60,7 @@ def session(screen, command, env, steps):
             return took
         return steps(process, settle, settle(start))
     finally:
-        process.terminate()
-        try:
-            process.wait(15)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
+        end(process)
 
 
 def click_and_settle(screen, settle, at):
