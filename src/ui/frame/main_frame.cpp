@@ -329,6 +329,9 @@ void CMainFrame::BuildToolBar() {
   fullText->setObjectName("fullTextSearch");
   fullText->setToolTip(QStringLiteral("检索新闻的全文 (Ctrl+Shift+F)"));
   toolBar_->addAction(fullText);
+  // The tool bar shows icons only, and this choice has its caption instead of one.
+  if (auto* button = qobject_cast<QToolButton*>(toolBar_->widgetForAction(fullText)))
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
   toolBar_->addSeparator();
   QAction* home = commands_->NewAction(ID_HOME_PAGE, QStringLiteral("Quorlane 互联网站点"), toolBar_);
   home->setIcon(CommandIcon(ID_HOME_PAGE));
